@@ -37,6 +37,13 @@ struct MouseDriver {
     int hide_level = 0;              // 0 shown; each hide lowers, each show raises up to 0
     std::function<void()> on_press;  // the click handler, run on every press
 
+    // The zone test: button 0 matches any state, otherwise exactly the set held;
+    // bounds inclusive.
+    bool in_area(int button, int top, int left, int bottom, int right) const {
+        if (button != 0 && button != buttons) return false;
+        return left <= col && col <= right && top <= row && row <= bottom;
+    }
+
     void hide() { --hide_level; }
     void show() { if (hide_level < 0) ++hide_level; }
 };
