@@ -34,8 +34,9 @@ constexpr std::array<SettingLine, 9> SETTING_LINES = {{
 
 // The content between the side frames, blank-filled to the frame's width.
 std::string framed(std::string content) {
+    static const std::string side = platform::cp437("║");
     if (content.size() < INNER_WIDTH) content.append(INNER_WIDTH - content.size(), ' ');
-    return platform::cp437("║") + content + platform::cp437("║");
+    return side + content + side;
 }
 
 std::string rule(std::string_view left, std::string_view fill, std::string_view right) {
