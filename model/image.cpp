@@ -59,6 +59,8 @@ constexpr std::array<FlagBit, 9> FLAG_BITS = {{
 constexpr int TONE_BIT_A = 5;  // byte 1: system tone 2
 constexpr int TONE_BIT_B = 5;  // byte 6: system tone 3, whatever byte 1 says
 constexpr int IF48_BIT = 4;    // byte 6
+// Byte 6 bits the common settings leave alone: band code, the unused pair, first IF.
+constexpr std::uint8_t FLAGS_B_KEPT = 0x1F;
 
 std::uint8_t saturate(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -153,9 +155,9 @@ void ENCODE_COMMON(Image& img, const Common& c) {
     for (int i = 0; i < NAME_SIZE; ++i) {
         img(B_NAME + i) = i < static_cast<int>(c.FILE.size()) ? static_cast<std::uint8_t>(c.FILE[static_cast<std::size_t>(i)]) : 0;
     }
-    // Byte 1 is rebuilt whole; byte 6 keeps its band code, bits 2-3 and first-IF bit.
+    // Byte 1 is rebuilt whole.
     std::uint8_t a = c.TONE == 2 ? bit(TONE_BIT_A) : 0;
-    std::uint8_t b = static_cast<std::uint8_t>(img(B_FLAGS_B) & (bit(IF48_BIT + 1) - 1));
+    std::uint8_t b = img(B_FLAGS_B) & FLAGS_B_KEPT;
     if (c.TONE == 3) b |= bit(TONE_BIT_B);
     for (const FlagBit& f : FLAG_BITS) {
         if (!(c.*f.flag)) continue;

@@ -1,5 +1,8 @@
 #include "tools/image/commands.h"
 
+#include <cstdio>
+
+#include "model/encoding.h"
 #include "platform/cp437.h"
 #include "tools/image/image_file.h"
 
@@ -7,13 +10,11 @@ namespace image_tool {
 
 namespace {
 
-std::string step_words(const model::RunSettings& run) {
-    switch (model::band_of(run)) {
-        case model::Band::VHF: return run.SPLINTER ? "6.25 kHz step" : "5 kHz step";
-        case model::Band::B800: return "6.25 kHz step";
-        case model::Band::UHF: break;
-    }
-    return "12.5 kHz step";
+// "5 kHz" and the like, from the divider the image holds.
+std::string step_words(const model::Image& image, const model::RunSettings& run) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g kHz step", model::channel_step(image, run).value_or(0) * 1000);
+    return buf;
 }
 
 // The missing and unreadable cases of a read, as one line; false when the image is there.
@@ -36,7 +37,7 @@ int run_new(const NewCommand& cmd, std::ostream& out, std::ostream& err) {
         return 1;
     }
     out << cmd.path << ": default " << model::band_word(model::band_of(cmd.run)) << " image, "
-        << step_words(cmd.run) << ", first IF " << cmd.run.FIRST_IF << " MHz\n";
+        << step_words(image, cmd.run) << ", first IF " << cmd.run.FIRST_IF << " MHz\n";
     return 0;
 }
 
