@@ -1,0 +1,32 @@
+// qbt610-image: makes, shows and checks the technicians' data files.
+#include <ctime>
+#include <iostream>
+
+#include "tools/image/commands.h"
+
+namespace {
+
+model::Date today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const image_tool::Parsed parsed = image_tool::parse_args(args);
+    if (const auto* cmd = std::get_if<image_tool::NewCommand>(&parsed)) return image_tool::run_new(*cmd, std::cout, std::cerr);
+    if (const auto* cmd = std::get_if<image_tool::ShowCommand>(&parsed)) {
+        return image_tool::run_show(*cmd, today(), std::cout, std::cerr);
+    }
+    if (const auto* cmd = std::get_if<image_tool::CheckCommand>(&parsed)) return image_tool::run_check(*cmd, std::cout, std::cerr);
+    if (std::holds_alternative<image_tool::HelpCommand>(parsed)) {
+        std::cout << image_tool::USAGE;
+        return 0;
+    }
+    std::cerr << "qbt610-image: " << std::get<image_tool::UsageError>(parsed).message << "\n" << image_tool::USAGE;
+    return 2;
+}
