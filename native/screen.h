@@ -47,7 +47,7 @@ public:
     std::string VREPLICATE(std::string_view ch, int count, std::optional<int> attribute = {});
     static std::string UNTRIM(std::string_view text, int width, std::optional<std::string_view> pad = {});
 
-    // --- plain output (CP437 text), clipped at the screen's edge
+    // --- plain output (CP437 text), clipped at the screen's edge; the cursor stays put
     void write(int row, int column, std::string_view text, std::uint8_t attribute);
     void say(int row, int column, std::string_view text) { write(row, column, text, color.standard); }
     void fill(int top, int left, int bottom, int right, std::uint8_t ch, std::uint8_t attribute);
