@@ -1,0 +1,7 @@
+#include "shell/help.h"
+
+#include "shell/state.h"
+
+namespace shell {
+void HELP(State&) {}
+}  // namespace shell
