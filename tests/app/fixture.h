@@ -1,0 +1,46 @@
+// The whole program's state on the headless terminal, for screen tests:
+// scripted keys and clicks, a fake clock, cells read back as CP437 text.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/image.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "shell/state.h"
+
+namespace apptest {
+
+class App : public ::testing::Test {
+protected:
+    explicit App(bool color = true, bool mouse = true) : term(color, mouse), pc(term, term), st(pc, color) {}
+
+    void SetUp() override {
+        st.MAP = model::DEFAULT_IMAGE(st.run);
+        if (st.mouse.ISMOUSE()) {
+            st.mouse.MRESET();
+            st.mouse.MUNHIDE();
+            st.mouse.MKEYBOARD(true);
+        }
+        st.color(&shell::Schemes::NORMAL);
+        st.win.PAINT(st.title());
+    }
+
+    // Row r as CP437 bytes, or a part of it.
+    std::string row(int r, int col = 0, int width = platform::COLS) const {
+        return platform::row_text(pc.screen, r, col, width);
+    }
+    // Row r as UTF-8, for readable failure messages.
+    std::string row_utf8(int r, int col = 0, int width = platform::COLS) const {
+        return platform::utf8_of(row(r, col, width));
+    }
+    int attr(int r, int c) const { return pc.screen.at(r, c).attr; }
+
+    platform::Headless term;
+    platform::Machine pc;
+    shell::State st;
+};
+
+}  // namespace apptest
