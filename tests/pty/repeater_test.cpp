@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "default_uhf_image.h"
+#include "images.h"
 #include "link/protocol.h"
 #include "tools/radio/options.h"
 
@@ -14,15 +14,8 @@ using Bytes = std::vector<std::uint8_t>;
 using radio::Burst;
 using radio::Faults;
 using radio::Repeater;
+using ptytest::test_image;
 namespace p = lnk::protocol;
-
-// An image unlike the default, its blocks' last bytes none of them 6.
-model::Image test_image() {
-    model::Image img;
-    for (int n = 1; n <= model::IMAGE_SIZE; ++n) img(n) = static_cast<std::uint8_t>(n * 7 + 3);
-    img(8) = model::CHECKSUM(img);
-    return img;
-}
 
 Bytes group_bytes(const model::Image& img, int first_group, int last_group) {
     return Bytes(img.bytes.begin() + (first_group - 1) * 8, img.bytes.begin() + last_group * 8);
