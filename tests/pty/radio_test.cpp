@@ -183,6 +183,18 @@ TEST(RadioProgram, NoiseComesBetweenExchangesAndTheDiscardClearsIt) {
     }
 }
 
+TEST(RadioProgram, AnswersOnAGivenSerialDevice) {
+    ptytest::PtyPair cable;  // its slave stands in for a real serial device
+    Emulator radio({"--device", cable.path});
+    EXPECT_EQ(radio.path(), cable.path);
+    const termios t = cable.settings();
+    EXPECT_EQ(cfgetospeed(&t), speed_t{B300});
+    const auto start = steady::now();
+    ASSERT_EQ(::write(cable.master, "\x01", 1), 1);
+    EXPECT_EQ(cable.drain(300), std::string(1, static_cast<char>(p::ACK)));
+    EXPECT_GE(elapsed_ms(start), 20);
+}
+
 TEST(RadioProgram, EndsOnSignalsAndRemovesItsLink) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
