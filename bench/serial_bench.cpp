@@ -67,8 +67,8 @@ void receive_timeout(benchmark::State& state, platform::Machine* machine) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_ms();
         benchmark::DoNotOptimize(port.TP_RECV(1, 1, 1));
-        const double over =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() - timeout_ms;
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - t0;
+        const double over = took.count() - timeout_ms;
         total_cpu += cpu_ms() - c0;
         total_over += over;
         worst = std::max(worst, over);

@@ -57,7 +57,8 @@ TEST_P(OnTheLine, ReceiveIsTheAcknowledgementThenTheHeldImage) {
     Emulator radio(with_echo({}));
     RawEnd line(radio.path(), B38400);
     line.write({p::REQUEST_RECEIVE});
-    const Bytes expected = concat({echoed({p::REQUEST_RECEIVE}), {p::ACK}, image_bytes(ptytest::default_uhf_image())});
+    const Bytes expected =
+        concat({echoed({p::REQUEST_RECEIVE}), {p::ACK}, image_bytes(ptytest::default_uhf_image())});
     EXPECT_EQ(line.read(expected.size(), 2000), expected);
     EXPECT_EQ(line.read(1, 100), Bytes{}) << "nothing after the image";
 }
