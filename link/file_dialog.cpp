@@ -45,7 +45,7 @@ FileDialog::FileDialog(shell::State& st, std::string_view title) : st_(st) {
     st.win.CURSOR(1);
     under_ = st.win.SAVE(TOP, LEFT, 22, 62);
     st.color(&shell::Schemes::SPECIAL1);
-    bind_picker(st, FILE);
+    bind_picker(st, field_);
 
     st.mouse.MHIDE();
     st.win.BOX(TOP, LEFT, 15, 61, st.frames.DOUBLE);
@@ -57,10 +57,11 @@ FileDialog::FileDialog(shell::State& st, std::string_view title) : st_(st) {
 }
 
 bool FileDialog::ask(int row, std::string& name) {
-    FILE = native::Screen::UNTRIM(name, model::NAME_SIZE);
+    static constexpr std::string_view LABEL = "File Name:";
+    field_ = {native::Screen::UNTRIM(name, model::NAME_SIZE), row, NAME_COL + static_cast<int>(LABEL.size()) + 1};
     const shell::Validation valid = [](const shell::Value& v) { return DOS_NAME(v.text()); };
-    const int ended = st_.con.say_get(row, NAME_COL, "File Name:", FILE, "FILE", "@!K", valid);
-    name = trimmed(FILE.text());
+    const int ended = st_.con.say_get(row, NAME_COL, LABEL, field_.FILE, "FILE", NameField::PICTURE, valid);
+    name = trimmed(field_.FILE.text());
     return ended != key::ESC;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/console_value.h"
+#include "link/picker.h"
 
 namespace shell {
 struct State;
@@ -35,7 +35,7 @@ public:
 
 private:
     shell::State& st_;
-    shell::Value FILE;  // the field's variable, which the picker may change
+    NameField field_;
     std::string under_;
 };
 

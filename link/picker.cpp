@@ -4,6 +4,7 @@
 
 #include "link/beep.h"
 #include "link/data_file.h"
+#include "shell/entry_field.h"
 #include "shell/keys.h"
 #include "shell/navigation.h"
 #include "shell/state.h"
@@ -91,8 +92,8 @@ int pick(shell::State& st, const std::vector<std::string>& names) {
 
 }  // namespace
 
-void bind_picker(shell::State& st, shell::Value& file) {
-    const shell::Procedure picker = [&st, &file] { DIRECTORY(st, file); };
+void bind_picker(shell::State& st, NameField& field) {
+    const shell::Procedure picker = [&st, &field] { DIRECTORY(st, field); };
     st.con.bind(key::F2, picker);
     st.con.bind(key::MOUSE_PICK, picker);
 }
@@ -102,7 +103,7 @@ void unbind_picker(shell::State& st) {
     st.con.unbind(key::MOUSE_PICK);
 }
 
-void DIRECTORY(shell::State& st, shell::Value& file) {
+void DIRECTORY(shell::State& st, NameField& field) {
     // The picker must not start itself again while it runs.
     unbind_picker(st);
     const std::string help = st.HELPIDX;
@@ -110,15 +111,21 @@ void DIRECTORY(shell::State& st, shell::Value& file) {
     const std::vector<std::string> names = data_file_names();
     if (names.empty()) {
         no_files(st);
-        bind_picker(st, file);
+        bind_picker(st, field);
         st.HELPIDX = help;
         return;
     }
     const int picked = pick(st, names);
     st.HELPIDX = help;
     st.win.CURSOR(1);
-    if (picked > 0) file = base_name(names[static_cast<std::size_t>(picked - 1)]);
-    bind_picker(st, file);
+    if (picked > 0) {
+        field.FILE = base_name(names[static_cast<std::size_t>(picked - 1)]);
+        // The field takes the new name when the next key reaches it; it shows it now.
+        st.scr.write(field.row, field.column, shell::FieldEditor::show(NameField::PICTURE, field.FILE),
+                     st.scr.color.enhanced);
+        st.scr.set_cursor(field.row, field.column);
+    }
+    bind_picker(st, field);
 }
 
 }  // namespace lnk

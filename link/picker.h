@@ -2,6 +2,8 @@
 // of the current directory, run from the name field through F2 or a click on
 // the dialog's "F2: Directory" box.
 #pragma once
+#include <string_view>
+
 #include "shell/console_value.h"
 
 namespace shell {
@@ -10,12 +12,20 @@ struct State;
 
 namespace lnk {
 
-// Binds F2 and the click code 250 to the picker for the name field editing file.
-void bind_picker(shell::State& st, shell::Value& file);
+// The dialog's name field, which the picker changes while it is being edited.
+struct NameField {
+    static constexpr std::string_view PICTURE = "@!K";
+    shell::Value FILE;  // the field's variable
+    int row = 0;        // where the field stands
+    int column = 0;
+};
+
+// Binds F2 and the click code 250 to the picker for the field.
+void bind_picker(shell::State& st, NameField& field);
 void unbind_picker(shell::State& st);
 
-// Lists the data files; a picked name, up to its first ".", becomes file
-// (padded to 8 characters), which the field being edited then shows.
-void DIRECTORY(shell::State& st, shell::Value& file);
+// Lists the data files; a picked name, up to its first ".", becomes the
+// field's FILE (padded to 8 characters), and the field shows it at once.
+void DIRECTORY(shell::State& st, NameField& field);
 
 }  // namespace lnk
