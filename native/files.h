@@ -56,6 +56,7 @@ public:
     // 0x1A mark.
     std::string F_READLN(std::int64_t handle);
 
+    // The errno of the last failure recorded, 0 before any.
     std::int16_t last_error() const { return error_; }
 
 private:

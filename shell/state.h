@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "link/serial.h"
 #include "model/image.h"
 #include "native/files.h"
 #include "native/mouse.h"
@@ -34,6 +35,9 @@ struct State {
     FrameSets frames;
     Windows win;
     Console con;
+
+    // The serial port the transfer uses.
+    lnk::SerialPort port;
 
     // Program settings and the run settings that govern how the image is read.
     Settings settings;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,35 @@ TEST_F(FilesTest, OpenModesGiveTheAccessAsked) {
     }
     EXPECT_EQ(files.F_OPEN("DATA", 3), -1);
     EXPECT_EQ(files.last_error(), EINVAL);
+}
+
+TEST_F(FilesTest, DescriptorBeyondSixteenBitsIsRefused) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit saved = limit;
+    constexpr rlim_t needed = 32800;
+    if (limit.rlim_cur < needed) {
+        limit.rlim_cur = needed;
+        limit.rlim_max = std::max(limit.rlim_max, needed);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) GTEST_SKIP() << "cannot raise the descriptor limit";
+    }
+    // Fill every descriptor up to 32767, so the next open lands above it.
+    write_file("F", "");
+    std::vector<int> held;
+    for (int fd = 0; fd < INT16_MAX;) {
+        fd = ::open("F", O_RDONLY);
+        ASSERT_GE(fd, 0);
+        held.push_back(fd);
+    }
+    EXPECT_EQ(files.F_OPEN("F"), -1);
+    EXPECT_EQ(files.last_error(), EMFILE);
+    EXPECT_EQ(files.F_CREATE("G"), -1);
+    EXPECT_FALSE(files.F_EXIST("F"));
+    const int next = ::open("F", O_RDONLY);  // the refused descriptor was given back
+    EXPECT_EQ(next, INT16_MAX + 1);
+    ::close(next);
+    for (int fd : held) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST_F(FilesTest, ReadPastTheEndRepeatsTheLastByteOfAnyFile) {

@@ -1,0 +1,176 @@
+#include "shell/settings.h"
+
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+using shell::Settings;
+
+namespace {
+
+Settings with_switches(const std::vector<std::string>& arguments, Settings start = {}) {
+    shell::apply_switches(start, arguments);
+    return start;
+}
+
+TEST(SettingsByte, MissingFileGivesTheDefaults) {
+    const Settings s = shell::decode_settings(std::nullopt);
+    EXPECT_EQ(s.PC_COM, 2);
+    EXPECT_EQ(s, Settings{});
+    const model::RunSettings run = shell::initial_run_settings(s);
+    EXPECT_EQ(run, model::RunSettings{});  // UHF, first IF 45, normal step
+}
+
+TEST(SettingsByte, BothBandBitsGiveVhfAndEhm) {
+    const Settings s = shell::decode_settings(193);
+    EXPECT_EQ(s.PC_COM, 1);
+    EXPECT_EQ(s.PC_MULT + s.PC_DUAL + s.PC_KALVORI + s.PC_WQZ, 0);
+    const model::RunSettings run = shell::initial_run_settings(s);
+    EXPECT_TRUE(run.VHF);
+    EXPECT_TRUE(run.EHM);
+}
+
+TEST(SettingsByte, EveryByteDecodesToFlagsAndBack) {
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const Settings s = shell::decode_settings(byte);
+        EXPECT_EQ(s.PC_COM, byte & 3);  // 0 and 3 are passed on as they are
+        const int flags[] = {s.PC_MULT, s.PC_DUAL, s.PC_KALVORI, s.PC_WQZ, s.PC_VHF, s.PC_800};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(flags[i], (byte >> (i + 2)) & 1);
+        EXPECT_EQ(shell::settings_byte(s, s.PC_VHF == 1, s.PC_800 == 1), byte);
+    }
+}
+
+TEST(SettingsByte, ReadErrorSetsEveryBit) {
+    const Settings s = shell::decode_settings(-1);
+    EXPECT_EQ(s.PC_COM, 3);
+    EXPECT_EQ(shell::settings_byte(s, true, true), 255);
+}
+
+TEST(SettingsByte, BandBitsComeFromTheBandInEffect) {
+    const Settings s = shell::decode_settings(64 + 1);  // last run ended in VHF
+    EXPECT_EQ(shell::settings_byte(s, false, false), 1);
+    EXPECT_EQ(shell::settings_byte(s, false, true), 128 + 1);
+}
+
+TEST(Switches, TableOfArguments) {
+    const Settings defaults;
+    struct Case {
+        std::vector<std::string> arguments;
+        Settings expected;
+    };
+    auto changed = [&](auto change) {
+        Settings s = defaults;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {{"-c1"}, changed([](Settings& s) { s.PC_COM = 1; })},
+        {{"-c12"}, changed([](Settings& s) { s.PC_COM = 1; })},
+        {{"-C2", "-c1"}, changed([](Settings& s) { s.PC_COM = 1; })},
+        {{"-C1", "-C2"}, defaults},
+        {{"-c"}, defaults},
+        {{"/c1"}, defaults},
+        {{"c1"}, defaults},
+        {{""}, defaults},
+        {{"-debug"}, changed([](Settings& s) { s.DEBUG = true; })},
+        {{"/Debugging"}, changed([](Settings& s) { s.DEBUG = true; })},
+        {{"-d"}, defaults},
+        {{"-d+"}, changed([](Settings& s) { s.PC_DUAL = 1; })},
+        {{"/D+", "/d-"}, defaults},
+        {{"-m+"}, changed([](Settings& s) { s.PC_MULT = 1; })},
+        {{"/m+x"}, changed([](Settings& s) { s.PC_MULT = 1; })},
+        {{"-bw"}, changed([](Settings& s) { s.force_monochrome = true; })},
+        {{"/b"}, defaults},
+        {{"-o", "-48"}, changed([](Settings& s) { s.SPLINTER = true; s.FIRST_IF = 48; })},
+        {{"-4"}, defaults},
+        {{"-kalvorin+"}, changed([](Settings& s) { s.PC_KALVORI = 1; })},
+        {{"-kalvorin"}, defaults},
+        {{"/kalvorin+"}, defaults},
+        {{"-wqz+", "-wqz-"}, defaults},
+        {{"-Wqz+"}, changed([](Settings& s) { s.PC_WQZ = 1; })},
+        {{"-HELP"}, changed([](Settings& s) { s.usage_requested = true; })},
+        {{"-?"}, changed([](Settings& s) { s.usage_requested = true; })},
+        {{"/h"}, defaults},
+        // Switches before -h count, those after it are never looked at.
+        {{"-b", "-h"}, changed([](Settings& s) { s.force_monochrome = true; s.usage_requested = true; })},
+        {{"-h", "-b"}, changed([](Settings& s) { s.usage_requested = true; })},
+        {{"-48", "-?", "-c1", "-o"}, changed([](Settings& s) { s.FIRST_IF = 48; s.usage_requested = true; })},
+        // Only the first ten arguments are looked at.
+        {{"x", "x", "x", "x", "x", "x", "x", "x", "x", "-48", "-o", "-c1"},
+         changed([](Settings& s) { s.FIRST_IF = 48; })},
+        {{"x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "-h", "-m+"}, defaults},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.arguments) joined += a + " ";
+        SCOPED_TRACE(joined);
+        EXPECT_EQ(with_switches(c.arguments), c.expected);
+    }
+}
+
+TEST(Switches, KeptSwitchesCanBeUndone) {
+    const Settings stored = shell::decode_settings(4 + 8 + 32 + 1);
+    const Settings s = with_switches({"-m-", "-D-", "-wqz-", "-c2"}, stored);
+    EXPECT_EQ(shell::settings_byte(s, false, false), 2);
+}
+
+TEST(Switches, KalvorinOverridesTheOtherEditions) {
+    Settings s = with_switches({"-kalvorin+", "-m+", "-d+", "-wqz+"});
+    shell::apply_kalvorin(s);
+    EXPECT_EQ(s.PC_KALVORI, 1);
+    EXPECT_EQ(s.PC_MULT + s.PC_DUAL + s.PC_WQZ, 0);
+    EXPECT_EQ(shell::settings_byte(s, false, false), 2 + 16);
+    EXPECT_EQ(shell::settings_byte(s, true, false), 2 + 16 + 64);
+    EXPECT_EQ(shell::settings_byte(s, false, true), 2 + 16 + 128);
+
+    // From the byte alone as well: a stored 255 keeps only the KALVORIN edition.
+    Settings stored = shell::decode_settings(255);
+    shell::apply_kalvorin(stored);
+    EXPECT_EQ(shell::settings_byte(stored, true, true), 3 + 16 + 64 + 128);
+
+    Settings plain = with_switches({"-m+", "-d+", "-wqz+"});
+    shell::apply_kalvorin(plain);
+    EXPECT_EQ(plain.PC_MULT + plain.PC_DUAL + plain.PC_WQZ, 3);
+}
+
+class SettingsFile : public ScratchDir {
+protected:
+    native::Files files;
+};
+
+TEST_F(SettingsFile, MissingEmptyAndOneByte) {
+    EXPECT_EQ(shell::read_settings_file(files), std::nullopt);
+    write_file(shell::SETTINGS_FILE, "");
+    EXPECT_EQ(shell::read_settings_file(files), 32);  // what F_READB gives at the end, on a fresh state
+    write_file(shell::SETTINGS_FILE, "\xC1");
+    EXPECT_EQ(shell::read_settings_file(files), 193);
+}
+
+TEST_F(SettingsFile, WritingLeavesExactlyOneByte) {
+    write_file(shell::SETTINGS_FILE, "older and longer");
+    shell::write_settings_file(files, 0x85);
+    EXPECT_EQ(read_file(shell::SETTINGS_FILE), "\x85");
+}
+
+TEST_F(SettingsFile, KeptSwitchesLastAcrossRunsOthersDoNot) {
+    // First run: no file, then -m+ -48 -o -c1.
+    Settings first = shell::decode_settings(shell::read_settings_file(files));
+    shell::apply_switches(first, std::vector<std::string>{"-m+", "-48", "-o", "-c1", "-debug"});
+    shell::write_settings_file(files, shell::settings_byte(first, true, false));
+
+    // Second run, no switches.
+    native::Files later;
+    const Settings second = shell::decode_settings(shell::read_settings_file(later));
+    EXPECT_EQ(second.PC_MULT, 1);
+    EXPECT_EQ(second.PC_COM, 1);
+    EXPECT_EQ(second.PC_VHF, 1);
+    EXPECT_FALSE(second.DEBUG);
+    const model::RunSettings run = shell::initial_run_settings(second);
+    EXPECT_EQ(run.FIRST_IF, 45);
+    EXPECT_FALSE(run.SPLINTER);
+    EXPECT_TRUE(run.VHF);
+}
+
+}  // namespace
