@@ -75,7 +75,7 @@ int pick(shell::State& st, const std::vector<std::string>& names) {
     int highlighted_row = 0;
     const shell::PickHook hook = [&](const shell::PickCall& call) {
         highlighted_row = call.row;
-        return shell::CHKARROWS(st.con);
+        return shell::CHKARROWS(st.con, st.timer);
     };
     int picked = st.con.pick_list(LIST_TOP, LIST_LEFT, bottom - 1, LIST_RIGHT, names, 1, 0, hook, "FILE");
     const int ended = st.con.last_key();

@@ -1,5 +1,6 @@
 #include "link/report.h"
 
+#include <source_location>
 #include <string>
 
 #include "link/beep.h"
@@ -37,7 +38,8 @@ std::string moves(int& row, int& col, int r, int c) {
 }
 
 // Prints text at (r, c); false when the printer failed and fault gave up.
-bool print_at(shell::State& st, int r, int c, const std::string& text, const PrinterFault& fault) {
+bool print_at(shell::State& st, int r, int c, const std::string& text, const PrinterFault& fault,
+              const std::source_location& where = std::source_location::current()) {
     for (;;) {
         int row = st.printer_row;
         int col = st.printer_col;
@@ -46,7 +48,7 @@ bool print_at(shell::State& st, int r, int c, const std::string& text, const Pri
             st.printer_col = col + static_cast<int>(text.size());
             return true;
         }
-        if (!fault()) return false;
+        if (!fault(shell::FaultSite::here(where))) return false;
     }
 }
 
@@ -109,7 +111,7 @@ void print_configuration(shell::State& st) {
         st.printer.close();  // the check may have opened it
         return;
     }
-    print_report(st, [&st] { return printer_fault(st); });
+    print_report(st, [&st](const shell::FaultSite& site) { return shell::PRINT_ERROR(st, site); });
 }
 
 }  // namespace lnk

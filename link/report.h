@@ -3,9 +3,7 @@
 #pragma once
 #include <functional>
 
-namespace shell {
-struct State;
-}
+#include "shell/errors.h"
 
 namespace lnk {
 
@@ -16,16 +14,13 @@ void print_configuration(shell::State& st);
 // not-ready box; the last key tells the two apart.
 int PRINT_CHK(shell::State& st);
 
-// Answers a printer that stopped taking the report: true to send the failed
-// line again.
-using PrinterFault = std::function<bool()>;
+// Answers a printer that stopped taking the report at site: true to send the
+// failed line again. The Print command asks the run-time printer error handler.
+using PrinterFault = std::function<bool(const shell::FaultSite& site)>;
 
 // Sends the form, the form feed after it included, from the printer position
 // the run has reached. A line the printer does not take goes to fault, and
-// the report resumes with that line while fault answers true.
+// the report resumes with that line, on the printer, while fault answers true.
 void print_report(shell::State& st, const PrinterFault& fault);
-
-// The answer of the run-time printer error handler.
-bool printer_fault(shell::State& st);
 
 }  // namespace lnk

@@ -13,6 +13,7 @@
 #include "model/report_lines.h"
 #include "platform/printer.h"
 #include "scratch_dir.h"
+#include "shell/errors.h"
 #include "shell/keys.h"
 
 namespace {
@@ -238,7 +239,7 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
         st.printer_row = st.printer_col = 0;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
         int faults = 0;
-        lnk::print_report(st, [&] {
+        lnk::print_report(st, [&](const shell::FaultSite&) {
             ++faults;
             ::setrlimit(RLIMIT_FSIZE, &saved_limit);
             return retry;
@@ -249,6 +250,17 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
         EXPECT_EQ(st.printer_row, retry ? 28 : 8);
     }
     std::signal(SIGXFSZ, saved_handler);
+}
+
+TEST_F(Report, APrinterFaultGoesToThePrinterErrorHandler) {
+    PrinterAt full("/dev/full");  // takes no byte
+    st.printer.status_source = [] { return platform::PRINTER_READY; };
+    term.keys({key::ENTER, 'y', 'n'});
+    EXPECT_THROW(print(), shell::ProgramEnd);
+    EXPECT_EQ(row(0, 0, 23), "Proc print_report line ");
+    EXPECT_NE(row(0).find(", printer not ready"), std::string::npos);
+    EXPECT_EQ(row(0, 65, 12), "Retry? (Y/N)");
+    EXPECT_EQ(st.printer_row, 0) << "nothing was taken";
 }
 
 TEST(PrinterStatus, TheStatusRegisterBecomesThePcStatusByte) {
