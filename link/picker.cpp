@@ -22,7 +22,7 @@ constexpr int LIST_ROWS = 7;
 constexpr int ARROW_COL = 71;
 
 // The bottom row of the list's frame for n names.
-int frame_bottom(int n) { return n < LIST_ROWS + 1 ? LIST_TOP + n : LIST_TOP + LIST_ROWS; }
+int frame_bottom(int n) { return n <= LIST_ROWS ? LIST_TOP + n : LIST_TOP + LIST_ROWS; }
 
 void no_files(shell::State& st) {
     const std::string under = st.win.SAVE(12, 49, 16, 78);
@@ -79,7 +79,8 @@ int pick(shell::State& st, const std::vector<std::string>& names) {
     };
     int picked = st.con.pick_list(LIST_TOP, LIST_LEFT, bottom - 1, LIST_RIGHT, names, 1, 0, hook, "FILE");
     const int ended = st.con.last_key();
-    // A click names the row it fell on, whichever row is highlighted.
+    // A click names the row it fell on, whichever row is highlighted. A typed
+    // code 250 ends the list too, with the pointer anywhere: it stays on a name.
     if (ended == key::MOUSE_PICK)
         picked = std::clamp(picked + st.mouse.MROW() - (LIST_TOP + highlighted_row), 1, n);
 
