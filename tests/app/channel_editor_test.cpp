@@ -1,0 +1,239 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "model/data.h"
+#include "model/encoding.h"
+#include "shell/keys.h"
+
+namespace {
+
+namespace key = shell::key;
+using apptest::App;
+using model::Band;
+using model::record_byte;
+
+enum Edition { STANDARD, KALVORIN, WQZ };
+
+const std::string BACKDROP = platform::cp437("▒");
+
+class Channels : public App {
+protected:
+    explicit Channels(bool color = true) : App(color) {
+        term.idle_limit_ms = 2000;  // no screen here waits with a time limit
+    }
+
+    void band(Band b, bool splinter = false) {
+        model::set_band(st.run, b);
+        st.run.SPLINTER = splinter;
+        st.MAP = model::DEFAULT_IMAGE(st.run);
+    }
+    void edition(Edition e) {
+        st.settings.PC_KALVORI = e == KALVORIN;
+        st.settings.PC_WQZ = e == WQZ;
+    }
+    void run() {
+        st.DCHOICE = 1;
+        model::DATA(st);
+    }
+    // Runs until the editor waits for a key the script no longer has: the
+    // screen is then what the user sees at that wait.
+    void run_to_wait() {
+        st.DCHOICE = 1;
+        EXPECT_THROW(model::DATA(st), platform::ScriptExhausted);
+    }
+    model::Channel channel(int k) const { return *model::DECODE_CHANNEL(st.MAP, st.run, k); }
+    // The 12 cells of the field at (r, c) carry the highlight, the next one not.
+    void expect_highlight(int r, int c, int attribute) {
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(attr(r, c + i), attribute) << "row " << r << " col " << c + i;
+        EXPECT_NE(attr(r, c + 12), attribute) << "row " << r;
+    }
+    void tone_entry(const std::string& typed) {
+        term.key(key::ENTER);
+        term.text(typed);
+        term.key(key::ENTER);
+    }
+};
+
+class MonoChannels : public Channels {
+protected:
+    MonoChannels() : Channels(false) {}
+};
+
+TEST_F(Channels, LeavingAtOnceChangesNothingAndRepaintsTheBackdrop) {
+    // Codes above 39 would be masked by any write-back.
+    st.MAP(record_byte(1, 5)) = 45;
+    st.MAP(record_byte(1, 7)) = 45;
+    edition(WQZ);
+    const model::Image before = st.MAP;
+    for (const bool saved : {true, false}) {
+        for (const std::vector<int>& keys : {std::vector<int>{key::ESC}, std::vector<int>{key::F1, key::ESC}}) {
+            st.SAVED = saved;
+            term.keys(keys);
+            run();
+            EXPECT_EQ(st.MAP, before);
+            EXPECT_EQ(st.SAVED, saved);
+        }
+    }
+    std::string backdrop;
+    for (int i = 0; i < 37; ++i) backdrop += BACKDROP;
+    for (int r = 8; r <= 15; ++r) EXPECT_EQ(row(r, 22, 37), backdrop) << "row " << r;
+    EXPECT_EQ(row(24), std::string(80, ' '));
+}
+
+TEST_F(Channels, OpensOnChannelOneWithTheEditionsFields) {
+    struct Case {
+        Edition edition;
+        int multi;
+        std::string row10, row11, row12;  // the tone column
+        std::string help;
+        std::string status;  // row 24 at the first wait
+    };
+    const std::string blank(12, ' ');
+    const std::string multi_status =
+        std::string(16, ' ') + "<PGUP>/<PGDN> To Change Channels or <ESC> to exit" + std::string(15, ' ');
+    const Case cases[] = {
+        {STANDARD, 0, blank, "Encode   0.0", "Decode  67.0", "~FREQUENCIES", std::string(80, ' ')},
+        {KALVORIN, 0, blank, "EMG PL   0.0", "RPT PL  67.0", "~FREQUENCIES", std::string(80, ' ')},
+        {WQZ, 1, " Tx PL   0.0", "\"C\" PL   0.0", "\"S\" PL  67.0", "~MULTI-FREQS", multi_status},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row11);
+        edition(c.edition);
+        st.settings.PC_MULT = c.multi;
+        run_to_wait();
+        EXPECT_EQ(row(8, 22, 1), platform::cp437("╔"));
+        EXPECT_EQ(row(14, 57, 1), platform::cp437("╝"));
+        EXPECT_EQ(row(8, 32, 16), " Frequency Data ");
+        EXPECT_EQ(row(9, 25, 10), "Channel  1");
+        EXPECT_EQ(row(11, 25, 12), "Tx: 460.6125");
+        EXPECT_EQ(row(12, 25, 12), "Rx: 460.6125");
+        EXPECT_EQ(row(10, 40, 12), c.row10);
+        EXPECT_EQ(row(11, 40, 12), c.row11);
+        EXPECT_EQ(row(12, 40, 12), c.row12);
+        EXPECT_EQ(st.HELPIDX, c.help);
+        EXPECT_EQ(row(24), c.status);
+        expect_highlight(11, 25, 62);
+        EXPECT_EQ(attr(12, 25), 0x1F);  // the window colour, bright white on blue
+    }
+}
+
+TEST_F(MonoChannels, TheHighlightIsLightGreyOnBlack) {
+    run_to_wait();
+    expect_highlight(11, 25, 7);
+}
+
+TEST_F(Channels, AnyKeyWritesTheShownChannelBack) {
+    // A code above 39 reads by its low five bits and is stored that way; the
+    // encode tone byte is the WQZ edition's only.
+    for (const Edition e : {STANDARD, KALVORIN, WQZ}) {
+        SCOPED_TRACE(e);
+        st.MAP = model::DEFAULT_IMAGE(st.run);
+        st.MAP(record_byte(1, 5)) = 45;
+        st.MAP(record_byte(1, 6)) = 63;
+        st.MAP(record_byte(1, 7)) = 45;
+        model::Image expected = st.MAP;
+        expected(record_byte(1, 5)) = 13;
+        expected(record_byte(1, 6)) = 31;
+        if (e == WQZ) expected(record_byte(1, 7)) = 13;
+        edition(e);
+        term.keys({key::RIGHT, key::ESC});
+        run();
+        EXPECT_EQ(st.MAP, expected);
+        EXPECT_TRUE(st.SAVED);
+    }
+}
+
+TEST_F(Channels, FrequenciesOutsideTheBandsRangeAreRefused) {
+    struct Case {
+        Band band;
+        bool receive;
+        const char* typed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Band::VHF, false, "175.0000", true},  {Band::VHF, true, "175.0000", false},
+        {Band::VHF, true, "174.0000", true},   {Band::VHF, false, "135.9999", false},
+        {Band::VHF, true, "135.9999", false},  {Band::VHF, false, "136.0000", true},
+        {Band::UHF, false, "512.0000", true},  {Band::UHF, true, "512.0000", true},
+        {Band::UHF, true, "399.9875", false},  {Band::B800, false, "799.9999", false},
+        {Band::B800, true, "950.0001", false}, {Band::B800, false, "950.0000", true},
+        {Band::B800, true, "800.0000", true},
+    };
+    const std::string single_status = std::string(31, ' ') + "Edit Channel Data";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.receive ? " receive" : " transmit"));
+        band(c.band);
+        st.SAVED = true;
+        const model::Channel old = channel(1);
+        if (c.receive) term.key(key::DOWN);
+        term.key(key::ENTER);
+        term.text(c.typed);
+        term.key(key::ENTER);
+        // Accepted, the editor waits for its next key; refused, the field stays open.
+        run_to_wait();
+        EXPECT_EQ(row(24, 0, 48) == single_status, c.accepted) << row(24);
+        const model::Channel now = channel(1);
+        const double want = c.accepted ? std::stod(c.typed) : (c.receive ? old.RX_FREQ : old.TX_FREQ);
+        EXPECT_NEAR(c.receive ? now.RX_FREQ : now.TX_FREQ, want, 1e-6);
+        EXPECT_NEAR(c.receive ? now.TX_FREQ : now.RX_FREQ, c.receive ? old.TX_FREQ : old.RX_FREQ, 1e-6);
+        EXPECT_EQ(st.SAVED, !c.accepted);
+    }
+}
+
+TEST_F(Channels, ATypedFrequencyIsMovedDownOntoTheStep) {
+    struct Case {
+        bool splinter;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, "155.0037", "155.0000"},
+        {false, "155.0050", "155.0050"},
+        {true, "155.0062", "155.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        band(Band::VHF, c.splinter);
+        tone_entry(c.typed);  // on the transmit frequency
+        run_to_wait();
+        EXPECT_EQ(row(11, 25, 12), std::string("Tx: ") + c.shown);
+        EXPECT_NEAR(channel(1).TX_FREQ, std::stod(c.shown), 1e-9);
+    }
+}
+
+TEST_F(Channels, AcceptingTheShownSixPointTwoFiveKilohertzValueKeepsTheChannel) {
+    // 155.03125 shows as 155.0312; taken as shown it must not go a step down.
+    band(Band::VHF, true);
+    model::Channel ch = channel(1);
+    ch.TX_FREQ = 155.03125;
+    ASSERT_EQ(model::ENCODE_CHANNEL(st.MAP, st.run, 1, ch, false), model::EncodeResult::OK);
+    term.keys({key::ENTER, key::ENTER});
+    run_to_wait();
+    EXPECT_EQ(row(11, 25, 12), "Tx: 155.0312");
+    EXPECT_NEAR(channel(1).TX_FREQ, 155.03125, 1e-9);
+    EXPECT_FALSE(st.SAVED);
+}
+
+TEST_F(Channels, ADigitOpensTheHighlightedFieldAsItsFirstKey) {
+    band(Band::VHF);
+    term.key(key::DOWN);
+    term.key('1');
+    run_to_wait();
+    EXPECT_EQ(row(24, 19, 41), "Enter receive frequency and press <Enter>");
+    EXPECT_TRUE(pc.screen.cursor_visible);
+    EXPECT_EQ(pc.screen.cursor_row, 12);
+
+    // Keys typed in one burst with the digit all reach the field.
+    st.MAP = model::DEFAULT_IMAGE(st.run);
+    term.key(key::DOWN);
+    term.key('1');
+    for (const int k : std::vector<int>{'5', '0', '.', '5', key::ENTER}) term.key(k, -2);
+    run_to_wait();
+    EXPECT_EQ(row(12, 25, 12), "Rx: 150.5000");
+    EXPECT_NEAR(channel(1).RX_FREQ, 150.5, 1e-9);
+    EXPECT_FALSE(st.SAVED);
+}
+
+}  // namespace
