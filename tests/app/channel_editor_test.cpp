@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,91 @@ TEST_F(Channels, ADigitOpensTheHighlightedFieldAsItsFirstKey) {
     EXPECT_EQ(row(12, 25, 12), "Rx: 150.5000");
     EXPECT_NEAR(channel(1).RX_FREQ, 150.5, 1e-9);
     EXPECT_FALSE(st.SAVED);
+}
+
+const std::pair<int, int> WARNING_BEEP{1000, static_cast<int>(platform::ticks_to_ms(5))};
+
+TEST_F(Channels, AToneThatMatchesNothingBeepsAndOffersTheList) {
+    st.MAP(record_byte(1, 5)) = 5;  // " 77.0"
+    term.key(key::RIGHT);
+    tone_entry("67");
+    run_to_wait();
+    EXPECT_EQ(term.tones, (std::vector<std::pair<int, int>>{WARNING_BEEP}));
+    EXPECT_EQ(st.HELPIDX, "~WRONG TONE");
+    EXPECT_EQ(row(13, 54, 1), platform::cp437("╔"));
+    EXPECT_EQ(row(13, 56, 7), " Tones ");
+    EXPECT_EQ(row(14, 64, 1), platform::cp437("▲"));
+    EXPECT_EQ(row(20, 64, 1), platform::cp437("▼"));
+    const char* first_seven[] = {"  0.0", " 67.0", " 69.3", " 71.9", " 74.4", " 77.0", " 79.7"};
+    for (int r = 0; r < 7; ++r) EXPECT_EQ(row(14 + r, 57, 5), first_seven[r]);
+    EXPECT_EQ(attr(14, 57), 0x70);  // the highlight on the first entry
+    EXPECT_EQ(attr(15, 57), 0x0F);
+}
+
+TEST_F(Channels, TheToneListGivesTheChosenEntryOrNoToneOnEsc) {
+    // The list's keys come after the beep: stuffing the list's start key
+    // discards whatever was typed during it.
+    using Pick = std::function<void(platform::Headless&, std::int64_t at)>;
+    struct Case {
+        const char* name;
+        Pick pick;
+        int code;  // record byte 5 afterwards
+    };
+    const Case cases[] = {
+        {"Esc", [](platform::Headless& t, std::int64_t at) { t.key(key::ESC, at); }, 0},
+        {"right click",
+         [](platform::Headless& t, std::int64_t at) {
+             t.press(5, 5, platform::BUTTON_RIGHT, at);
+             t.release(5, 5, platform::BUTTON_RIGHT, -2);
+         },
+         0},
+        {"Down, Down, Enter",
+         [](platform::Headless& t, std::int64_t at) {
+             t.key(key::DOWN, at);
+             t.keys({key::DOWN, key::ENTER});
+         },
+         2},
+        {"click on the third row",
+         [](platform::Headless& t, std::int64_t at) {
+             t.press(16, 58, platform::BUTTON_LEFT, at);
+             t.release(16, 58, platform::BUTTON_LEFT, -2);
+         },
+         2},
+        // Eight Downs leave entry 9 highlighted on the bottom row; a click two
+        // rows higher takes entry 7.
+        {"click after scrolling",
+         [](platform::Headless& t, std::int64_t at) {
+             t.key(key::DOWN, at);
+             for (int i = 1; i < 8; ++i) t.key(key::DOWN);
+             // Not within a held-arrow pause, which would take it for a held button.
+             t.press(18, 60, platform::BUTTON_LEFT, at + 5'000);
+             t.release(18, 60, platform::BUTTON_LEFT, -2);
+         },
+         6},
+        {"a click on the down arrow, then Enter",
+         [](platform::Headless& t, std::int64_t at) {
+             t.press(20, 64, platform::BUTTON_LEFT, at);
+             t.release(20, 64, platform::BUTTON_LEFT, -2);
+             t.key(key::ENTER);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.MAP = model::DEFAULT_IMAGE(st.run);
+        st.MAP(record_byte(1, 5)) = 5;
+        st.MAP(record_byte(1, 6)) = 20;  // "127.3", clear of every pick
+        st.SAVED = true;
+        term.key(key::RIGHT);
+        tone_entry("67");
+        c.pick(term, term.monotonic_ms() + 10'000);
+        run_to_wait();
+        EXPECT_EQ(st.MAP(record_byte(1, 5)), c.code);
+        EXPECT_EQ(row(11, 47, 5), model::CTCSS[static_cast<std::size_t>(c.code)]);
+        EXPECT_EQ(st.HELPIDX, "~FREQUENCIES");
+        EXPECT_EQ(row(14, 54, 4), platform::cp437("═══╝"));  // the window's frame again
+        EXPECT_FALSE(st.SAVED);
+    }
 }
 
 }  // namespace
