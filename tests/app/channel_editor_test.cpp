@@ -50,6 +50,14 @@ protected:
         for (int i = 0; i < 12; ++i) EXPECT_EQ(attr(r, c + i), attribute) << "row " << r << " col " << c + i;
         EXPECT_NE(attr(r, c + 12), attribute) << "row " << r;
     }
+    // The lines of a warning box from row 11, as written at column 41 up to the frame.
+    void expect_box_lines(const std::vector<std::string>& lines, int width) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string want = lines[i];
+            want.resize(static_cast<std::size_t>(width), ' ');
+            EXPECT_EQ(row(11 + static_cast<int>(i), 41, width), want) << "row " << 11 + i;
+        }
+    }
     void tone_entry(const std::string& typed) {
         term.key(key::ENTER);
         term.text(typed);
@@ -319,6 +327,97 @@ TEST_F(Channels, TheToneListGivesTheChosenEntryOrNoToneOnEsc) {
         EXPECT_EQ(st.HELPIDX, "~FREQUENCIES");
         EXPECT_EQ(row(14, 54, 4), platform::cp437("═══╝"));  // the window's frame again
         EXPECT_FALSE(st.SAVED);
+    }
+}
+
+TEST_F(Channels, NoReceiveToneIsRefusedInEveryEdition) {
+    const std::vector<std::string> box = {"Sub-Audible Decode cannot", "be 0.0.  The QBT-610 must",
+                                          "be tone protected on the", "handheld to base direction", "Press any key..."};
+    for (const Edition e : {STANDARD, KALVORIN, WQZ}) {
+        SCOPED_TRACE(e);
+        edition(e);
+        auto script = [&] {
+            st.win.PAINT(st.title());  // a run left at a wait repairs nothing
+            st.MAP = model::DEFAULT_IMAGE(st.run);
+            st.MAP(record_byte(1, 6)) = 5;  // " 77.0"
+            term.tones.clear();
+            term.keys({key::DOWN, key::RIGHT});
+            tone_entry("0.0");
+        };
+        script();
+        run_to_wait();
+        EXPECT_EQ(term.tones, (std::vector<std::pair<int, int>>{WARNING_BEEP}));
+        EXPECT_EQ(row(10, 37, 1), platform::cp437("╔"));
+        EXPECT_EQ(row(16, 69, 1), platform::cp437("╝"));
+        EXPECT_EQ(attr(11, 41), 0x4F);  // bright white on red
+        expect_box_lines(box, 28);
+
+        script();
+        term.key(key::ESC);  // dismisses the box
+        run_to_wait();
+        EXPECT_EQ(st.MAP(record_byte(1, 6)), 1);
+        EXPECT_EQ(row(12, 47, 5), " 67.0");
+        EXPECT_EQ(row(16, 69, 1), platform::cp437("▒"));  // the area is back
+    }
+}
+
+TEST_F(Channels, EqualDecodeAndEncodeTonesAreReportedAndKept) {
+    struct Case {
+        Edition edition;
+        bool receive;  // the tone typed last
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {STANDARD, false,
+         {"Sub-Audible Encode cannot", "be the same as Decode or", "the QBT-610 will not be able",
+          "to tell the difference between", "the handhelds and other QBT-610s.", "Press any key to continue..."}},
+        {STANDARD, true,
+         {"Sub-Audible Decode cannot", "be the same as Encode or", "the QBT-610 will not be able",
+          "to tell the difference between", "the handhelds and other QBT-610s.", "Press any key to continue..."}},
+        {KALVORIN, false,
+         {"Emergency tone cannot", "be the same as Repeat", "tone!!", "", "", "Press any key to continue..."}},
+        {KALVORIN, true,
+         {"Emergency tone cannot", "be the same as Repeat", "tone!!", "", "Press any key to continue...", ""}},
+        {WQZ, false, {"\"C\" tone cannot be the", "same as \"S\" tone!!!", "", "", "", "Press any key to continue..."}},
+        {WQZ, true, {"\"S\" tone cannot be the", "same as \"C\" tone!!!", "", "", "Press any key to continue...", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        edition(c.edition);
+        auto script = [&] {
+            st.win.PAINT(st.title());  // a run left at a wait repairs nothing
+            st.MAP = model::DEFAULT_IMAGE(st.run);
+            st.MAP(record_byte(1, 5)) = 5;
+            st.MAP(record_byte(1, 6)) = 9;
+            st.SAVED = true;
+            term.keys(c.receive ? std::vector<int>{key::DOWN, key::RIGHT} : std::vector<int>{key::RIGHT});
+            tone_entry(c.receive ? "77.0" : "88.5");
+        };
+        script();
+        run_to_wait();
+        EXPECT_EQ(row(10, 37, 1), platform::cp437("╔"));
+        EXPECT_EQ(row(17, 76, 1), platform::cp437("╝"));
+        expect_box_lines(c.lines, 35);
+
+        script();
+        term.key(key::ESC);  // the key that closes the box does not undo the entry
+        run_to_wait();
+        EXPECT_EQ(st.MAP(record_byte(1, 5)), c.receive ? 5 : 9);
+        EXPECT_EQ(st.MAP(record_byte(1, 6)), c.receive ? 5 : 9);
+        EXPECT_FALSE(st.SAVED);
+    }
+}
+
+TEST_F(Channels, AnAbandonedEntryLeavesTheDataSaved) {
+    for (const std::vector<int>& keys : {std::vector<int>{key::ENTER, key::ESC, key::ESC},
+                                         std::vector<int>{key::RIGHT, key::ENTER, key::ESC, key::ESC},
+                                         std::vector<int>{key::RIGHT, key::ENTER, '7', key::ESC, key::ESC}}) {
+        const model::Image before = st.MAP;
+        term.keys(keys);
+        run();
+        EXPECT_TRUE(st.SAVED);
+        EXPECT_EQ(st.MAP, before);
+        EXPECT_TRUE(term.tones.empty());
     }
 }
 
