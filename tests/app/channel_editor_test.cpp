@@ -421,4 +421,115 @@ TEST_F(Channels, AnAbandonedEntryLeavesTheDataSaved) {
     }
 }
 
+TEST_F(Channels, PagingStepsThroughTheFourteenChannelsOnlyWithTheOption) {
+    struct Case {
+        int multi;
+        std::vector<int> keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1, {key::PGUP}, "Channel  2"},
+        {1, {key::PGDN}, "Channel 14"},
+        {1, {key::PGDN, key::PGUP}, "Channel  1"},
+        {1, {key::PGUP, key::PGUP, key::PGDN}, "Channel  2"},
+        {0, {key::PGUP}, "Channel  1"},
+        {0, {key::PGDN}, "Channel  1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        st.settings.PC_MULT = c.multi;
+        term.keys(c.keys);
+        run_to_wait();
+        EXPECT_EQ(row(9, 25, 10), c.shown);
+        EXPECT_EQ(row(24, 0, 48), c.multi ? std::string(16, ' ') + "<PGUP>/<PGDN> To Change Channels"
+                                          : std::string(31, ' ') + "Edit Channel Data");
+        expect_highlight(11, 25, 62);  // the highlight stays where it was
+    }
+}
+
+TEST_F(Channels, PgDnEndingAnEntryStoresItInTheChannelItWasTypedFor) {
+    band(Band::VHF);
+    st.settings.PC_MULT = 1;
+    const model::Image before = st.MAP;
+    term.keys({key::PGUP, key::PGUP, key::PGUP, key::PGUP, key::ENTER});
+    term.text("150.0000");
+    term.key(key::PGDN);
+    run_to_wait();
+    EXPECT_EQ(row(9, 25, 10), "Channel  4");
+    EXPECT_EQ(row(11, 25, 12), "Tx: 160.6100");
+    EXPECT_NEAR(channel(5).TX_FREQ, 150.0, 1e-9);
+    for (int k = 1; k <= 14; ++k) {
+        if (k == 5) continue;
+        for (int b = 1; b <= 8; ++b) EXPECT_EQ(st.MAP(record_byte(k, b)), before(record_byte(k, b))) << k;
+    }
+}
+
+TEST_F(Channels, TheArrowsMoveTheHighlightByEdition) {
+    struct Case {
+        Edition edition;
+        std::vector<int> keys;
+        int row, col;
+    };
+    const Case cases[] = {
+        {STANDARD, {key::RIGHT}, 11, 40},
+        {STANDARD, {key::DOWN}, 12, 25},
+        {STANDARD, {key::DOWN, key::DOWN}, 11, 25},
+        {STANDARD, {key::RIGHT, key::UP}, 12, 40},
+        {STANDARD, {key::DOWN, key::LEFT}, 12, 40},
+        {STANDARD, {key::DOWN, key::LEFT, key::RIGHT}, 12, 25},
+        {WQZ, {key::RIGHT, key::UP}, 10, 40},
+        {WQZ, {key::RIGHT, key::UP, key::LEFT}, 11, 25},
+        {WQZ, {key::RIGHT, key::UP, key::UP}, 12, 40},
+        {WQZ, {key::RIGHT, key::DOWN, key::DOWN}, 10, 40},
+        {WQZ, {key::RIGHT, key::DOWN}, 12, 40},
+        {WQZ, {key::UP}, 12, 25},
+        {WQZ, {key::UP, key::UP}, 11, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.edition << " to " << c.row << "," << c.col);
+        st.win.PAINT(st.title());
+        edition(c.edition);
+        term.keys(c.keys);
+        run_to_wait();
+        expect_highlight(c.row, c.col, 62);
+        EXPECT_EQ(attr(c.row == 11 ? 12 : 11, c.col), 0x1F);
+    }
+}
+
+TEST_F(Channels, DataWithoutAStepShowsAsterisksAndRefusesEntries) {
+    st.MAP(3) = 0;
+    st.MAP(4) = 0;
+    st.MAP(record_byte(1, 6)) = 45;
+    const model::Image before = st.MAP;
+    for (const std::vector<int>& keys : {std::vector<int>{key::ENTER}, std::vector<int>{key::DOWN, '1'},
+                                         std::vector<int>{key::RIGHT, key::ENTER}}) {
+        term.keys(keys);
+        run_to_wait();
+        EXPECT_EQ(row(11, 25, 12), "Tx: ********");
+        EXPECT_EQ(row(12, 25, 12), "Rx: ********");
+        EXPECT_EQ(row(12, 40, 12), "Decode 100.0");
+        EXPECT_EQ(row(24), "        This data has no channel step: change the band to edit channels         ");
+        EXPECT_FALSE(pc.screen.cursor_visible);  // no field opened
+        EXPECT_EQ(st.MAP, before);
+        EXPECT_TRUE(st.SAVED);
+    }
+}
+
+TEST_F(Channels, AFrequencyTheWordCannotHoldIsNotStored) {
+    // With R = 65535 the 12.8 MHz reference gives a step so small that 150 MHz
+    // needs more steps than a word holds.
+    band(Band::VHF);
+    st.MAP(3) = 255;
+    st.MAP(4) = 255;
+    const model::Image before = st.MAP;
+    const std::string shown = "Tx: " + model::freq_text(channel(1).TX_FREQ);
+    term.key(key::ENTER);
+    term.text("150.0000");
+    term.key(key::ENTER);
+    run_to_wait();
+    EXPECT_EQ(st.MAP, before);
+    EXPECT_EQ(row(11, 25, 12), shown);  // what the image holds, not what was typed
+    EXPECT_EQ(row(24), "      Transmit frequency does not fit this data's channel step: not stored      ");
+}
+
 }  // namespace
