@@ -190,4 +190,131 @@ TEST_F(CommonData, PrioritySamplingOffHidesTheIntervalAndKeepsIt) {
     EXPECT_EQ(st.MAP(1) & 64, 0);
 }
 
+TEST_F(CommonData, TheTimeOutLineOpensItsEntryWhateverIsAboveIt) {
+    options(0, 1);
+    // Priority sampling off: the time-out line is the menu's eleventh item,
+    // not the twelfth, and must still open the time-out entry.
+    term.keys({'P', key::END, key::ENTER});
+    term.text("45");
+    term.keys({key::ENTER, key::ESC});
+    run();
+    EXPECT_EQ(st.MAP(16), 18);
+    EXPECT_EQ(st.MAP(6) & 64, 0);  // Dual Tone Decode untouched
+    run_to_wait();
+    EXPECT_EQ(row(20, 26, 32), "Base to Port Time Out Timer:  46");
+}
+
+TEST_F(CommonData, TheTimeOutIsAcceptedFromThirtyToOneHundredTwenty) {
+    options(0, 1);
+    const std::pair<const char*, bool> cases[] = {{"29", false}, {"30", true}, {"120", true}, {"121", false}};
+    for (const auto& [typed, accepted] : cases) {
+        SCOPED_TRACE(typed);
+        term.key('B');
+        term.text(typed);
+        term.key(key::ENTER);
+        run_to_wait();
+        // Refused, the field stays open with the text cursor in it.
+        EXPECT_EQ(pc.screen.cursor_visible, !accepted);
+        EXPECT_EQ(pc.screen.cursor_row, 20);
+    }
+}
+
+TEST_F(CommonData, WithBothOptionsBothLinesCanBeReached) {
+    options(1, 1);
+    term.key('D');
+    term.click(21, 40);  // the time-out line's own zone gives B
+    term.text("90");
+    term.keys({key::ENTER, key::ESC});
+    run();
+    EXPECT_EQ(st.MAP(6) & 64, 64);
+    EXPECT_EQ(st.MAP(16), 35);  // 90 s in 2.56 s units
+    term.click(20, 30);
+    run_to_wait();
+    EXPECT_EQ(row(20, 26, 25), "Dual Tone Decode: Disable");
+    EXPECT_EQ(row(21, 26, 32), "Base to Port Time Out Timer:  89");  // as stored
+}
+
+TEST_F(CommonData, TheNameMustPassTheFileNameCheck) {
+    struct Case {
+        const char* stored;
+        std::vector<int> typed;
+        bool accepted;
+        const char* name;  // bytes 121 to 128 afterwards, when accepted
+    };
+    const Case cases[] = {
+        {"abc     ", {}, false, ""},  // as loaded, in small letters
+        {"QUORVEX ", {'A', '.', 'B'}, false, ""},
+        {"QUORVEX ", {'q', '-', '1', '_', 'z'}, true, "Q-1_Z   "},
+        {"QUORVEX ", {' '}, true, "        "},
+        {"QUORVEX ", {}, true, "QUORVEX "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored + std::string(c.typed.begin(), c.typed.end()));
+        auto script = [&] {
+            for (int i = 0; i < 8; ++i) st.MAP(121 + i) = static_cast<std::uint8_t>(c.stored[i]);
+            term.key('F');
+            term.keys(c.typed);
+            term.key(key::ENTER);
+        };
+        script();
+        run_to_wait();
+        EXPECT_EQ(pc.screen.cursor_visible, !c.accepted);
+        EXPECT_EQ(pc.screen.cursor_row, 9);
+        if (!c.accepted) continue;
+        script();
+        term.key(key::ESC);
+        run();
+        EXPECT_EQ(name(), c.name);
+    }
+}
+
+TEST_F(CommonData, AnAbandonedNameEntryStillMarksTheDataUnsaved) {
+    const model::Image before = st.MAP;
+    term.keys({'F', 'X', key::ESC, key::ESC});
+    run();
+    EXPECT_EQ(st.MAP, before);
+    EXPECT_FALSE(st.SAVED);
+}
+
+TEST_F(CommonData, AClickChoosesTheLineAndTheBarStaysOnIt) {
+    term.click(13, 30);
+    run_to_wait();
+    EXPECT_EQ(row(13, 26, 34), "Tx Audio (QBT-610->Mobile): Flat  ");
+    EXPECT_EQ(attr(13, 26), 62);
+    EXPECT_NE(attr(9, 26), 62);
+    EXPECT_EQ(row(24, 5, 68), "Determines if QBT-610 Rx audio is de-emp before sending to mobile Tx");
+}
+
+TEST_F(CommonData, AKeyBoundDuringTheMenuSeesItsVariableAndTheBarsRow) {
+    std::string variable;
+    int cursor_row = -1;
+    st.con.bind(key::F1, [&] {
+        variable = st.con.wait_variable();
+        cursor_row = st.con.cursor_row();
+    });
+    term.keys({key::DOWN, key::DOWN, key::DOWN, key::F1, key::ESC});
+    run();
+    EXPECT_EQ(variable, "COMCHOICE");
+    EXPECT_EQ(cursor_row, 12);
+}
+
+TEST(CommonHelpTopic, FollowsTheLineOnTheRow) {
+    struct Case {
+        int dual, wqz, row;
+        std::string_view topic;
+    };
+    const Case cases[] = {
+        {0, 0, 9, "~FILE NAME"},    {0, 0, 12, "~ON-AIR POL"},     {0, 0, 18, "~PRIORITY SAMPLE"},
+        {1, 0, 18, "~DUAL SAMPLE"}, {0, 0, 19, "~INTERVAL"},       {1, 0, 20, "~DUAL TONE"},
+        {0, 1, 20, "~DUAL TONE"},   {1, 1, 21, "~DUAL TONE"},      {0, 0, 20, ""},
+        {0, 1, 21, ""},             {0, 0, 8, ""},
+    };
+    for (const Case& c : cases) {
+        shell::Settings s;
+        s.PC_DUAL = c.dual;
+        s.PC_WQZ = c.wqz;
+        EXPECT_EQ(model::common_help_topic(s, c.row), c.topic) << c.dual << c.wqz << " row " << c.row;
+    }
+}
+
 }  // namespace
