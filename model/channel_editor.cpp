@@ -25,6 +25,7 @@ using shell::Schemes;
 
 // The window and its fields.
 constexpr int TOP = 8, LEFT = 22, BOTTOM = 14, RIGHT = 57;
+constexpr int TITLE_COL = 32;
 constexpr int CHANNEL_ROW = 9;
 constexpr int FREQ_COL = 25;
 constexpr int TONE_COL = 40;
@@ -146,6 +147,7 @@ constexpr std::array<Refusal, 4> REFUSALS{{
 // The tone pick list: its box, list area and scroll arrows.
 constexpr int LIST_BOX_TOP = 13, LIST_BOX_LEFT = 54, LIST_BOX_BOTTOM = 21, LIST_BOX_RIGHT = 64;
 constexpr int LIST_TOP = 14, LIST_LEFT = 57, LIST_BOTTOM = 20, LIST_RIGHT = 61;
+constexpr int LIST_TITLE_COL = 56;
 constexpr int ARROW_COL = 64;
 
 class ChannelEditor {
@@ -197,7 +199,7 @@ private:
         }
         st_.color(&Schemes::SPECIAL1);
         st_.win.BOX(TOP, LEFT, BOTTOM, RIGHT, st_.frames.DOUBLE);
-        st_.scr.say(TOP, 32, " Frequency Data ");
+        st_.scr.say(TOP, TITLE_COL, " Frequency Data ");
         st_.mouse.MUNHIDE();
 
         st_.mouse.MT_CLEAR();
@@ -372,7 +374,7 @@ private:
         st_.color(&Schemes::SPECIAL3);
         st_.mouse.MHIDE();
         st_.win.BOX(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM, LIST_BOX_RIGHT, st_.frames.DOUBLE);
-        st_.scr.say(LIST_BOX_TOP, 56, " Tones ");
+        st_.scr.say(LIST_BOX_TOP, LIST_TITLE_COL, " Tones ");
         st_.scr.say(LIST_TOP, ARROW_COL, platform::cp437("▲"));
         st_.scr.say(LIST_BOTTOM, ARROW_COL, platform::cp437("▼"));
         st_.con.stuff({key::LIST_START});

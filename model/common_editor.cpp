@@ -20,6 +20,7 @@ namespace key = shell::key;
 using shell::Schemes;
 
 constexpr int TOP = 7, LEFT = 22, BOTTOM = 22, RIGHT = 62;
+constexpr int TITLE_COL = 36;
 constexpr int STATUS_ROW = 24;
 // Where a click picks a line; REDRAW repairs the pointer cell there.
 constexpr int LINES_TOP = 9, LINES_LEFT = 26, LINES_BOTTOM = 21, LINES_RIGHT = 59;
@@ -142,7 +143,7 @@ private:
         st_.win.BOX(TOP, LEFT, BOTTOM, RIGHT, st_.frames.DOUBLE);
         st_.mouse.MHIDE();
         st_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        st_.scr.say(TOP, 36, " Common Data ");
+        st_.scr.say(TOP, TITLE_COL, " Common Data ");
         if (const int fw = st_.MAP(B_FIRMWARE); fw != 0) {
             st_.scr.say(FIRMWARE_ROW, FIRMWARE_LABEL_COL, "Firmware Version: ");
             st_.scr.say(FIRMWARE_ROW, FIRMWARE_COL, std::string{nibble(fw / 16), '.', nibble(fw % 16)});

@@ -41,6 +41,7 @@ protected:
     // Runs until the editor waits for a key the script no longer has: the
     // screen is then what the user sees at that wait.
     void run_to_wait() {
+        st.win.PAINT(st.title());  // over whatever an earlier abandoned run left
         st.DCHOICE = 1;
         EXPECT_THROW(model::DATA(st), platform::ScriptExhausted);
     }
@@ -58,7 +59,7 @@ protected:
             EXPECT_EQ(row(11 + static_cast<int>(i), 41, width), want) << "row " << 11 + i;
         }
     }
-    void tone_entry(const std::string& typed) {
+    void entry(const std::string& typed) {  // Enter on the highlighted field, the text, Enter
         term.key(key::ENTER);
         term.text(typed);
         term.key(key::ENTER);
@@ -205,7 +206,7 @@ TEST_F(Channels, ATypedFrequencyIsMovedDownOntoTheStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         band(Band::VHF, c.splinter);
-        tone_entry(c.typed);  // on the transmit frequency
+        entry(c.typed);  // the transmit frequency
         run_to_wait();
         EXPECT_EQ(row(11, 25, 12), std::string("Tx: ") + c.shown);
         EXPECT_NEAR(channel(1).TX_FREQ, std::stod(c.shown), 1e-9);
@@ -250,7 +251,7 @@ const std::pair<int, int> WARNING_BEEP{1000, static_cast<int>(platform::ticks_to
 TEST_F(Channels, AToneThatMatchesNothingBeepsAndOffersTheList) {
     st.MAP(record_byte(1, 5)) = 5;  // " 77.0"
     term.key(key::RIGHT);
-    tone_entry("67");
+    entry("67");
     run_to_wait();
     EXPECT_EQ(term.tones, (std::vector<std::pair<int, int>>{WARNING_BEEP}));
     EXPECT_EQ(st.HELPIDX, "~WRONG TONE");
@@ -319,7 +320,7 @@ TEST_F(Channels, TheToneListGivesTheChosenEntryOrNoToneOnEsc) {
         st.MAP(record_byte(1, 6)) = 20;  // "127.3", clear of every pick
         st.SAVED = true;
         term.key(key::RIGHT);
-        tone_entry("67");
+        entry("67");
         c.pick(term, term.monotonic_ms() + 10'000);
         run_to_wait();
         EXPECT_EQ(st.MAP(record_byte(1, 5)), c.code);
@@ -337,12 +338,11 @@ TEST_F(Channels, NoReceiveToneIsRefusedInEveryEdition) {
         SCOPED_TRACE(e);
         edition(e);
         auto script = [&] {
-            st.win.PAINT(st.title());  // a run left at a wait repairs nothing
             st.MAP = model::DEFAULT_IMAGE(st.run);
             st.MAP(record_byte(1, 6)) = 5;  // " 77.0"
             term.tones.clear();
             term.keys({key::DOWN, key::RIGHT});
-            tone_entry("0.0");
+            entry("0.0");
         };
         script();
         run_to_wait();
@@ -385,13 +385,12 @@ TEST_F(Channels, EqualDecodeAndEncodeTonesAreReportedAndKept) {
         SCOPED_TRACE(c.lines[0]);
         edition(c.edition);
         auto script = [&] {
-            st.win.PAINT(st.title());  // a run left at a wait repairs nothing
             st.MAP = model::DEFAULT_IMAGE(st.run);
             st.MAP(record_byte(1, 5)) = 5;
             st.MAP(record_byte(1, 6)) = 9;
             st.SAVED = true;
             term.keys(c.receive ? std::vector<int>{key::DOWN, key::RIGHT} : std::vector<int>{key::RIGHT});
-            tone_entry(c.receive ? "77.0" : "88.5");
+            entry(c.receive ? "77.0" : "88.5");
         };
         script();
         run_to_wait();
@@ -487,7 +486,6 @@ TEST_F(Channels, TheArrowsMoveTheHighlightByEdition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.edition << " to " << c.row << "," << c.col);
-        st.win.PAINT(st.title());
         edition(c.edition);
         term.keys(c.keys);
         run_to_wait();
