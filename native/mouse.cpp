@@ -20,6 +20,10 @@ std::uint8_t byte(std::string_view in, std::size_t at) { return static_cast<std:
 
 Mouse::Mouse(platform::Machine& machine) : machine_(machine) {}
 
+Mouse::~Mouse() {
+    if (registered_) machine_.mouse.on_press = nullptr;
+}
+
 // The driver's reset: pointer hidden, click handler gone. The terminal's
 // pointer cannot be moved, so the position stays where the mouse really is.
 bool Mouse::reset_driver() {

@@ -25,6 +25,9 @@ struct HotZone {
 class Mouse {
 public:
     explicit Mouse(platform::Machine& machine);
+    ~Mouse();  // the driver must never call a handler that is gone
+    Mouse(const Mouse&) = delete;
+    Mouse& operator=(const Mouse&) = delete;
 
     static constexpr std::size_t ZONE_BYTES = 7;  // also the size of the image header
 

@@ -24,13 +24,13 @@ void FASTMENU(Console& console) {
     }
 }
 
-int CHKARROWS(Console& console) {
+int CHKARROWS(Console& console, native::Timer& timer) {
     const int code = console.last_key();
     if (code == key::LIST_START) console.mouse.MUNHIDE();
     if (code == key::UP || code == key::DOWN) {
         // A click held on a scroll arrow repeats; a key press does not, as
         // no button is held then.
-        console.machine.delay_ms(REPEAT_DELAY);
+        timer.DELAY(REPEAT_DELAY);
         if (console.mouse.MBUTTON(platform::BUTTON_LEFT)) {
             console.stuff({code});
             return PICK_CONTINUE;
@@ -40,8 +40,8 @@ int CHKARROWS(Console& console) {
     return PICK_CONTINUE;
 }
 
-PickHook chkarrows_hook(Console& console) {
-    return [&console](const PickCall&) { return CHKARROWS(console); };
+PickHook chkarrows_hook(Console& console, native::Timer& timer) {
+    return [&console, &timer](const PickCall&) { return CHKARROWS(console, timer); };
 }
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 // stuffing key codes: moving between pull-downs, the menu-bar click, and the
 // key hook of the pick lists.
 #pragma once
+#include "native/timer.h"
 #include "shell/console.h"
 
 namespace shell {
@@ -28,8 +29,8 @@ void RIGHT_ARROW(Console& console);
 // Bound to the menu-bar click code: reopen on the title under a held left button.
 void FASTMENU(Console& console);
 // The key hook of every pick list; the list's call details do not matter.
-int CHKARROWS(Console& console);
+int CHKARROWS(Console& console, native::Timer& timer);
 // CHKARROWS as a pick-list hook.
-PickHook chkarrows_hook(Console& console);
+PickHook chkarrows_hook(Console& console, native::Timer& timer);
 
 }  // namespace shell

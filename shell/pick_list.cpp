@@ -38,7 +38,13 @@ int Console::pick_list(int top, int left, int bottom, int right, const std::vect
         item = std::clamp(n, 1, count);
         first = std::clamp(first, std::max(1, item - height + 1), item);
     };
-    auto call = [&](bool idle) { return hook ? hook({idle, item, item - first}) : PICK_CONTINUE; };
+    // Without a hook, Enter takes the item and Esc gives 0.
+    auto call = [&](bool idle) {
+        if (hook) return hook({idle, item, item - first});
+        if (!idle && last_key_ == key::ENTER) return int{PICK_SELECT};
+        if (!idle && last_key_ == key::ESC) return int{PICK_ABORT};
+        return int{PICK_CONTINUE};
+    };
     draw();
 
     for (;;) {

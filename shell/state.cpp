@@ -11,7 +11,8 @@ State::State(platform::Machine& machine, bool color)
       schemes(Schemes::chosen(color)),
       frames(FrameSets::make()),
       win(scr, schemes, color),
-      con(machine, scr, mouse) {}
+      con(machine, scr, mouse),
+      port(&machine) {}
 
 TitleBar State::title() {
     return {settings.PC_WQZ == 1, run.FIRST_IF, HELP, mouse.ISMOUSE()};

@@ -3,12 +3,14 @@
 #pragma once
 #include <string>
 
+#include "link/serial.h"
 #include "model/image.h"
 #include "native/files.h"
 #include "native/mouse.h"
 #include "native/screen.h"
 #include "native/timer.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "shell/colors.h"
 #include "shell/console.h"
 #include "shell/settings.h"
@@ -34,6 +36,9 @@ struct State {
     Windows win;
     Console con;
 
+    // The serial port the transfer uses.
+    lnk::SerialPort port;
+
     // Program settings and the run settings that govern how the image is read.
     Settings settings;
     model::RunSettings run;
@@ -55,7 +60,8 @@ struct State {
     int RCHOICE = 0;
     int HCHOICE = 0;
 
-    // Where the printer stands; kept for the whole run.
+    // The printer, and where it stands; kept for the whole run.
+    platform::Printer printer;
     int printer_row = 0;
     int printer_col = 0;
 

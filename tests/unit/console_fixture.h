@@ -5,6 +5,7 @@
 
 #include "native/mouse.h"
 #include "native/screen.h"
+#include "native/timer.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/console.h"
@@ -20,6 +21,7 @@ struct Rig {
     platform::Machine machine{term, term};
     native::Screen screen{machine};
     native::Mouse mouse{machine};
+    native::Timer timer{machine, screen};
     shell::Console console{machine, screen, mouse};
 
     Rig() {

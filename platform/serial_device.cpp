@@ -1,0 +1,256 @@
+#include "platform/serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+struct Speed {
+    int baud;
+    speed_t code;
+};
+
+constexpr std::array SPEEDS = {
+    Speed{50, B50},         Speed{75, B75},         Speed{110, B110},
+    Speed{134, B134},       Speed{150, B150},       Speed{200, B200},
+    Speed{300, B300},       Speed{600, B600},       Speed{1200, B1200},
+    Speed{1800, B1800},     Speed{2400, B2400},     Speed{4800, B4800},
+    Speed{9600, B9600},     Speed{19200, B19200},   Speed{38400, B38400},
+    Speed{57600, B57600},   Speed{115200, B115200}, Speed{230400, B230400},
+    Speed{460800, B460800}, Speed{500000, B500000}, Speed{576000, B576000},
+    Speed{921600, B921600}, Speed{1000000, B1000000},
+};
+
+std::optional<speed_t> speed_code(int baud) {
+    for (const Speed& s : SPEEDS)
+        if (s.baud == baud) return s.code;
+    return std::nullopt;
+}
+
+int baud_of(speed_t code) {
+    for (const Speed& s : SPEEDS)
+        if (s.code == code) return s.baud;
+    return 0;
+}
+
+constexpr tcflag_t size_flag(int data_bits) {
+    switch (data_bits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+// Mark and space parity are "stick" parity: CMSPAR with PARODD for mark.
+constexpr tcflag_t parity_flags(char letter) {
+    switch (letter) {
+    case 'E': return PARENB;
+    case 'O': return PARENB | PARODD;
+    case 'M': return PARENB | PARODD | CMSPAR;
+    case 'S': return PARENB | CMSPAR;
+    default: return 0;
+    }
+}
+
+constexpr tcflag_t LINE_FLAGS = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+
+// The program's raw line: no echo, no signals, no translation, no flow control.
+void make_raw(termios& t, speed_t speed, tcflag_t line) {
+    cfmakeraw(&t);
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    t.c_cflag &= ~(CRTSCTS | LINE_FLAGS);
+    t.c_cflag |= CLOCAL | CREAD | line;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+}
+
+std::int64_t monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+}  // namespace
+
+bool LineSettings::valid() const {
+    const char p = upper(parity);
+    return data_bits >= 5 && data_bits <= 8 && (stop_bits == 1 || stop_bits == 2) &&
+           (p == 'E' || p == 'M' || p == 'N' || p == 'O' || p == 'S') && speed_code(baud);
+}
+
+int LineSettings::bits_per_char() const {
+    return 1 + data_bits + (upper(parity) == 'N' ? 0 : 1) + stop_bits;
+}
+
+std::optional<std::string> serial_port_path(int port) {
+    if (port != 1 && port != 2) return std::nullopt;
+    const char* env = std::getenv(port == 1 ? "QBT610_COM1" : "QBT610_COM2");
+    if (env && *env) return std::string(env);
+    return std::string(port == 1 ? "/dev/ttyS0" : "/dev/ttyS1");
+}
+
+SerialDevice::SerialDevice() : original_(std::make_unique<termios>()) {}
+
+SerialDevice::~SerialDevice() { close(); }
+
+bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
+    if (!settings.valid()) return false;
+    close();
+
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto fail = [fd] {
+        ::close(fd);
+        return false;
+    };
+    termios original{};
+    if (tcgetattr(fd, &original) != 0) return fail();
+    // TIOCEXCL keeps others out but not root; the lock keeps out every
+    // program that asks for it, a second copy of this one included.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail();
+    ioctl(fd, TIOCEXCL);
+
+    const tcflag_t line = size_flag(settings.data_bits) | parity_flags(upper(settings.parity)) |
+                          (settings.stop_bits == 2 ? CSTOPB : 0);
+    const speed_t speed = *speed_code(settings.baud);
+    termios raw = original;
+    make_raw(raw, speed, line);
+    termios back{};
+    if (tcsetattr(fd, TCSANOW, &raw) != 0 || tcgetattr(fd, &back) != 0 ||
+        (back.c_cflag & LINE_FLAGS) != line || cfgetospeed(&back) != speed) {
+        tcsetattr(fd, TCSANOW, &original);
+        ioctl(fd, TIOCNXCL);
+        return fail();
+    }
+    // Programming cables often draw their power from DTR and RTS. Pseudo-
+    // terminals have no modem lines: the call fails there, harmlessly.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &lines);
+
+    fd_ = fd;
+    *original_ = original;
+    settings_ = settings;
+    return true;
+}
+
+void SerialDevice::close() {
+    if (fd_ < 0) return;
+    tcsetattr(fd_, TCSANOW, original_.get());
+    // The exclusive flag stays on the device after close; a later open by
+    // another user would fail on it.
+    ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void SerialDevice::discard_output() {
+    if (fd_ >= 0) tcflush(fd_, TCOFLUSH);
+}
+
+void SerialDevice::discard_input() {
+    if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+}
+
+std::size_t SerialDevice::write(std::span<const std::uint8_t> bytes, int timeout_ms) {
+    if (fd_ < 0) return 0;
+    const std::int64_t deadline = monotonic_ms() + timeout_ms;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) break;
+        const std::int64_t left = deadline - monotonic_ms();
+        if (left <= 0) break;
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+    }
+    return done;
+}
+
+int SerialDevice::output_queued() const {
+    int queued = 0;
+    if (fd_ < 0 || ioctl(fd_, TIOCOUTQ, &queued) != 0) return 0;
+    return queued;
+}
+
+int SerialDevice::read_available(std::uint8_t* out, std::size_t max) {
+    if (fd_ < 0 || max == 0) return 0;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return 0;
+    if (p.revents & POLLIN) {
+        const ssize_t n = ::read(fd_, out, max);
+        if (n > 0) return static_cast<int>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+        // With VMIN = VTIME = 0 a read of 0 only means "nothing yet",
+        // unless the poll saw the line hang up.
+        if (n < 0) return -1;
+    }
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) ? -1 : 0;
+}
+
+void SerialDevice::wait_readable(int timeout_ms) const {
+    if (fd_ < 0 || timeout_ms <= 0) return;
+    pollfd p{fd_, POLLIN, 0};
+    ::poll(&p, 1, timeout_ms);
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool PseudoTerminal::open() {
+    const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char name[128];
+    termios t{};
+    if (grantpt(fd) != 0 || unlockpt(fd) != 0 || ptsname_r(fd, name, sizeof name) != 0 ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0 || tcgetattr(fd, &t) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Settings made on the master apply to the slave.
+    make_raw(t, B300, CS8);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    slave_path_ = name;
+    return true;
+}
+
+int PseudoTerminal::line_speed() const {
+    termios t{};
+    if (fd_ < 0 || tcgetattr(fd_, &t) != 0) return 0;
+    return baud_of(cfgetospeed(&t));
+}
+
+bool PseudoTerminal::slave_closed() const {
+    if (fd_ < 0) return true;
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+}
+
+}  // namespace platform

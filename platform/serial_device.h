@@ -1,0 +1,98 @@
+// Serial ports on termios: the program's end of the cable, and the pseudo-
+// terminal the repeater emulator offers in place of one.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+struct termios;
+
+namespace platform {
+
+struct LineSettings {
+    int baud = 300;
+    int data_bits = 8;   // 5 to 8
+    char parity = 'N';   // E, M, N, O or S, either case
+    int stop_bits = 1;   // 1 or 2
+
+    // Data bits, parity letter, stop bits and a speed termios knows.
+    bool valid() const;
+    // Bits one character takes on the line: start, data, parity, stop.
+    int bits_per_char() const;
+};
+
+// The device behind serial port 1 or 2: $QBT610_COM1 / $QBT610_COM2, by
+// default /dev/ttyS0 and /dev/ttyS1. Other port numbers have none.
+std::optional<std::string> serial_port_path(int port);
+
+// One open serial device. It owns the descriptor, the exclusive hold and the
+// device's own settings, which go back on close.
+class SerialDevice {
+public:
+    SerialDevice();
+    ~SerialDevice();
+    SerialDevice(const SerialDevice&) = delete;
+    SerialDevice& operator=(const SerialDevice&) = delete;
+
+    // Opens path in raw mode with the settings and raises DTR and RTS. Fails
+    // on invalid settings (before touching the device), a missing device, one
+    // that is not a terminal, one in use elsewhere, or settings that do not
+    // take. Closes the device opened before, if any.
+    bool open(const std::string& path, const LineSettings& settings);
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const LineSettings& settings() const { return settings_; }
+
+    void discard_output();  // queued and not yet sent
+    void discard_input();   // received and not yet read
+
+    // Writes in order, waiting for room at most timeout_ms in all; returns the
+    // count written.
+    std::size_t write(std::span<const std::uint8_t> bytes, int timeout_ms);
+
+    // Bytes still in the kernel's transmit queue (0 where it cannot tell).
+    int output_queued() const;
+
+    // Reads what has arrived, at most max bytes, without waiting. Returns the
+    // count, or -1 when the line has hung up.
+    int read_available(std::uint8_t* out, std::size_t max);
+
+    // Waits at most timeout_ms for input or a hang-up.
+    void wait_readable(int timeout_ms) const;
+
+private:
+    int fd_ = -1;
+    std::unique_ptr<termios> original_;
+    LineSettings settings_{};
+};
+
+// The master side of a pseudo-terminal, for the repeater emulator: the
+// program opens the slave path as its serial device.
+class PseudoTerminal {
+public:
+    PseudoTerminal() = default;
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // Creates the pair, with the slave raw at 300 bit/s so nothing it is sent
+    // comes back before the program sets it up.
+    bool open();
+    int fd() const { return fd_; }
+    const std::string& slave_path() const { return slave_path_; }
+
+    // The speed the program set on its end, in bit/s.
+    int line_speed() const;
+    // No one holds the slave open (also before anyone has opened it).
+    bool slave_closed() const;
+
+private:
+    int fd_ = -1;
+    std::string slave_path_;
+};
+
+}  // namespace platform
