@@ -385,7 +385,7 @@ private:
             LIST_TOP, LIST_LEFT, LIST_BOTTOM, LIST_RIGHT, tones, BADTONE, 0,
             [&](const shell::PickCall& call) {
                 highlight_row = LIST_TOP + call.row;
-                return shell::CHKARROWS(st_.con);
+                return shell::CHKARROWS(st_.con, st_.timer);
             },
             "BADTONE");
         const int end = st_.con.last_key();
