@@ -30,9 +30,11 @@ term_wait "FILE --> QBT610.LCL not found...Using default settings..." || fail "n
 term_wait "Problem accessing com port # 2" 6 || fail "no port box"
 term_keys Enter
 term_wait "File      Data      Radio     Help" || fail "no menu bar"
-first=$(term_screen | sed -n 2p | cut -c71-78)
+clock() { term_screen | sed -n 2p | cut -c71-78; }
+for _ in $(seq 40); do [[ $(clock) =~ ^[0-2][0-9]: ]] && break; sleep 0.05; done
+first=$(clock)
 sleep 1.2
-second=$(term_screen | sed -n 2p | cut -c71-78)
+second=$(clock)
 [[ $first =~ ^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$ ]] || fail "no clock on the bar: '$first'"
 [ "$first" != "$second" ] || fail "the clock does not tick: $first"
 
