@@ -1,0 +1,239 @@
+// The repeater emulator's side of the exchange, byte by byte, off the line.
+#include "tools/radio/repeater.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "default_uhf_image.h"
+#include "link/protocol.h"
+#include "tools/radio/options.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using radio::Burst;
+using radio::Faults;
+using radio::Repeater;
+namespace p = lnk::protocol;
+
+// An image unlike the default, its blocks' last bytes none of them 6.
+model::Image test_image() {
+    model::Image img;
+    for (int n = 1; n <= model::IMAGE_SIZE; ++n) img(n) = static_cast<std::uint8_t>(n * 7 + 3);
+    img(8) = model::CHECKSUM(img);
+    return img;
+}
+
+Bytes group_bytes(const model::Image& img, int first_group, int last_group) {
+    return Bytes(img.bytes.begin() + (first_group - 1) * 8, img.bytes.begin() + last_group * 8);
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& b : parts) all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
+
+Bytes flat(const radio::Answer& a) {
+    Bytes all;
+    for (const Burst& b : a.bursts) all.insert(all.end(), b.bytes.begin(), b.bytes.end());
+    return all;
+}
+
+// A Send as the program makes it: the request, then 8 blocks of 16 bytes.
+// What the repeater answers to the request and after each block.
+std::vector<Bytes> answers_to_send(Repeater& r, const model::Image& img, std::int64_t t = 0) {
+    std::vector<Bytes> out{flat(r.on_byte(p::REQUEST_SEND, t))};
+    for (int block = 0; block < p::BLOCK_COUNT; ++block) {
+        Bytes got;
+        for (int i = 0; i < p::BLOCK_SIZE; ++i) {
+            const Bytes a = flat(r.on_byte(img.bytes[static_cast<std::size_t>(block * 16 + i)], t += 33));
+            if (i < p::BLOCK_SIZE - 1) {
+                EXPECT_TRUE(a.empty()) << "an answer within block " << block + 1;
+            }
+            got = a;
+        }
+        out.push_back(got);
+    }
+    return out;
+}
+
+TEST(Repeater, ReceiveRequestIsAcknowledgedAndFollowedByTheImage) {
+    Repeater r(ptytest::default_uhf_image(), Faults{});
+    EXPECT_EQ(model::CHECKSUM(ptytest::default_uhf_image()), 52) << "the fixture is the default image";
+    const radio::Answer a = r.on_byte(p::REQUEST_RECEIVE, 0);
+    ASSERT_EQ(a.bursts.size(), 1u);
+    EXPECT_EQ(a.bursts[0].pause_ms, 20);
+    EXPECT_EQ(a.bursts[0].bytes, concat({{p::ACK}, group_bytes(ptytest::default_uhf_image(), 1, 16)}));
+    EXPECT_FALSE(a.received);
+    EXPECT_TRUE(r.idle()) << "the program sends nothing during a Receive";
+}
+
+TEST(Repeater, FirmwareVersionGoesInByteSevenOfWhatIsSent) {
+    Repeater r(test_image(), Faults{}, 35, std::uint8_t{0x30});
+    const radio::Answer a = r.on_byte(p::REQUEST_RECEIVE, 0);
+    model::Image expected = test_image();
+    expected(7) = 0x30;  // byte 7 is outside the checksum: byte 8 stays right
+    EXPECT_EQ(a.bursts, (std::vector<Burst>{{35, concat({{p::ACK}, group_bytes(expected, 1, 16)})}}));
+    EXPECT_EQ(r.image(), test_image()) << "the image held keeps its own byte 7";
+}
+
+TEST(Repeater, SendIsAcknowledgedBlockByBlockAndEndsWithTheChecksum) {
+    const model::Image img = test_image();
+    Repeater r(ptytest::default_uhf_image(), Faults{});
+    const std::vector<Bytes> answers = answers_to_send(r, img);
+    std::vector<Bytes> expected{{p::ACK}, {p::ACK}, {p::ACK}, {p::ACK}, {p::ACK},
+                                {p::ACK}, {p::ACK}, {p::ACK}, {p::ACK, p::ACK, model::CHECKSUM(img)}};
+    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(r.image(), img) << "the repeater holds what it was sent";
+    EXPECT_TRUE(r.idle());
+    // The next request is a request again, and sends the new image back.
+    EXPECT_EQ(flat(r.on_byte(p::REQUEST_RECEIVE, 10'000)), concat({{p::ACK}, group_bytes(img, 1, 16)}));
+}
+
+TEST(Repeater, TheImageReceivedIsReportedOnceWhole) {
+    const model::Image img = test_image();
+    Repeater r(ptytest::default_uhf_image(), Faults{});
+    int reports = 0;
+    r.on_byte(p::REQUEST_SEND, 0);
+    for (int n = 1; n <= 128; ++n) {
+        const radio::Answer a = r.on_byte(img(n), n);
+        if (a.received) {
+            ++reports;
+            EXPECT_EQ(n, 128);
+            EXPECT_EQ(*a.received, img);
+        }
+    }
+    EXPECT_EQ(reports, 1);
+}
+
+// The program reads the byte after the last acknowledgement and skips one
+// more when it equals the image's last byte: the closing byte never does.
+TEST(Repeater, ClosingByteNeverLooksLikeTheLastImageByte) {
+    struct Case {
+        std::uint8_t last;
+        std::uint8_t closing;
+    };
+    for (const Case c : {Case{32, p::ACK}, Case{p::ACK, 0x00}, Case{0x00, p::ACK}}) {
+        SCOPED_TRACE(int{c.last});
+        model::Image img = test_image();
+        img(128) = c.last;
+        Repeater r(img, Faults{});
+        const std::vector<Bytes> answers = answers_to_send(r, img);
+        EXPECT_EQ(answers.back(), (Bytes{p::ACK, c.closing, model::CHECKSUM(img)}));
+    }
+}
+
+TEST(Repeater, FaultsChangeTheAnswersAsNamed) {
+    const model::Image img = test_image();
+    const std::uint8_t ck = model::CHECKSUM(img);
+    model::Image bad_ck = img;
+    bad_ck(8) = static_cast<std::uint8_t>(ck + 1);
+    const Bytes A{p::ACK};
+    const Bytes none;
+    struct Case {
+        const char* name;
+        Faults faults;
+        std::vector<Burst> receive;      // answer to a Receive request
+        std::vector<Bytes> send;         // answers to a Send: request, blocks 1 to 8
+    };
+    const std::vector<Bytes> normal_send{A, A, A, A, A, A, A, A, {p::ACK, p::ACK, ck}};
+    const std::vector<Burst> normal_receive{{20, concat({A, group_bytes(img, 1, 16)})}};
+    const Case cases[] = {
+        {"no fault", {}, normal_receive, normal_send},
+        {"silent", {.silent = true}, {}, {none, none, none, none, none, none, none, none, none}},
+        {"refuses requests", {.nak_request = true}, {{20, {radio::NAK}}},
+         {{radio::NAK}, none, none, none, none, none, none, none, none}},
+        {"drops block 3", {.drop_ack = 3}, normal_receive, {A, A, A, none, A, A, A, A, {p::ACK, p::ACK, ck}}},
+        {"drops block 8", {.drop_ack = 8}, normal_receive, {A, A, A, A, A, A, A, A, none}},
+        {"bad checksum", {.bad_checksum = true}, {{20, concat({A, group_bytes(bad_ck, 1, 16)})}},
+         {A, A, A, A, A, A, A, A, {p::ACK, p::ACK, static_cast<std::uint8_t>(ck + 1)}}},
+        {"group 5 short",
+         {.short_group = 5},
+         {{20, concat({A, group_bytes(img, 1, 4), Bytes(img.bytes.begin() + 32, img.bytes.begin() + 36)})},
+          {radio::SHORT_GROUP_PAUSE_MS, group_bytes(img, 6, 16)}},
+         normal_send},
+        {"last group short",
+         {.short_group = 16},
+         {{20, concat({A, group_bytes(img, 1, 15), Bytes(img.bytes.begin() + 120, img.bytes.begin() + 124)})}},
+         normal_send},
+        {"stops after 3 groups", {.stop_after = 3}, {{20, concat({A, group_bytes(img, 1, 3)})}},
+         {A, A, none, none, none, none, none, none, none}},
+        {"stops after the request", {.stop_after = 0}, {{20, A}},
+         {A, none, none, none, none, none, none, none, none}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Repeater receiving(img, c.faults);
+        EXPECT_EQ(receiving.on_byte(p::REQUEST_RECEIVE, 0).bursts, c.receive);
+        Repeater sending(img, c.faults);
+        EXPECT_EQ(answers_to_send(sending, img), c.send);
+    }
+}
+
+TEST(Repeater, IgnoresStrayBytesBetweenExchanges) {
+    Repeater r(test_image(), Faults{});
+    for (std::uint8_t b : {0x00, 0x06, 0x15, 0xFF, 0x17, 0x02}) EXPECT_TRUE(r.on_byte(b, 0).bursts.empty());
+    EXPECT_TRUE(r.idle());
+}
+
+TEST(Repeater, ASendAbandonedHalfWayEndsAfterTwoSecondsOfSilence) {
+    Repeater r(test_image(), Faults{});
+    r.on_byte(p::REQUEST_SEND, 0);
+    for (int i = 0; i < 5; ++i) r.on_byte(0x42, 100 + i * 33);
+    // Within the Send a request byte is just image data.
+    EXPECT_TRUE(r.on_byte(p::REQUEST_RECEIVE, 500).bursts.empty());
+    EXPECT_FALSE(r.idle());
+    const radio::Answer a = r.on_byte(p::REQUEST_RECEIVE, 500 + radio::RESET_AFTER_MS + 1);
+    EXPECT_EQ(flat(a), concat({{p::ACK}, group_bytes(test_image(), 1, 16)}));
+    EXPECT_EQ(r.image(), test_image()) << "a half image is never kept";
+}
+
+TEST(RadioOptions, ParseIntoTheSettingsTheyName) {
+    using Check = std::function<bool(const radio::Options&)>;
+    struct Case {
+        std::vector<std::string_view> args;
+        Check check;
+    };
+    const Case cases[] = {
+        {{}, [](const radio::Options& o) {
+             return o.answer_ms == 20 && o.firmware == -1 && !o.echo && !o.noise && o.faults == Faults{} &&
+                    o.link_path.empty() && o.device_path.empty() && o.image_path.empty();
+         }},
+        {{"--link", "/tmp/com", "--echo", "--noise", "--log", "l.txt"},
+         [](const radio::Options& o) { return o.link_path == "/tmp/com" && o.echo && o.noise && o.log_path == "l.txt"; }},
+        {{"--device", "/dev/ttyUSB0", "--image", "x.QB6", "--firmware", "48", "--slow", "250"},
+         [](const radio::Options& o) {
+             return o.device_path == "/dev/ttyUSB0" && o.image_path == "x.QB6" && o.firmware == 48 && o.answer_ms == 250;
+         }},
+        {{"--silent", "--nak-request", "--bad-checksum"},
+         [](const radio::Options& o) { return o.faults == Faults{.silent = true, .nak_request = true, .bad_checksum = true}; }},
+        {{"--drop-ack", "8", "--short-group", "16", "--stop-after", "0"},
+         [](const radio::Options& o) { return o.faults == Faults{.drop_ack = 8, .short_group = 16, .stop_after = 0}; }},
+        {{"--help"}, [](const radio::Options& o) { return o.help; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::string error;
+        const auto o = radio::parse_options(c.args, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_TRUE(c.check(*o));
+    }
+}
+
+TEST(RadioOptions, RejectWhatMakesNoSense) {
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"--drop-ack", "0"},       {"--drop-ack", "9"},    {"--short-group", "17"},
+        {"--stop-after", "-1"},    {"--firmware", "256"},  {"--slow", "fast"},
+        {"--slow"},                {"--image"},            {"--link", ""},
+        {"--loud"},                {"echo"},               {"--link", "a", "--device", "b"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::string error;
+        EXPECT_FALSE(radio::parse_options(args, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace

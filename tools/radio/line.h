@@ -1,0 +1,72 @@
+// The repeater on its line: bytes arrive at the pace of the line, the
+// repeater acts on each when it arrives, and its own bytes go out one
+// character time apart.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "tools/radio/repeater.h"
+
+namespace radio {
+
+struct LineSetup {
+    bool echo = false;
+    bool noise = false;
+    // A pseudo-terminal does not pace bytes, so arrivals are modelled; and
+    // the line ends when the program's end has closed.
+    bool pseudo_terminal = true;
+    std::string image_path;  // every image received is saved here; empty: kept in memory only
+    std::FILE* log = nullptr;
+    std::function<int()> speed;  // bit/s of the line now
+};
+
+// The program's end may close and open again at once (a port change): only
+// a close that lasts this long ends the line.
+constexpr std::int64_t HANG_UP_GRACE_US = 500'000;
+// Noise starts once the line has been quiet this long.
+constexpr std::int64_t NOISE_QUIET_US = 500'000;
+
+class Line {
+public:
+    Line(int fd, Repeater& repeater, LineSetup setup);
+
+    // Serves the line until signal_fd becomes readable or the program's end
+    // has gone; the exit status.
+    int run(int signal_fd);
+
+private:
+    struct Timed {
+        std::int64_t at_us;
+        std::uint8_t byte;
+    };
+    std::int64_t char_us() const;
+    void read_input(std::int64_t now);
+    void arrive(const Timed& in);
+    void send_due(std::int64_t now);
+    std::optional<std::int64_t> next_noise() const;  // when, if the line stays quiet
+    void noise(std::int64_t now);
+    void put(std::uint8_t byte, std::int64_t now, const char* what);
+    void log(std::int64_t at_us, const char* what, int byte);
+    void save(const model::Image& image);
+
+    int fd_;
+    Repeater& repeater_;
+    LineSetup setup_;
+    std::deque<Timed> inbound_;   // read, not yet arrived
+    std::deque<Timed> outbound_;  // to be written when due
+    std::int64_t start_us_;
+    std::int64_t last_arrival_us_ = 0;
+    std::int64_t out_free_us_ = 0;  // when the repeater's last byte has left
+    std::int64_t last_activity_us_ = 0;
+    std::int64_t next_noise_us_ = 0;
+    std::mt19937 random_{610};
+};
+
+std::int64_t monotonic_us();
+
+}  // namespace radio

@@ -1,0 +1,124 @@
+// qbt610-radio: the repeater's end of the cable, for demonstrations and as
+// the tests' peer.
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "link/protocol.h"
+#include "platform/serial_device.h"
+#include "tools/image/image_file.h"
+#include "tools/radio/line.h"
+#include "tools/radio/options.h"
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "qbt610-radio: %s\n", message.c_str());
+    return 1;
+}
+
+// The image held at start: the file's, or the default UHF image when there
+// is none yet (the first image received creates it).
+bool load_image(const std::string& path, model::Image& image, std::string& error) {
+    image = model::DEFAULT_IMAGE(model::RunSettings{});
+    if (path.empty()) return true;
+    const image_tool::ReadResult r = image_tool::read_image_file(path);
+    if (r.status == image_tool::ReadResult::MISSING) return true;
+    if (r.status != image_tool::ReadResult::OK) {
+        error = path + ": " + r.error;
+        return false;
+    }
+    if (r.size != model::IMAGE_SIZE) {
+        error = path + ": holds " + std::to_string(r.size) + " bytes, not 128";
+        return false;
+    }
+    image = r.image;
+    return true;
+}
+
+// A link left by an earlier run is replaced; any other file is kept.
+bool make_link(const std::string& link, const std::string& target) {
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(link.c_str());
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+
+void remove_link(const std::string& link, const std::string& target) {
+    char buf[4096];
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+    if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) == target) ::unlink(link.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::string error;
+    const auto options = radio::parse_options(args, error);
+    if (!options) {
+        std::fprintf(stderr, "qbt610-radio: %s\n%s", error.c_str(), radio::USAGE);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(radio::USAGE, stdout);
+        return 0;
+    }
+    const radio::Options& o = *options;
+
+    model::Image image;
+    if (!load_image(o.image_path, image, error)) return fail(error);
+    std::optional<std::uint8_t> firmware;
+    if (o.firmware >= 0) firmware = static_cast<std::uint8_t>(o.firmware);
+    radio::Repeater repeater(image, o.faults, o.answer_ms, firmware);
+
+    std::FILE* log = nullptr;
+    if (!o.log_path.empty() && !(log = std::fopen(o.log_path.c_str(), "w")))
+        return fail("cannot write " + o.log_path);
+
+    // Signals arrive as input, so the line ends between two bytes.
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ends, s);
+    sigprocmask(SIG_BLOCK, &ends, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    const int signal_fd = signalfd(-1, &ends, SFD_CLOEXEC);
+    if (signal_fd < 0) return fail("no signal descriptor");
+
+    radio::LineSetup setup;
+    setup.echo = o.echo;
+    setup.noise = o.noise;
+    setup.image_path = o.image_path;
+    setup.log = log;
+
+    int status = 0;
+    if (!o.device_path.empty()) {
+        platform::SerialDevice device;
+        const platform::LineSettings line{lnk::protocol::BAUD, lnk::protocol::DATA_BITS,
+                                          lnk::protocol::PARITY[0], lnk::protocol::STOP_BITS};
+        if (!device.open(o.device_path, line)) return fail("cannot open " + o.device_path + " as a serial port");
+        std::printf("%s\n", o.device_path.c_str());
+        std::fflush(stdout);
+        setup.pseudo_terminal = false;
+        setup.speed = [&device] { return device.settings().baud; };
+        radio::Line run(device.fd(), repeater, setup);
+        status = run.run(signal_fd);
+    } else {
+        platform::PseudoTerminal pty;
+        if (!pty.open()) return fail("no pseudo-terminal");
+        if (!o.link_path.empty() && !make_link(o.link_path, pty.slave_path()))
+            return fail("cannot make the link " + o.link_path);
+        std::printf("%s\n", pty.slave_path().c_str());
+        std::fflush(stdout);
+        setup.speed = [&pty] { return pty.line_speed(); };
+        radio::Line run(pty.fd(), repeater, setup);
+        status = run.run(signal_fd);
+        if (!o.link_path.empty()) remove_link(o.link_path, pty.slave_path());
+    }
+    if (log) std::fclose(log);
+    return status;
+}
