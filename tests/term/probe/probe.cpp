@@ -116,7 +116,7 @@ int run_probe() {
 // The terminal's default colours count as grey on black: ncurses draws that
 // pair as the default.
 struct Pen {
-    std::string fg = "7", bg = "0";
+    int fg = 7, bg = 0;
     bool bold = false, underline = false, reverse = false, blink = false;
 };
 
@@ -137,14 +137,14 @@ void apply_sgr(Pen& pen, const std::string& params) {
         else if (n == 24) pen.underline = false;
         else if (n == 25) pen.blink = false;
         else if (n == 27) pen.reverse = false;
-        else if (n >= 30 && n <= 37) pen.fg = std::to_string(n - 30);
-        else if (n >= 40 && n <= 47) pen.bg = std::to_string(n - 40);
-        else if (n >= 90 && n <= 97) pen.fg = std::to_string(n - 90 + 8);
-        else if (n >= 100 && n <= 107) pen.bg = std::to_string(n - 100 + 8);
-        else if (n == 39) pen.fg = "7";
-        else if (n == 49) pen.bg = "0";
+        else if (n >= 30 && n <= 37) pen.fg = n - 30;
+        else if (n >= 40 && n <= 47) pen.bg = n - 40;
+        else if (n >= 90 && n <= 97) pen.fg = n - 90 + 8;
+        else if (n >= 100 && n <= 107) pen.bg = n - 100 + 8;
+        else if (n == 39) pen.fg = 7;
+        else if (n == 49) pen.bg = 0;
         else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-            (n == 38 ? pen.fg : pen.bg) = std::to_string(p[i + 2]);
+            (n == 38 ? pen.fg : pen.bg) = p[i + 2];
             i += 2;
         }
     }
@@ -167,7 +167,8 @@ int run_cells() {
             i += b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
             std::string flags = std::string(pen.bold ? "b" : "") + (pen.underline ? "u" : "") +
                                 (pen.reverse ? "r" : "") + (pen.blink ? "k" : "");
-            out += (out.empty() ? "" : " ") + pen.fg + "/" + pen.bg + "/" + (flags.empty() ? "-" : flags);
+            out += (out.empty() ? "" : " ") + std::to_string(pen.fg) + "/" + std::to_string(pen.bg) + "/" +
+                   (flags.empty() ? "-" : flags);
         }
         std::cout << out << "\n";
     }
