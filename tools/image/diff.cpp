@@ -17,12 +17,29 @@ namespace {
 
 using model::Common;
 
-// One setting as shown, with the bytes it is read from.
+using Bytes = std::bitset<model::IMAGE_SIZE + 1>;  // by byte number
+
+// One setting as shown, with the bytes whose differences it accounts for.
 struct Shown {
     std::string label;
     std::string value;
-    std::bitset<model::IMAGE_SIZE + 1> bytes;  // by byte number
+    Bytes bytes;
 };
+
+Bytes bytes_of(std::initializer_list<int> numbers) {
+    Bytes b;
+    for (const int n : numbers) b.set(static_cast<std::size_t>(n));
+    return b;
+}
+
+// Record bytes first and first + 1, the divider word there, of every channel.
+Bytes words_at(int first) {
+    Bytes b;
+    for (int k = 1; k <= model::CHANNEL_COUNT; ++k) {
+        b |= bytes_of({model::record_byte(k, first), model::record_byte(k, first + 1)});
+    }
+    return b;
+}
 
 // The common settings that are one bit, in the editor's words.
 struct FlagWords {
@@ -81,35 +98,38 @@ std::vector<Shown> describe(const model::Image& img, Edition edition) {
     BAND_FROM_IMAGE(img, run);
     const Common common = DECODE_COMMON(img);
     std::vector<Shown> shown;
-    auto add = [&](std::string label, std::string value, std::initializer_list<int> bytes) {
-        Shown s{std::move(label), std::move(value), {}};
-        for (const int b : bytes) s.bytes.set(static_cast<std::size_t>(b));
-        shown.push_back(std::move(s));
+    auto add = [&](std::string label, std::string value, Bytes bytes) {
+        shown.push_back({std::move(label), std::move(value), bytes});
     };
-    add("band", std::string(band_word(band_of(run))), {B_FLAGS_B});
-    add("first IF", std::to_string(run.FIRST_IF) + " MHz", {B_FLAGS_B});
-    add("step", step_text(img, run), {B_R_HIGH, B_R_LOW, B_FLAGS_B});
-    add("name", quoted_name(common.FILE), {121, 122, 123, 124, 125, 126, 127, 128});
+    // Band, first IF and step change the words a frequency takes: a changed
+    // word that still reads as the same frequency is accounted for by them.
+    const Bytes band_bytes = bytes_of({B_R_HIGH, B_R_LOW, B_FLAGS_B});
+    add("band", std::string(band_word(band_of(run))), band_bytes | words_at(1) | words_at(3));
+    add("first IF", std::to_string(run.FIRST_IF) + " MHz", bytes_of({B_FLAGS_B}) | words_at(3));
+    add("step", step_text(img, run), band_bytes | words_at(1) | words_at(3));
+    Bytes name_bytes;
+    for (int n = B_NAME; n < B_NAME + NAME_SIZE; ++n) name_bytes.set(static_cast<std::size_t>(n));
+    add("name", quoted_name(common.FILE), name_bytes);
     for (const FlagWords& f : FLAG_WORDS) {
-        add(std::string(f.label), std::string(common.*f.flag ? f.on : f.off), {f.byte});
+        add(std::string(f.label), std::string(common.*f.flag ? f.on : f.off), bytes_of({f.byte}));
     }
-    add("system tone", std::string(LOCK[static_cast<std::size_t>(common.TONE - 1)]), {B_FLAGS_A, B_FLAGS_B});
-    add("interval", rate_text(common.RATE) + " s", {B_RATE});
-    add("time-out timer", std::to_string(common.TOT) + " s", {B_TOT});
-    add("channel count", std::to_string(img(B_CHANNELS)), {B_CHANNELS});
-    add("firmware", firmware_text(img(B_FIRMWARE)), {B_FIRMWARE});
-    add("checksum", std::to_string(img(B_CHECKSUM)), {B_CHECKSUM});
+    add("system tone", std::string(LOCK[static_cast<std::size_t>(common.TONE - 1)]), bytes_of({B_FLAGS_A, B_FLAGS_B}));
+    add("interval", rate_text(common.RATE) + " s", bytes_of({B_RATE}));
+    add("time-out timer", std::to_string(common.TOT) + " s", bytes_of({B_TOT}));
+    add("channel count", std::to_string(img(B_CHANNELS)), bytes_of({B_CHANNELS}));
+    add("firmware", firmware_text(img(B_FIRMWARE)), bytes_of({B_FIRMWARE}));
+    add("checksum", std::to_string(img(B_CHECKSUM)), bytes_of({B_CHECKSUM}));
     for (int k = 1; k <= CHANNEL_COUNT; ++k) {
         const auto ch = DECODE_CHANNEL(img, run, k);
         const std::string channel = "channel " + std::to_string(k) + " ";
         const std::string none = "no step";
         add(channel + "transmit", ch ? frequency_text(ch->TX_FREQ) : none,
-              {record_byte(k, 1), record_byte(k, 2), B_R_HIGH, B_R_LOW, B_FLAGS_B});
+            bytes_of({record_byte(k, 1), record_byte(k, 2)}));
         add(channel + "receive", ch ? frequency_text(ch->RX_FREQ) : none,
-              {record_byte(k, 3), record_byte(k, 4), B_R_HIGH, B_R_LOW, B_FLAGS_B});
+            bytes_of({record_byte(k, 3), record_byte(k, 4)}));
         for (const ToneColumn& tone : all_tones(edition)) {
             add(channel + std::string(tone.label), tone_text(img, k, tone.record_byte),
-                  {record_byte(k, tone.record_byte)});
+                bytes_of({record_byte(k, tone.record_byte)}));
         }
     }
     return shown;
@@ -121,7 +141,7 @@ std::vector<std::string> image_differences(const model::Image& before, const mod
     const std::vector<Shown> a = describe(before, edition);
     const std::vector<Shown> b = describe(after, edition);
     std::vector<std::string> lines;
-    std::bitset<model::IMAGE_SIZE + 1> told;
+    Bytes told;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].value == b[i].value) continue;
         lines.push_back(a[i].label + ": " + a[i].value + " -> " + b[i].value);
