@@ -94,6 +94,28 @@ ReadResult read_image_file(const std::string& path) {
     return result;
 }
 
+std::string read_failure(const std::string& path, const ReadResult& r) {
+    switch (r.status) {
+        case ReadResult::MISSING: return path + ": not found";
+        case ReadResult::UNREADABLE: return path + ": cannot read: " + r.error;
+        case ReadResult::OK: break;
+    }
+    return {};
+}
+
+std::optional<model::Image> load_image(const std::string& path, std::string_view done, std::ostream& err) {
+    const ReadResult r = read_image_file(path);
+    const std::string failure = read_failure(path, r);
+    if (!failure.empty()) {
+        err << failure << "\n";
+        return std::nullopt;
+    }
+    if (r.size < model::IMAGE_SIZE) {
+        err << path << ": only " << r.size << " bytes; the rest " << done << " as the program would load them\n";
+    }
+    return r.image;
+}
+
 std::string write_image_file(const std::string& path, const model::Image& image, bool force) {
     struct stat st;
     if (!force && ::lstat(path.c_str(), &st) == 0) return "exists; give --force to replace it";

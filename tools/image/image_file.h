@@ -2,6 +2,8 @@
 // written so that a failure never leaves a half-written file behind.
 #pragma once
 #include <cstddef>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "model/image.h"
@@ -16,6 +18,14 @@ struct ReadResult {
 };
 
 ReadResult read_image_file(const std::string& path);
+
+// The line that says why path gave no image ("X.QB6: not found"); empty when it did.
+std::string read_failure(const std::string& path, const ReadResult& r);
+
+// The image of path as a load takes it. Says on err why there is none, or that
+// a short file was padded: "X.QB6: only 120 bytes; the rest <done> as the
+// program would load them".
+std::optional<model::Image> load_image(const std::string& path, std::string_view done, std::ostream& err);
 
 // Empty on success, else what went wrong. Without force an existing file is
 // kept; the new file appears whole or not at all.
