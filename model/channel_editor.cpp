@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/editions.h"
 #include "model/encoding.h"
 #include "platform/cp437.h"
 #include "shell/help.h"
@@ -44,7 +45,6 @@ constexpr int SINGLE_STATUS_COL = 31;
 constexpr int WARNING_HZ = 1000;
 constexpr int BEEP_TICKS = 5;
 
-enum Edition { STANDARD, KALVORIN, WQZ };
 enum Tone { TX, RX, ENC };
 
 struct Prompt {
@@ -52,30 +52,26 @@ struct Prompt {
     int column = 0;
 };
 
-// Everything an edition changes: tone labels (empty: no such field), the
-// tone prompts, and the two conflict boxes as rows 11 to 16 (empty: nothing).
+// Everything else an edition changes: the tone prompts, and the two conflict
+// boxes as rows 11 to 16 (empty: nothing).
 struct EditionTexts {
-    std::array<std::string_view, 3> labels;
     std::array<Prompt, 3> prompts;
     std::array<std::string_view, 6> transmit_conflict;
     std::array<std::string_view, 6> receive_conflict;
 };
 
 constexpr std::array<EditionTexts, 3> EDITIONS{{
-    {{"Encode ", "Decode ", ""},
-     {{{"Enter transmit tone and press <Enter>", 19}, {"Enter receive tone and press <Enter>", 19}, {}}},
+    {{{{"Enter transmit tone and press <Enter>", 19}, {"Enter receive tone and press <Enter>", 19}, {}}},
      {"Sub-Audible Encode cannot", "be the same as Decode or", "the QBT-610 will not be able",
       "to tell the difference between", "the handhelds and other QBT-610s.", "Press any key to continue..."},
      {"Sub-Audible Decode cannot", "be the same as Encode or", "the QBT-610 will not be able",
       "to tell the difference between", "the handhelds and other QBT-610s.", "Press any key to continue..."}},
-    {{"EMG PL ", "RPT PL ", ""},
-     {{{"Enter Emergency Decode PL tone and press <Enter>", 11},
+    {{{{"Enter Emergency Decode PL tone and press <Enter>", 11},
        {"Enter Repeater Decode tone and press <Enter>", 11},
        {}}},
      {"Emergency tone cannot", "be the same as Repeat", "tone!!", "", "", "Press any key to continue..."},
      {"Emergency tone cannot", "be the same as Repeat", "tone!!", "", "Press any key to continue...", ""}},
-    {{"\"C\" PL ", "\"S\" PL ", " Tx PL "},
-     {{{"Enter Car-Car Decode PL tone and press <Enter>", 12},
+    {{{{"Enter Car-Car Decode PL tone and press <Enter>", 12},
        {"Enter Car-Base Decode tone and press <Enter>", 11},
        {"Enter Encode tone and press <Enter>", 19}}},
      {"\"C\" tone cannot be the", "same as \"S\" tone!!!", "", "", "", "Press any key to continue..."},
@@ -154,8 +150,9 @@ class ChannelEditor {
 public:
     explicit ChannelEditor(shell::State& st)
         : st_(st),
-          edition_(st.settings.PC_WQZ == 1 ? WQZ : st.settings.PC_KALVORI == 1 ? KALVORIN : STANDARD),
-          texts_(EDITIONS[edition_]) {}
+          edition_(edition_of(st.settings.PC_KALVORI, st.settings.PC_WQZ)),
+          texts_(EDITIONS[static_cast<std::size_t>(edition_)]),
+          labels_(tone_labels(edition_)) {}
 
     void run() {
         open();
@@ -246,8 +243,8 @@ private:
         st_.scr.say(11, FREQ_COL, "Tx: " + freq_text(ch_.TX_FREQ));
         st_.scr.say(12, FREQ_COL, "Rx: " + freq_text(ch_.RX_FREQ));
         for (std::size_t t = 0; t < TONE_FIELDS.size(); ++t) {
-            if (texts_.labels[t].empty()) continue;
-            st_.scr.say(TONE_FIELDS[t].row, TONE_COL, std::string(texts_.labels[t]) + ch_.*TONE_FIELDS[t].value);
+            if (labels_[t].empty()) continue;
+            st_.scr.say(TONE_FIELDS[t].row, TONE_COL, std::string(labels_[t]) + ch_.*TONE_FIELDS[t].value);
         }
         st_.scr.SCR_SETATT(row_, col_, row_, col_ + FIELD_CELLS - 1, st_.COLOR ? HIGHLIGHT_COLOR : HIGHLIGHT_MONO);
         st_.mouse.MUNHIDE();
@@ -255,7 +252,7 @@ private:
     }
 
     void vertical(bool up) {
-        if (edition_ == WQZ && col_ == TONE_COL) {
+        if (edition_ == Edition::WQZ && col_ == TONE_COL) {
             if (up)
                 row_ = row_ == 10 ? 12 : row_ - 1;
             else
@@ -413,7 +410,7 @@ private:
     // Every turn writes the shown channel back; a refusal leaves the record as
     // it was and shows it again, so the screen never shows what is not stored.
     void store() {
-        const EncodeResult result = ENCODE_CHANNEL(st_.MAP, st_.run, channel_, ch_, edition_ == WQZ);
+        const EncodeResult result = ENCODE_CHANNEL(st_.MAP, st_.run, channel_, ch_, edition_ == Edition::WQZ);
         if (result == EncodeResult::OK) return;
         const auto it = std::find_if(REFUSALS.begin(), REFUSALS.end(), [&](const Refusal& r) { return r.result == result; });
         st_.color(&Schemes::NORMAL);
@@ -439,6 +436,7 @@ private:
     shell::State& st_;
     const Edition edition_;
     const EditionTexts& texts_;
+    const ToneLabels& labels_;
     std::string zones_;
     int channel_ = 1;  // CHAN_NUM
     int row_ = 11;     // ROW, COL: the highlighted field

@@ -8,7 +8,7 @@
 
 namespace image_tool {
 
-std::string trimmed(std::string_view s);
+std::string_view trimmed(std::string_view s);  // a view into s
 
 // "155.0000", or 8 asterisks when it does not fit the program's field.
 std::string frequency_text(double mhz);

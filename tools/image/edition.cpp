@@ -1,5 +1,7 @@
 #include "tools/image/edition.h"
 
+#include "tools/image/channel_text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,43 +9,35 @@ namespace image_tool {
 
 namespace {
 
-// The channel editor's 7-character labels, trailing and leading blanks dropped.
-struct EditionLabels {
+struct EditionName {
     Edition edition;
     std::string_view name;
-    std::string_view tx;  // record byte 5
-    std::string_view rx;  // record byte 6
-    bool shows_enc;       // record byte 7
 };
-constexpr std::array<EditionLabels, 3> EDITIONS = {{
-    {Edition::STANDARD, "standard", "Encode", "Decode", false},
-    {Edition::KALVORIN, "kalvorin", "EMG PL", "RPT PL", false},
-    {Edition::WQZ, "wqz", "\"C\" PL", "\"S\" PL", true},
+constexpr std::array<EditionName, 3> NAMES = {{
+    {Edition::STANDARD, "standard"},
+    {Edition::KALVORIN, "kalvorin"},
+    {Edition::WQZ, "wqz"},
 }};
-constexpr std::string_view ENC_LABEL = "Tx PL";
-
-const EditionLabels& labels_of(Edition edition) {
-    return *std::find_if(EDITIONS.begin(), EDITIONS.end(), [&](const EditionLabels& e) { return e.edition == edition; });
-}
 
 }  // namespace
 
 std::array<ToneColumn, 3> all_tones(Edition edition) {
-    const EditionLabels& e = labels_of(edition);
-    return {{{5, e.tx}, {6, e.rx}, {7, ENC_LABEL}}};
+    const model::ToneLabels& labels = model::tone_labels(edition);
+    const std::string_view enc = model::tone_labels(Edition::WQZ)[2];
+    return {{{5, trimmed(labels[0])}, {6, trimmed(labels[1])}, {7, trimmed(enc)}}};
 }
 
 std::vector<ToneColumn> shown_tones(Edition edition) {
     const auto all = all_tones(edition);
-    return {all.begin(), all.begin() + (labels_of(edition).shows_enc ? 3 : 2)};
+    return {all.begin(), all.begin() + (model::tone_labels(edition)[2].empty() ? 2 : 3)};
 }
 
 std::optional<Edition> edition_named(std::string_view name) {
-    const auto it = std::find_if(EDITIONS.begin(), EDITIONS.end(), [&](const EditionLabels& e) {
+    const auto it = std::find_if(NAMES.begin(), NAMES.end(), [&](const EditionName& e) {
         return std::equal(e.name.begin(), e.name.end(), name.begin(), name.end(),
                           [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     });
-    if (it == EDITIONS.end()) return std::nullopt;
+    if (it == NAMES.end()) return std::nullopt;
     return it->edition;
 }
 

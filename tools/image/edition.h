@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "model/editions.h"
+
 namespace image_tool {
 
-enum class Edition { STANDARD, KALVORIN, WQZ };
+using model::Edition;
 
 // One tone of a channel record: its record byte and its label, trimmed.
 struct ToneColumn {
