@@ -65,9 +65,11 @@ install: deps
 	cmake --build $(INSTALLDIR) -j $(JOBS) --target $(PROGRAMS)
 	DESTDIR=$(DESTDIR) cmake --install $(INSTALLDIR)
 
-# The Debian package installs under /usr; dpkg -i $(DEBDIR)/qbt610_*.deb installs it.
+# The Debian package installs under /usr; `dpkg -i $(DEBDIR)/qbt610_*.deb` installs it.
+# Only the programs are built for it: cpack must not build the tests first.
 deb: deps
-	cmake -S . -B $(DEBDIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake -S . -B $(DEBDIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	cmake --build $(DEBDIR) -j $(JOBS) --target $(PROGRAMS)
 	cd $(DEBDIR) && cpack -G DEB
 	@ls $(DEBDIR)/*.deb
