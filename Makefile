@@ -41,7 +41,7 @@ asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
 run: build
-	@bash scripts/run.sh $(BUILD) $(RUNDIR)
+	@bash scripts/run.sh $(BUILD) $(RUNDIR) $(ARGS)
 
 test: build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600

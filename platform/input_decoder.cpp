@@ -122,8 +122,8 @@ Params parse_params(std::string_view p) {
     };
     for (char c : p) {
         if (c >= '0' && c <= '9') {
-            value = value * 10 + (c - '0');
-            if (value > 9999) out.ok = false;
+            if (value > 9999) out.ok = false;  // no key has such a number; stop before it overflows
+            else value = value * 10 + (c - '0');
             digits = true;
         } else if (c == ';') {
             close();

@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -25,14 +25,13 @@
 #include "platform/exit_guard.h"
 #include "platform/input_decoder.h"
 
-// Included here only, and last: its macros clash with ordinary names.
-#define NCURSES_WIDECHAR 1
+// ncurses serves as the terminal description (terminfo) only: the cells go
+// out as one write per flush, built here from the cell array. Included in
+// this file only, and last: its macros clash with ordinary names.
 #include <ncurses.h>
-#undef clear
-#undef erase
-#undef move
-#undef refresh
-#undef timeout
+#include <term.h>
+#undef cursor_visible
+#undef tone
 
 namespace platform {
 
@@ -42,8 +41,12 @@ constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr std::string_view TOO_SMALL = "Enlarge the terminal to 80 x 25 to go on.";
 
+// Runs of changed cells closer than this are sent as one: the cells between
+// cost less than a cursor move.
+constexpr int MERGE_GAP = 4;
+
 // PC colour number to the terminal's: red and blue, cyan and brown trade places.
-constexpr std::array<short, 8> ANSI_OF_PC = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 8> ANSI_OF_PC = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Without a UTF-8 locale, line-drawing glyphs come from the terminal's
 // alternate character set (double lines drawn single), by their VT100 letters.
@@ -63,7 +66,7 @@ constexpr std::array<LineGlyph, 62> LINE_GLYPHS = {{
     {0x07, '~'}, {0xF9, '~'}, {0xF3, 'y'}, {0xF2, 'z'}, {0xE3, '{'}, {0x9C, '}'},
 }};
 
-// Plain text for a line-drawing letter, for text left behind outside ncurses.
+// Plain text for a line-drawing letter where the terminal has no such glyph.
 char ascii_of_acs(char acs) {
     switch (acs) {
     case 'q': return '-';
@@ -85,6 +88,7 @@ std::int64_t monotonic_ms() {
     return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
 }
 
+// Safe inside a signal handler.
 void write_all(int fd, std::string_view s) {
     while (!s.empty()) {
         ssize_t n = ::write(fd, s.data(), s.size());
@@ -94,56 +98,63 @@ void write_all(int fd, std::string_view s) {
     }
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+// A string capability without its padding marks ($<5>): nothing modern waits.
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out.push_back(*p);
     }
+    return out;
 }
 
-bool has_string_cap(const char* name) {
-    const char* s = tigetstr(name);
-    return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0';
+std::string with_parameters(const std::string& cap, int a, int b = 0) {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), a, b);
+    return s ? std::string(s) : std::string();
 }
 
 }  // namespace
 
 struct NcursesTerminal::Impl {
-    // How one attribute byte shows.
-    struct Look {
-        attr_t attrs = A_NORMAL;
-        short pair = 0;
-        bool hidden = false;  // black on black on the monochrome display
-        std::string sgr;      // the same as an escape sequence, for text left behind
+    // The terminal's description, read once.
+    struct Caps {
+        std::string enter_screen, leave_screen, clear, cup, reset, fg, bg, bold, blink, reverse, underline;
+        std::string acs_on, acs_off, acs_enable, hide_cursor, show_cursor, beep_sound;
+        std::string acs_letters;  // pairs: VT100 letter, the terminal's character
+        bool scrolls_at_last_cell = false;
+        int colours = 0;
     };
     // How one code page 437 byte shows.
     struct Glyph {
-        wchar_t wide = L' ';
+        std::string text;           // bytes in the locale's character set
         bool line_drawing = false;  // from the alternate character set
-        char plain = ' ';           // for text left behind without UTF-8
     };
 
     int in_fd;
     int out_fd;
-    ExitGuard guard;  // first: the signals are caught before ncurses starts
-    FILE* out_file = nullptr;
-    FILE* in_file = nullptr;
-    SCREEN* screen = nullptr;
+    ExitGuard guard;  // first: the signals are caught before the terminal changes
+    termios saved_modes{};
+    Caps caps;
     bool utf8 = false;
     bool has_color = false;
+    bool bright_colours = false;  // colours 8-15 exist: no bold needed for bright
     bool has_mouse = false;
-    bool alternate_screen = false;
     bool console_tone = false;
-    volatile bool ended = false;
+    volatile sig_atomic_t ended = 0;
 
-    std::array<Look, 256> looks{};
-    std::array<Glyph, 256> glyphs{};
+    std::array<std::string, 256> looks;  // attribute byte -> escape sequence
+    std::array<bool, 256> hidden{};      // black on black on the monochrome display
+    std::array<Glyph, 256> glyphs;
+    std::string kept;                    // text for the normal screen after the end
 
     InputDecoder decoder;
     std::int64_t escape_deadline = 0;
@@ -151,228 +162,222 @@ struct NcursesTerminal::Impl {
     TextBuffer shown;          // what the terminal shows now
     bool shown_valid = false;  // false: everything goes out on the next flush
     bool too_small = false;
-    std::string kept;          // text for the normal screen after the end
+    int screen_rows = ROWS;
+    int screen_cols = COLS;
+    std::string below_screen;  // where to leave the cursor without an alternate screen
+
+    // What the terminal is set to between flushes.
+    int pen_attr = -1;   // -1: unknown
+    bool pen_acs = false;
+    int at_row = -1;     // cursor position; -1: unknown
+    int at_col = -1;
 
     Impl(int in, int out) : in_fd(in), out_fd(out) {
         std::setlocale(LC_ALL, "");
         utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-        open_screen();
+        read_description();
         set_raw_mode();
-        set_up_colours();
-        set_up_glyphs();
+        std::string start = caps.enter_screen + caps.acs_enable + caps.hide_cursor;
+        guard.push(&Impl::leave_screen, this);
         if (has_string_cap("kmous")) {
-            write_all(out_fd, MOUSE_ON);
+            start += MOUSE_ON;
             has_mouse = true;
             guard.push(&Impl::mouse_off, this);
         }
+        write_all(out_fd, start);
+        set_up_looks();
+        set_up_glyphs();
         char kb_type = 0;
         console_tone = ::ioctl(out_fd, KDGKBTYPE, &kb_type) == 0;
-        check_size();
+        resize();
     }
 
     ~Impl() {
         guard.restore();
-        if (screen) delscreen(screen);
-        if (out_file) std::fclose(out_file);
-        if (in_file) std::fclose(in_file);
+        if (cur_term) del_curterm(cur_term);
     }
 
-    void open_screen() {
-        int out_copy = ::dup(out_fd);
-        int in_copy = ::dup(in_fd);
-        out_file = out_copy >= 0 ? ::fdopen(out_copy, "w") : nullptr;
-        in_file = in_copy >= 0 ? ::fdopen(in_copy, "r") : nullptr;
-        if (out_file && in_file && ::isatty(out_fd) && ::isatty(in_fd))
-            screen = newterm(nullptr, out_file, in_file);
-        if (!screen) {
-            if (out_file) std::fclose(out_file);
-            else if (out_copy >= 0) ::close(out_copy);
-            if (in_file) std::fclose(in_file);
-            else if (in_copy >= 0) ::close(in_copy);
-            out_file = in_file = nullptr;
+    static bool has_string_cap(const char* name) { return !capability(name).empty(); }
+
+    void read_description() {
+        int err = 0;
+        if (!::isatty(in_fd) || !::isatty(out_fd) || setupterm(nullptr, out_fd, &err) != OK)
             throw std::runtime_error("cannot drive this terminal (TERM unknown or no terminal)");
-        }
-        guard.push(&Impl::end_screen, this);
-        alternate_screen = has_string_cap("smcup");
-        typeahead(-1);  // ncurses never reads the input; the decoder does
-        leaveok(stdscr, TRUE);
-        scrollok(stdscr, FALSE);
+        caps.enter_screen = capability("smcup");
+        caps.leave_screen = capability("rmcup");
+        caps.clear = capability("clear");
+        caps.cup = capability("cup");
+        caps.reset = capability("sgr0");
+        caps.fg = capability("setaf");
+        caps.bg = capability("setab");
+        caps.bold = capability("bold");
+        caps.blink = capability("blink");
+        caps.reverse = capability("rev");
+        caps.underline = capability("smul");
+        caps.acs_on = capability("smacs");
+        caps.acs_off = capability("rmacs");
+        caps.acs_enable = capability("enacs");
+        caps.acs_letters = capability("acsc");
+        caps.hide_cursor = capability("civis");
+        caps.show_cursor = capability("cnorm");
+        caps.beep_sound = capability("bel");
+        if (caps.beep_sound.empty()) caps.beep_sound.push_back('\a');
+        caps.colours = tigetnum("colors");
+        // A terminal that wraps at once after the last column scrolls when
+        // the bottom-right cell is written.
+        caps.scrolls_at_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+        if (caps.cup.empty()) throw std::runtime_error("this terminal cannot move its cursor");
     }
 
     // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys of the program, Enter is 13.
     void set_raw_mode() {
-        raw();
-        noecho();
-        nonl();
-        termios t{};
-        if (::tcgetattr(in_fd, &t) == 0) {
-            t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
-            t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
-            t.c_cc[VMIN] = 1;
-            t.c_cc[VTIME] = 0;
-            ::tcsetattr(in_fd, TCSANOW, &t);
-            def_prog_mode();
-        }
+        if (::tcgetattr(in_fd, &saved_modes) != 0) throw std::runtime_error("cannot set the terminal's modes");
+        termios t = saved_modes;
+        t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
+        t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        ::tcsetattr(in_fd, TCSANOW, &t);
+        guard.push(&Impl::restore_modes, this);
     }
 
-    void set_up_colours() {
-        has_color = has_colors() && start_color() != ERR && COLOR_PAIRS >= 64;
-        if (!has_color) {
-            for (int a = 0; a < 256; ++a) looks[static_cast<std::size_t>(a)] = monochrome_look(a);
-            return;
-        }
-        // Bright foregrounds as colours 8-15 where the terminal has them and the pairs to go with them.
-        const int fgs = (COLORS >= 16 && COLOR_PAIRS > 16 * 8) ? 16 : 8;
-        // With exactly 64 pairs (xterm, the Linux console) pair 0 must serve as grey on black.
-        const bool use_pair_0 = COLOR_PAIRS <= fgs * 8;
-        if (use_pair_0) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        auto pair_of = [&](int fg, int bg) {
-            int index = bg * fgs + fg;
-            if (!use_pair_0) return index + 1;
-            return index == 7 ? 0 : index == 0 ? 7 : index;
-        };
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < fgs; ++fg) {
-                int pair = pair_of(fg, bg);
-                if (pair != 0)
-                    init_pair(static_cast<short>(pair), static_cast<short>(ANSI_OF_PC[fg & 7] + (fg & 8)),
-                              ANSI_OF_PC[static_cast<std::size_t>(bg)]);
-            }
+    void set_up_looks() {
+        has_color = caps.colours >= 8 && !caps.fg.empty() && !caps.bg.empty();
+        bright_colours = caps.colours >= 16;
         for (int a = 0; a < 256; ++a) {
-            int fg = a & 15, bg = (a >> 4) & 7;
-            bool bright = fg & 8, blink = a & 128;
-            Look& look = looks[static_cast<std::size_t>(a)];
-            int shown_fg = fgs == 16 ? fg : fg & 7;
-            look.pair = static_cast<short>(pair_of(shown_fg, bg));
-            look.attrs = (bright && fgs == 8 ? A_BOLD : A_NORMAL) | (blink ? A_BLINK : A_NORMAL);
-            int ansi_fg = ANSI_OF_PC[static_cast<std::size_t>(fg & 7)];
-            look.sgr = "\x1b[0;";
-            if (bright) look.sgr += fgs == 16 ? std::to_string(90 + ansi_fg) : "1;" + std::to_string(30 + ansi_fg);
-            else look.sgr += std::to_string(30 + ansi_fg);
-            look.sgr += ";" + std::to_string(40 + ANSI_OF_PC[static_cast<std::size_t>(bg)]);
-            if (blink) look.sgr += ";5";
-            look.sgr += "m";
+            std::string& s = looks[static_cast<std::size_t>(a)];
+            int fg = a & 7, bg = (a >> 4) & 7;
+            bool bright = a & 8, blink = a & 128;
+            s = caps.reset;
+            if (blink) s += caps.blink;
+            if (has_color) {
+                if (bright && !bright_colours) s += caps.bold;
+                s += with_parameters(caps.fg, ANSI_OF_PC[static_cast<std::size_t>(fg)] + (bright && bright_colours ? 8 : 0));
+                s += with_parameters(caps.bg, ANSI_OF_PC[static_cast<std::size_t>(bg)]);
+                continue;
+            }
+            // The monochrome display knows normal, bright, reverse (black on
+            // white), underline (foreground blue) and invisible (black on black).
+            if (bg == 7 && fg == 0) s += caps.reverse;
+            else if (fg == 1) s += caps.underline;
+            hidden[static_cast<std::size_t>(a)] = fg == 0 && bg == 0;
+            if (bright && !hidden[static_cast<std::size_t>(a)]) s += caps.bold;
         }
     }
 
-    // The monochrome display knows normal, bright, reverse (black on white),
-    // underline (foreground blue) and invisible (black on black), each may blink.
-    static Look monochrome_look(int a) {
-        int fg = a & 7, bg = (a >> 4) & 7;
-        bool bright = a & 8, blink = a & 128;
-        Look look;
-        look.sgr = "\x1b[0";
-        if (bg == 7 && fg == 0) {
-            look.attrs |= A_REVERSE;
-            look.sgr += ";7";
-        } else if (fg == 0 && bg == 0) {
-            look.hidden = true;
-        } else if (fg == 1) {
-            look.attrs |= A_UNDERLINE;
-            look.sgr += ";4";
-        }
-        if (bright && !look.hidden) {
-            look.attrs |= A_BOLD;
-            look.sgr += ";1";
-        }
-        if (blink) {
-            look.attrs |= A_BLINK;
-            look.sgr += ";5";
-        }
-        look.sgr += "m";
-        return look;
+    // The terminal's own character for a line-drawing letter, if it has one.
+    bool has_acs(char letter) const {
+        for (std::size_t i = 0; i + 1 < caps.acs_letters.size(); i += 2)
+            if (caps.acs_letters[i] == letter) return !caps.acs_on.empty();
+        return false;
     }
 
     void set_up_glyphs() {
         for (int c = 0; c < 256; ++c) {
             Glyph& g = glyphs[static_cast<std::size_t>(c)];
-            char32_t cp = unicode_of(static_cast<std::uint8_t>(c));
+            char32_t cp = c == 0 ? U' ' : unicode_of(static_cast<std::uint8_t>(c));
+            if (cp == 0xA0) cp = U' ';
             if (utf8) {
-                g.wide = static_cast<wchar_t>(cp);
+                append_utf8(g.text, cp);
                 continue;
             }
-            if (cp >= 32 && cp < 127) {
-                g.wide = static_cast<wchar_t>(cp);
-                g.plain = static_cast<char>(cp);
+            if (cp < 0x80) {
+                g.text = std::string(1, static_cast<char>(cp));
                 continue;
             }
             auto line = std::find_if(LINE_GLYPHS.begin(), LINE_GLYPHS.end(),
                                      [c](const LineGlyph& l) { return l.code == c; });
             if (line != LINE_GLYPHS.end()) {
-                g.plain = ascii_of_acs(line->acs);
-                chtype acs = NCURSES_ACS(line->acs);
-                g.line_drawing = (acs & A_ALTCHARSET) != 0;
-                g.wide = static_cast<wchar_t>(g.line_drawing ? line->acs : static_cast<char>(acs & A_CHARTEXT));
+                g.line_drawing = has_acs(line->acs);
+                g.text = std::string(1, g.line_drawing ? line->acs : ascii_of_acs(line->acs));
                 continue;
             }
             // Other glyphs where the locale's character set has them (Latin-1 letters).
             char mb[MB_LEN_MAX];
-            bool representable = cp == 0xA0 || std::wctomb(mb, static_cast<wchar_t>(cp)) > 0;
-            g.wide = representable ? static_cast<wchar_t>(cp) : L'?';
-            g.plain = cp == 0xA0 ? ' ' : '?';
-        }
-    }
-
-    void make_cell(const Cell& cell, cchar_t& out) const {
-        const Look& look = looks[cell.attr];
-        const Glyph& g = glyphs[cell.ch];
-        wchar_t text[2] = {look.hidden ? L' ' : g.wide, L'\0'};
-        attr_t attrs = look.attrs | (g.line_drawing && !look.hidden ? A_ALTCHARSET : A_NORMAL);
-        setcchar(&out, text, attrs, look.pair, nullptr);
-    }
-
-    void check_size() {
-        too_small = getmaxy(stdscr) < ROWS || getmaxx(stdscr) < COLS;
-        shown_valid = false;
-        clearok(curscr, TRUE);
-        werase(stdscr);
-        if (too_small) {
-            mvwaddnstr(stdscr, 0, 0, TOO_SMALL.data(), std::min<int>(static_cast<int>(TOO_SMALL.size()), getmaxx(stdscr)));
-            wnoutrefresh(stdscr);
-            doupdate();
+            int n = std::wctomb(mb, static_cast<wchar_t>(cp));
+            g.text = n > 0 ? std::string(mb, static_cast<std::size_t>(n)) : std::string("?");
         }
     }
 
     void resize() {
         winsize ws{};
-        if (::ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-            resize_term(ws.ws_row, ws.ws_col);
-        check_size();
+        if (::ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            screen_rows = ws.ws_row;
+            screen_cols = ws.ws_col;
+        }
+        too_small = screen_rows < ROWS || screen_cols < COLS;
+        below_screen = with_parameters(caps.cup, screen_rows - 1, 0) + "\r\n";
+        shown_valid = false;
+        std::string out = caps.reset + caps.clear;
+        pen_attr = -1;
+        pen_acs = false;
+        at_row = at_col = -1;
+        if (too_small) {
+            out += with_parameters(caps.cup, 0, 0);
+            out += TOO_SMALL.substr(0, static_cast<std::size_t>(screen_cols));
+        }
+        write_all(out_fd, out);
+    }
+
+    void move_to(std::string& out, int r, int c) {
+        if (at_row == r && at_col == c) return;
+        out += with_parameters(caps.cup, r, c);
+        at_row = r;
+        at_col = c;
+    }
+
+    void put_cell(std::string& out, int r, int c, const Cell& cell) {
+        // Writing the last cell of such a terminal would scroll the whole screen.
+        if (caps.scrolls_at_last_cell && r == screen_rows - 1 && c == screen_cols - 1) return;
+        move_to(out, r, c);
+        if (cell.attr != pen_attr) {
+            out += looks[cell.attr];
+            pen_attr = cell.attr;
+            pen_acs = false;  // a reset may leave the alternate set too
+        }
+        const Glyph& g = hidden[cell.attr] ? glyphs[' '] : glyphs[cell.ch];
+        if (g.line_drawing != pen_acs) {
+            out += g.line_drawing ? caps.acs_on : caps.acs_off;
+            pen_acs = g.line_drawing;
+        }
+        out += g.text;
+        // Past the last column the cursor's place depends on the terminal.
+        at_col = c + 1 < screen_cols ? c + 1 : -1;
+        if (at_col < 0) at_row = -1;
     }
 
     void flush(const TextBuffer& b) {
         if (ended) return;
         if (ExitGuard::take_resize()) resize();
         if (too_small) return;
-        bool changed = false;
-        std::array<cchar_t, COLS> run{};
+        std::string out;
         for (int r = 0; r < ROWS; ++r) {
-            for (int c = 0; c < COLS;) {
-                auto same = [&](int col) { return shown_valid && b.at(r, col) == shown.at(r, col); };
-                if (same(c)) {
+            int c = 0;
+            while (c < COLS) {
+                auto changed = [&](int col) { return !shown_valid || !(b.at(r, col) == shown.at(r, col)); };
+                if (!changed(c)) {
                     ++c;
                     continue;
                 }
-                int start = c, n = 0;
-                for (; c < COLS && !same(c); ++c) make_cell(b.at(r, c), run[static_cast<std::size_t>(n++)]);
-                mvwadd_wchnstr(stdscr, r, start, run.data(), n);
-                changed = true;
+                // A run ends where MERGE_GAP unchanged cells follow.
+                int end = c + 1;
+                for (int gap = 0; end + gap < COLS && gap < MERGE_GAP;) {
+                    if (changed(end + gap)) {
+                        end += gap + 1;
+                        gap = 0;
+                    } else {
+                        ++gap;
+                    }
+                }
+                for (; c < end; ++c) put_cell(out, r, c, b.at(r, c));
             }
         }
         bool visibility_changed = !shown_valid || b.cursor_visible != shown.cursor_visible;
-        bool cursor_moved = b.cursor_visible && (b.cursor_row != shown.cursor_row || b.cursor_col != shown.cursor_col);
-        if (!changed && !visibility_changed && !cursor_moved) return;
-        if (b.cursor_visible) {
-            leaveok(stdscr, FALSE);
-            wmove(stdscr, std::clamp(b.cursor_row, 0, ROWS - 1), std::clamp(b.cursor_col, 0, COLS - 1));
-        } else {
-            leaveok(stdscr, TRUE);
-        }
-        if (visibility_changed) curs_set(b.cursor_visible ? 1 : 0);
-        wnoutrefresh(stdscr);
-        doupdate();
+        if (b.cursor_visible) move_to(out, std::clamp(b.cursor_row, 0, ROWS - 1), std::clamp(b.cursor_col, 0, COLS - 1));
+        if (visibility_changed) out += b.cursor_visible ? caps.show_cursor : caps.hide_cursor;
         shown = b;
         shown_valid = true;
+        if (!out.empty()) write_all(out_fd, out);
     }
 
     void wait(int timeout_ms, std::span<const int> fds, std::vector<InputEvent>& events, std::vector<int>& ready) {
@@ -407,7 +412,7 @@ struct NcursesTerminal::Impl {
             unsigned long length = std::min(static_cast<unsigned long>(ms), 0xFFFFUL);
             if (::ioctl(out_fd, KDMKTONE, (length << 16) | period) == 0) return;
         }
-        beep();
+        write_all(out_fd, caps.beep_sound);
     }
 
     void keep_on_exit(const TextBuffer& b, int top, int bottom) {
@@ -417,30 +422,46 @@ struct NcursesTerminal::Impl {
             auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && c.attr == 7; };
             while (end > 0 && blank(b.at(r, end - 1))) --end;
             int attr = -1;
+            bool acs = false;
             for (int c = 0; c < end; ++c) {
                 const Cell& cell = b.at(r, c);
-                const Look& look = looks[cell.attr];
-                if (cell.attr != attr) text += look.sgr;
+                if (cell.attr != attr) text += looks[cell.attr];
+                if (cell.attr != attr) acs = false;
                 attr = cell.attr;
-                if (look.hidden) text.push_back(' ');
-                else if (utf8) append_utf8(text, cell.ch == 0 ? U' ' : unicode_of(cell.ch));
-                else text.push_back(glyphs[cell.ch].plain);
+                const Glyph& g = hidden[cell.attr] ? glyphs[' '] : glyphs[cell.ch];
+                if (g.line_drawing != acs) text += g.line_drawing ? caps.acs_on : caps.acs_off;
+                acs = g.line_drawing;
+                text += g.text;
             }
-            text += "\x1b[0m\n";
+            text += caps.reset + caps.acs_off + "\r\n";
         }
         kept = text;
     }
 
+    // The undo steps, run newest first; each only writes or resets.
     static void mouse_off(void* self) { write_all(static_cast<Impl*>(self)->out_fd, MOUSE_OFF); }
 
-    // Cursor shown, attributes reset, the normal screen back (endwin); then
-    // what the program wants to stay visible goes there.
-    static void end_screen(void* context) {
+    // Attributes reset, cursor shown, the normal screen back, and there what
+    // the program wants to stay visible.
+    static void leave_screen(void* context) {
         auto* self = static_cast<Impl*>(context);
-        self->ended = true;
-        curs_set(1);
-        endwin();
-        if (self->alternate_screen && !self->kept.empty()) write_all(self->out_fd, self->kept);
+        self->ended = 1;
+        const Caps& k = self->caps;
+        write_all(self->out_fd, k.reset);
+        write_all(self->out_fd, k.acs_off);
+        write_all(self->out_fd, k.show_cursor);
+        if (k.leave_screen.empty()) {
+            // No alternate screen: the program's screen stays; go below it.
+            write_all(self->out_fd, self->below_screen);
+        } else {
+            write_all(self->out_fd, k.leave_screen);
+            write_all(self->out_fd, self->kept);
+        }
+    }
+
+    static void restore_modes(void* context) {
+        auto* self = static_cast<Impl*>(context);
+        ::tcsetattr(self->in_fd, TCSADRAIN, &self->saved_modes);
     }
 };
 

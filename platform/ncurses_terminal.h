@@ -1,5 +1,6 @@
-// The real display: a terminal driven through ncursesw, input read raw and
-// decoded by InputDecoder, the mouse reported in xterm's way.
+// The real display: the cells go out as escape sequences from the terminal's
+// description (ncursesw's terminfo), input is read raw and decoded by
+// InputDecoder, the mouse reported in xterm's way.
 #pragma once
 #include <memory>
 
@@ -30,9 +31,8 @@ public:
     // Gives the terminal back now; every way out of the program does it too.
     void restore();
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

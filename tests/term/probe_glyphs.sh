@@ -50,7 +50,7 @@ start() {  # TERM, locale; each run has a server of its own
     stop
     sock=qbt610-probe-$$-$run
     tmx new-session -d -x 80 -y 25 -s probe \
-        "env TERM=$1 LANG=$2 LC_ALL=$2 $probe; echo \"probe exit \$?\"; sleep 300"
+        "ulimit -c 0; env TERM=$1 LANG=$2 LC_ALL=$2 $probe; echo \"probe exit \$?\"; sleep 300"
     wait_for "probe ready"
 }
 
@@ -154,6 +154,12 @@ tmx capture-pane -p -e -t probe | sed -n 10p | grep -qF $'Shade \x0eha00\x0f' ||
     fail "shades are not drawn from the alternate set"
 kill -HUP "$(probe_pid)"
 check_given_back 129
+
+# --- a crash: out of stack, the handler runs on its own ----------------------
+run=crash
+start tmux-256color C.UTF-8
+tmx send-keys -t probe '!'
+check_given_back 139
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all terminal probe checks passed"

@@ -192,6 +192,7 @@ const std::vector<MouseCase> MOUSE_CASES = {
     {"SGR motion without button", "\x1b[<35;12;6M", {move(5, 11)}},
     {"SGR beyond column 223", "\x1b[<0;300;6M", {press(5, 299, BUTTON_LEFT)}},
     {"SGR click in one read", "\x1b[<0;3;2M\x1b[<0;3;2m", {press(1, 2, BUTTON_LEFT), release(1, 2, BUTTON_LEFT)}},
+    {"SGR coordinates past any screen are dropped", "\x1b[<0;4294967297;6M", {}},
     {"SGR wheel is dropped", "\x1b[<64;1;1M", {}},
     {"SGR with two numbers is dropped", "\x1b[<0;11M", {}},
     {"SGR cell 0 is dropped", "\x1b[<0;0;5M", {}},

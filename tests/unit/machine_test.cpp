@@ -96,10 +96,21 @@ TEST_F(Pump, TickHookRunsAboutEighteenTimesASecondAndItsCellsGoOut) {
     m.delay_ms(1000);
     EXPECT_GE(ticks, 18);
     EXPECT_LE(ticks, 20);
-    // Each tick's change reaches the display within the same wait (the one
-    // at the deadline goes out with the next wait).
-    EXPECT_GE(term.flushes - flushes_before, ticks - 1);
+    // Each tick's change reaches the display, the one at the deadline too.
+    EXPECT_EQ(term.flushes - flushes_before, ticks);
+    EXPECT_EQ(term.shown.at(1, 70), m.screen.at(1, 70));
+}
+
+// A wait may end on the very round in which a tick drew: the drawing must not
+// wait for the next wait to show.
+TEST_F(Pump, TickOnTheDeadlineRoundIsShown) {
+    int ticks = 0;
+    m.tick_hook = [&] { m.screen.at(1, 70).ch = static_cast<std::uint8_t>('0' + ++ticks % 10); };
     m.delay_ms(1);
+    std::int64_t next_tick_ms = (std::int64_t{m.ticks()} + 1) * 65536 * 1000 / 1193182 + 1;
+    int before = ticks;
+    m.delay_ms(static_cast<int>(next_tick_ms - term.ms_since_midnight()));
+    ASSERT_EQ(ticks, before + 1);
     EXPECT_EQ(term.shown.at(1, 70), m.screen.at(1, 70));
 }
 

@@ -1,7 +1,8 @@
 // A small program on the real terminal backend for the terminal tests.
 //
 //   probe          draws a test screen and shows the keys and mouse state it
-//                  receives on rows 22-23; q ends it, leaving row 24 behind.
+//                  receives on rows 22-23; q ends it, leaving row 24 behind;
+//                  ! crashes it by running out of stack.
 //   probe cells    reads `tmux capture-pane -e -p` on standard input and prints
 //                  one line per row, one token per cell: fg/bg/flags, colours as
 //                  terminal numbers, flags b u r k (blink) or "-".
@@ -77,7 +78,10 @@ void draw(TextBuffer& b) {
 
 void show_keys(TextBuffer& b, const std::vector<int>& keys) {
     std::string line = "keys:";
-    for (int k : keys) line += " " + std::to_string(k);
+    for (int k : keys) {
+        line += ' ';
+        line += std::to_string(k);
+    }
     for (int c = 0; c < COLS; ++c) b.at(22, c) = {' ', 0x07};
     put(b, 22, 0, line.substr(line.size() > 80 ? line.size() - 80 : 0), 0x07);
 }
@@ -87,6 +91,14 @@ void show_mouse(TextBuffer& b, const platform::MouseDriver& m) {
     for (int c = 0; c < COLS; ++c) b.at(23, c) = {' ', 0x07};
     put(b, 23, 0, "mouse " + std::to_string(m.row) + " " + std::to_string(m.col) + " " + std::to_string(m.buttons),
         0x07);
+}
+
+// Runs the stack out, so the crash handler must work on its own stack.
+int overflow(int depth) {
+    volatile char pad[4096];
+    pad[0] = static_cast<char>(depth);
+    if (depth == 1 << 30) return pad[0];  // never reached: the stack ends long before
+    return overflow(depth + 1) + pad[0];
 }
 
 int run_probe() {
@@ -105,6 +117,7 @@ int run_probe() {
         machine.pump(std::nullopt, true);
         int key = *machine.keyboard.pop();
         if (key == 'q') break;
+        if (key == '!') return overflow(0);
         keys.push_back(key);
         show_keys(machine.screen, keys);
     }
@@ -116,7 +129,7 @@ int run_probe() {
 // The terminal's default colours count as grey on black: ncurses draws that
 // pair as the default.
 struct Pen {
-    std::string fg = "7", bg = "0";
+    int fg = 7, bg = 0;
     bool bold = false, underline = false, reverse = false, blink = false;
 };
 
@@ -137,14 +150,14 @@ void apply_sgr(Pen& pen, const std::string& params) {
         else if (n == 24) pen.underline = false;
         else if (n == 25) pen.blink = false;
         else if (n == 27) pen.reverse = false;
-        else if (n >= 30 && n <= 37) pen.fg = std::to_string(n - 30);
-        else if (n >= 40 && n <= 47) pen.bg = std::to_string(n - 40);
-        else if (n >= 90 && n <= 97) pen.fg = std::to_string(n - 90 + 8);
-        else if (n >= 100 && n <= 107) pen.bg = std::to_string(n - 100 + 8);
-        else if (n == 39) pen.fg = "7";
-        else if (n == 49) pen.bg = "0";
+        else if (n >= 30 && n <= 37) pen.fg = n - 30;
+        else if (n >= 40 && n <= 47) pen.bg = n - 40;
+        else if (n >= 90 && n <= 97) pen.fg = n - 90 + 8;
+        else if (n >= 100 && n <= 107) pen.bg = n - 100 + 8;
+        else if (n == 39) pen.fg = 7;
+        else if (n == 49) pen.bg = 0;
         else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-            (n == 38 ? pen.fg : pen.bg) = std::to_string(p[i + 2]);
+            (n == 38 ? pen.fg : pen.bg) = p[i + 2];
             i += 2;
         }
     }
@@ -165,9 +178,17 @@ int run_cells() {
             }
             // One cell per character.
             i += b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            std::string flags = std::string(pen.bold ? "b" : "") + (pen.underline ? "u" : "") +
-                                (pen.reverse ? "r" : "") + (pen.blink ? "k" : "");
-            out += (out.empty() ? "" : " ") + pen.fg + "/" + pen.bg + "/" + (flags.empty() ? "-" : flags);
+            std::string flags;
+            if (pen.bold) flags += 'b';
+            if (pen.underline) flags += 'u';
+            if (pen.reverse) flags += 'r';
+            if (pen.blink) flags += 'k';
+            if (!out.empty()) out += ' ';
+            out += std::to_string(pen.fg);
+            out += '/';
+            out += std::to_string(pen.bg);
+            out += '/';
+            out += flags.empty() ? std::string("-") : flags;
         }
         std::cout << out << "\n";
     }

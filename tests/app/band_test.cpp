@@ -1,0 +1,186 @@
+// The Band item: the menu, the confirmation and the image rewritten for the band.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "radio_fixture.h"
+#include "shell/keys.h"
+
+namespace {
+
+using apptest::shown;
+using shell::key::DOWN;
+using shell::key::ENTER;
+using shell::key::ESC;
+using shell::key::UP;
+
+constexpr int BAND = 3;
+constexpr int ITEM_ROW[] = {0, 9, 10, 11};  // by item number
+
+class Band : public apptest::RadioFixture<apptest::PeerTerminal> {
+protected:
+    void SetUp() override {
+        RadioFixture::SetUp();
+        before = pc.screen;
+    }
+
+    void set_band(bool vhf, bool ehm) {
+        st.run.VHF = vhf;
+        st.run.EHM = ehm;
+        st.MAP = model::DEFAULT_IMAGE(st.run);
+        st.MAP(model::B_TOT) = 99;
+        for (int n = model::B_NAME; n <= 128; ++n) st.MAP(n) = static_cast<std::uint8_t>('A' + n % 26);
+    }
+    // Keys for the question: scripted late, so the beep before it is over
+    // and the question stands, and is shown, when they come.
+    void answer(const std::vector<int>& keys) {
+        term.key(keys.front(), term.monotonic_ms() + 10'000);
+        term.keys({keys.begin() + 1, keys.end()});
+    }
+    bool seen(int r, int c, const std::string& text) const { return shown(term.frames, r, c, text); }
+    // The menu, the question and what was under them, all back as before.
+    void expect_screen_back() const {
+        for (int r = 6; r <= 14; ++r)
+            EXPECT_EQ(row(r, 34, 46), platform::row_text(before, r, 34, 46)) << "row " << r;
+    }
+    std::vector<std::pair<int, int>> beep() const { return {{1000, static_cast<int>(platform::ticks_to_ms(5))}}; }
+
+    platform::TextBuffer before;
+};
+
+TEST_F(Band, MenuOpensOnTheCurrentBandAndPickingItAsksNothing) {
+    struct Case {
+        bool vhf, ehm;
+        int start_item;
+        std::vector<int> keys;  // picks a band that is current
+    };
+    const Case cases[] = {
+        {true, false, 1, {ENTER}},
+        {false, false, 2, {ENTER}},
+        {false, true, 3, {ENTER}},
+        {true, false, 1, {'v'}},
+        {false, false, 2, {ESC}},
+        // Both band bits: VHF and 800 each count as current.
+        {true, true, 1, {'8'}},
+        {true, true, 1, {ENTER}},
+    };
+    const std::uint8_t enhanced = shell::parse_color({}, st.schemes.NORMAL).enhanced;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "VHF " << c.vhf << " EHM " << c.ehm << " key " << c.keys[0]);
+        set_band(c.vhf, c.ehm);
+        const model::Image map = st.MAP;
+        const model::RunSettings run = st.run;
+        term.frames.clear();
+        term.tones.clear();
+        term.keys(c.keys);
+        radio(BAND);
+        ASSERT_FALSE(term.frames.empty());
+        const platform::TextBuffer& menu = term.frames.front();
+        EXPECT_EQ(platform::row_text(menu, 7, 40, 11), "Select Band");
+        for (int item = 1; item <= 3; ++item)
+            EXPECT_EQ(menu.at(ITEM_ROW[item], 40).attr == enhanced, item == c.start_item) << "item " << item;
+        EXPECT_EQ(platform::row_text(menu, 9, 40, 11), "VHF 150-174");
+        EXPECT_EQ(platform::row_text(menu, 10, 40, 11), "UHF 400-512");
+        EXPECT_EQ(platform::row_text(menu, 11, 40, 11), "800 850-870");
+        EXPECT_TRUE(term.tones.empty());
+        EXPECT_EQ(st.MAP, map);
+        EXPECT_EQ(st.run, run);
+        EXPECT_EQ(st.HELPIDX, "~BAND");
+        EXPECT_TRUE(term.script_done());
+        expect_screen_back();
+    }
+}
+
+TEST_F(Band, QuestionDependsOnSavedAndOnlyYesGoesOn) {
+    struct Case {
+        bool saved;
+        std::vector<int> answer;  // after the band is picked
+        bool changes;
+    };
+    const Case cases[] = {
+        {true, {ENTER}, false},     {false, {ENTER}, false},     {true, {'X', ENTER}, false},
+        {false, {'Y', ESC}, false}, {true, {'y', ENTER}, true},  {false, {'Y', ENTER}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "saved " << c.saved << " key " << c.answer[0]);
+        set_band(false, false);
+        st.SAVED = c.saved;
+        const model::Image map = st.MAP;
+        term.frames.clear();
+        term.tones.clear();
+        term.keys({UP, ENTER});
+        answer(c.answer);
+        radio(BAND);
+        const std::string line7 = c.saved ? "Change Frequency Band" : "Current Data not saved!!";
+        const std::string line8 = c.saved ? "Are you Sure?!?" : "Change Band anyway:";
+        EXPECT_TRUE(seen(7, 45, line7));
+        EXPECT_TRUE(seen(8, 45, line8 + " N"));  // the field, one blank after the text, preset N
+        EXPECT_EQ(st.HELPIDX, c.saved ? "~BAND CONFIRM" : "~NOT SAVED");
+        EXPECT_EQ(term.tones, beep());
+        EXPECT_EQ(st.run.VHF, c.changes);
+        EXPECT_EQ(st.MAP != map, c.changes);
+        EXPECT_EQ(st.SAVED, c.saved);
+        EXPECT_EQ(st.scr.color, shell::parse_color({}, st.schemes.NORMAL));
+        EXPECT_TRUE(term.script_done());
+        expect_screen_back();
+    }
+}
+
+// What a change writes, and what it leaves.
+TEST_F(Band, ChangeRewritesTheBandBytesAndKeepsTheRest) {
+    struct Case {
+        const char* name;
+        bool vhf, ehm;  // the band before
+        std::function<void(platform::Headless&)> pick;
+        model::Band to;
+        std::uint8_t r_high, r_low;
+    };
+    const Case cases[] = {
+        {"UHF to VHF", false, false, [](platform::Headless& t) { t.keys({UP, ENTER}); }, model::Band::VHF, 10, 0},
+        {"VHF to UHF", true, false, [](platform::Headless& t) { t.keys({DOWN, ENTER}); }, model::Band::UHF, 4, 136},
+        {"UHF to 800 by a click", false, false, [](platform::Headless& t) { t.click(11, 50); }, model::Band::B800, 8, 0},
+        {"800 to VHF by a click", false, true, [](platform::Headless& t) { t.click(9, 40); }, model::Band::VHF, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_band(c.vhf, c.ehm);
+        // Bits the band code does not own stay as they are.
+        st.MAP(model::B_FLAGS_B) = static_cast<std::uint8_t>(st.MAP(model::B_FLAGS_B) | 0xE4);
+        st.MAP(model::B_CHECKSUM) = 0x33;
+        const model::Image was = st.MAP;
+        c.pick(term);
+        term.keys({'Y', ENTER});
+        radio(BAND);
+
+        EXPECT_EQ(model::band_of(st.run), c.to);
+        EXPECT_EQ(st.run.FIRST_IF, 45);
+        EXPECT_FALSE(st.run.SPLINTER);
+        EXPECT_EQ(st.MAP(3), c.r_high);
+        EXPECT_EQ(st.MAP(4), c.r_low);
+        const int code = c.to == model::Band::VHF ? 1 : c.to == model::Band::B800 ? 2 : 0;
+        EXPECT_EQ(st.MAP(model::B_FLAGS_B), (was(model::B_FLAGS_B) & ~3) | code);
+        model::Image expected = was;
+        model::BAND_DEFAULTS(expected, c.to, st.run);
+        EXPECT_EQ(st.MAP, expected);
+        EXPECT_EQ(st.MAP(model::B_TOT), 99);
+        for (int n = model::B_NAME; n <= 128; ++n) EXPECT_EQ(st.MAP(n), was(n)) << "byte " << n;
+        EXPECT_EQ(st.MAP(model::B_CHECKSUM), 0x33);  // not refreshed until the next Send or Save
+        EXPECT_TRUE(st.SAVED);
+        EXPECT_TRUE(term.script_done());
+        expect_screen_back();
+    }
+}
+
+TEST_F(Band, VhfRecordsAreTheDefaultsOfTheTable) {
+    set_band(false, false);
+    term.keys({UP, ENTER, 'Y', ENTER});
+    radio(BAND);
+    const std::uint8_t record[] = {125, 122, 160, 162, 0, 1};
+    for (int k = 1; k <= 14; ++k)
+        for (int b = 1; b <= 6; ++b)
+            EXPECT_EQ(st.MAP(model::record_byte(k, b)), record[b - 1]) << "record " << k << " byte " << b;
+}
+
+}  // namespace
