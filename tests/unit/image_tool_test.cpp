@@ -255,17 +255,14 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
     }
 }
 
-// A short file shows as the program would load it: the last byte repeated.
-TEST_F(ImageTool, ShowReadsAShortFileAsALoadDoes) {
+// A short file is no image, as the program's load refuses it.
+TEST_F(ImageTool, ShowRefusesAShortFileAsALoadDoes) {
     std::string bytes = default_file(settings(model::Band::UHF, false, 45)).substr(0, 120);
     put("S.QB6", bytes);
     const Outcome r = run({"show", "S.QB6"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "S.QB6: only 120 bytes; the rest shown as the program would load them\n");
-    const auto lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 23u);
-    // Byte 120 of the UHF default is 0, so the name is eight zero bytes.
-    EXPECT_EQ(lines[3], std::string("║    File Name: ") + std::string(8, '\0') + std::string(39, ' ') + "║");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "S.QB6: too short: 120 bytes, a data file holds 128\n");
     EXPECT_EQ(run({"show", "GONE.QB6"}).err, "GONE.QB6: not found\n");
 }
 
@@ -385,7 +382,7 @@ TEST_F(ImageTool, DiffReadsEachFileInItsOwnBand) {
 TEST_F(ImageTool, DiffOfAFileItCannotReadIsAnError) {
     const std::string vhf = default_file(VHF_5K);
     put("A.QB6", vhf);
-    put("SHORT.QB6", vhf.substr(0, 120));  // byte 120 is 0: the name reads as empty
+    put("SHORT.QB6", vhf.substr(0, 120));
     fs::create_directory(dir_ / "DIR.QB6");
     struct Case {
         std::vector<std::string> args;
@@ -396,8 +393,7 @@ TEST_F(ImageTool, DiffOfAFileItCannotReadIsAnError) {
         {{"diff", "A.QB6", "GONE.QB6"}, 2, "", "GONE.QB6: not found\n"},
         {{"diff", "DIR.QB6", "A.QB6"}, 2, "", "DIR.QB6: cannot read: Is a directory\n"},
         {{"diff", "GONE.QB6", "DIR.QB6"}, 2, "", "GONE.QB6: not found\nDIR.QB6: cannot read: Is a directory\n"},
-        {{"diff", "A.QB6", "SHORT.QB6"}, 1, "name: \"QUORVEX \" -> \"\"\n",
-         "SHORT.QB6: only 120 bytes; the rest compared as the program would load them\n"},
+        {{"diff", "A.QB6", "SHORT.QB6"}, 2, "", "SHORT.QB6: too short: 120 bytes, a data file holds 128\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -29,7 +29,7 @@ int run_new(const NewCommand& cmd, std::ostream& out, std::ostream& err) {
 }
 
 int run_show(const ShowCommand& cmd, const model::Date& today, std::ostream& out, std::ostream& err) {
-    const auto image = load_image(cmd.path, "shown", err);
+    const auto image = load_image(cmd.path, err);
     if (!image) return 1;
     // Band and first IF come from the file as a load takes them; the step option never does.
     model::RunSettings run;
@@ -44,10 +44,6 @@ int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err) {
     const ReadResult r = read_image_file(cmd.path);
     if (const std::string failure = read_failure(cmd.path, r); !failure.empty()) {
         err << failure << "\n";
-        return 1;
-    }
-    if (r.size < model::IMAGE_SIZE) {
-        err << cmd.path << ": too short: " << r.size << " bytes, a data file holds " << model::IMAGE_SIZE << "\n";
         return 1;
     }
     const int stored = r.image(model::B_CHECKSUM);

@@ -157,8 +157,8 @@ std::vector<std::string> image_differences(const model::Image& before, const mod
 }
 
 int run_diff(const DiffCommand& cmd, std::ostream& out, std::ostream& err) {
-    const auto before = load_image(cmd.before, "compared", err);
-    const auto after = load_image(cmd.after, "compared", err);
+    const auto before = load_image(cmd.before, err);
+    const auto after = load_image(cmd.after, err);
     if (!before || !after) return 2;
     const std::vector<std::string> lines = image_differences(*before, *after, cmd.edition);
     for (const std::string& line : lines) out << line << "\n";

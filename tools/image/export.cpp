@@ -53,7 +53,7 @@ std::string channels_csv(const model::Image& img, Edition edition) {
 }
 
 int run_export(const ExportCommand& cmd, std::ostream& out, std::ostream& err) {
-    const auto image = load_image(cmd.path, "exported", err);
+    const auto image = load_image(cmd.path, err);
     if (!image) return 1;
     if (!model::reference_divider(*image)) err << cmd.path << ": no channel step; frequencies left empty\n";
     out << channels_csv(*image, cmd.edition);
