@@ -16,6 +16,9 @@
 #include "platform/machine.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/system_clock.h"
+#include "native/screen.h"
+#include "shell/colors.h"
+#include "shell/windows.h"
 
 namespace {
 
@@ -45,32 +48,19 @@ constexpr Sample SAMPLES[] = {
     {"C", 0x36},  // brown on cyan
 };
 
-void draw(TextBuffer& b) {
-    for (int r = 1; r < 24; ++r)
-        for (int c = 0; c < COLS; ++c) b.at(r, c) = {0xB1, 0x07};  // the backdrop
-    for (int c = 0; c < COLS; ++c) b.at(0, c) = {' ', 0x1F};
-    put(b, 0, 23, "Terminal probe", 0x1F);
-    // A double frame, bright white on magenta, with its shadow.
-    int top = 5, left = 10, bottom = 12, right = 50;
-    for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) b.at(r, c) = {' ', 0x5F};
-    put(b, top, left, "╔" , 0x5F);
-    put(b, top, right, "╗", 0x5F);
-    put(b, bottom, left, "╚", 0x5F);
-    put(b, bottom, right, "╝", 0x5F);
-    for (int c = left + 1; c < right; ++c) {
-        put(b, top, c, "═", 0x5F);
-        put(b, bottom, c, "═", 0x5F);
-    }
-    for (int r = top + 1; r < bottom; ++r) {
-        put(b, r, left, "║", 0x5F);
-        put(b, r, right, "║", 0x5F);
-    }
+// The main screen and a box as the program draws them, with samples inside.
+void draw(platform::Machine& machine) {
+    TextBuffer& b = machine.screen;
+    native::Screen screen(machine);
+    const shell::Schemes schemes = shell::Schemes::chosen(true);
+    shell::Windows windows(screen, schemes, true);
+    shell::set_color(screen, schemes.NORMAL);
+    windows.PAINT(shell::TitleBar{});
+    shell::set_color(screen, schemes.SPECIAL4);  // bright white on magenta
+    windows.BOX(5, 10, 12, 50, shell::FrameSets::make().DOUBLE);
     put(b, 7, 12, "Highlight", 0x3E);
     put(b, 9, 12, "Shade ░▒▓█ ²≈", 0x5F);
-    for (int c = left + 1; c <= right + 1; ++c) b.at(bottom + 1, c).attr = 0x08;
-    for (int r = top + 1; r <= bottom + 1; ++r) b.at(r, right + 1).attr = 0x08;
-    for (int c = left + 1; c <= right; ++c) b.at(bottom + 2, c) = {0xB0, 0x07};  // the monochrome shadow
+    for (int c = 11; c <= 50; ++c) b.at(14, c) = {0xB0, 0x07};  // the monochrome shadow's glyph
     int col = 0;
     for (const auto& s : SAMPLES) put(b, 20, col++, s.text, s.attr);
     put(b, 24, 0, "probe ready", 0x07);
@@ -108,7 +98,7 @@ int run_probe() {
     // A press queues a code, as a hot zone does.
     machine.mouse.on_press = [&] { machine.keyboard.push(250); };
     machine.tick_hook = [&] { show_mouse(machine.screen, machine.mouse); };
-    draw(machine.screen);
+    draw(machine);
     machine.screen.cursor_visible = true;
     machine.screen.cursor_row = 7;
     machine.screen.cursor_col = 12;
