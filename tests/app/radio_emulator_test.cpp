@@ -102,7 +102,11 @@ protected:
     // The repeater, holding held when given (else its default image).
     void start(std::vector<std::string> options, std::optional<model::Image> held = std::nullopt) {
         if (held) apptest::Scratch::write(image_file(), bytes_of(*held));
-        options.insert(options.end(), {"--image", image_file()});
+        // The program discards its input when its last byte is on the line,
+        // and the repeater answers a little later: by default 20 ms, which a
+        // test process held up on a loaded machine can miss. The margin is
+        // widened; nothing here depends on the answer time.
+        options.insert(options.end(), {"--image", image_file(), "--slow", "100"});
         emulator_ = std::make_unique<Emulator>(options, dir_.dir());
         ASSERT_TRUE(emulator_->ready());
         open_port(emulator_->link());
