@@ -1,26 +1,17 @@
 // Send and Receive against the qbt610-radio binary, in real time: the
 // repeater's own pacing, echo and faults, and the box and image each leaves.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "emulator_process.h"
 #include "radio_fixture.h"
 #include "scratch.h"
 #include "shell/keys.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,47 +24,6 @@ const std::string NOT_RESPONDING = "QBT-610 not responding   ";
 const std::string TIMEOUT = "   QBT-610 Timeout       ";
 const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
 const std::string COMPLETE = "      Complete.          ";
-
-// The emulator as a child process, answering on a link in dir.
-class Emulator {
-public:
-    Emulator(std::vector<std::string> options, const std::filesystem::path& dir) : link_(dir / "com1") {
-        std::vector<std::string> args = {RADIO_BINARY, "--link", link_};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (posix_spawn(&pid_, RADIO_BINARY.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        // It prints its path once the line is up.
-        pollfd p{out[0], POLLIN, 0};
-        char c;
-        while (pid_ > 0 && ::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') ready_ = true;
-        ::close(out[0]);
-    }
-    ~Emulator() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
-
-    bool ready() const { return ready_; }
-    const std::string& link() const { return link_; }
-
-private:
-    std::string link_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
 
 model::Image image_for(bool vhf, bool ehm, int first_if) {
     model::RunSettings r;
@@ -107,7 +57,7 @@ protected:
         // test process held up on a loaded machine can miss. The margin is
         // widened; nothing here depends on the answer time.
         options.insert(options.end(), {"--image", image_file(), "--slow", "100"});
-        emulator_ = std::make_unique<Emulator>(options, dir_.dir());
+        emulator_ = std::make_unique<apptest::EmulatorProcess>(RADIO_BINARY, options, dir_.dir());
         ASSERT_TRUE(emulator_->ready());
         open_port(emulator_->link());
     }
@@ -132,7 +82,7 @@ protected:
     }
 
     apptest::Scratch dir_;
-    std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<apptest::EmulatorProcess> emulator_;
     std::string box_;
 };
 
