@@ -6,12 +6,14 @@ BUILD     ?= build
 ASAN      ?= build-asan
 FUZZDIR   ?= build-fuzz
 RUNDIR    ?= run
+INSTALLDIR ?= build-install
+DEBDIR    ?= build-deb
 PREFIX    ?= /usr/local
 FUZZ_SECONDS ?= 60
 
 DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
 
-.PHONY: all deps build asan run test bench fuzz clean
+.PHONY: all deps build asan run test bench fuzz install deb clean
 
 all: build
 
@@ -39,7 +41,7 @@ asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
 run: build
-	@bash scripts/run.sh $(BUILD) $(RUNDIR)
+	@bash scripts/run.sh $(BUILD) $(RUNDIR) $(ARGS)
 
 test: build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
@@ -55,5 +57,22 @@ fuzz: deps
 	cmake --build $(FUZZDIR) -j $(JOBS)
 	@bash tests/fuzz/run.sh $(FUZZDIR) $(FUZZ_SECONDS)
 
+# The program has the help file's installed place compiled in, so installing
+# uses a build of its own, configured again for the PREFIX of each call.
+PROGRAMS = qbt610 qbt610-radio qbt610-image
+install: deps
+	cmake -S . -B $(INSTALLDIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
+	cmake --build $(INSTALLDIR) -j $(JOBS) --target $(PROGRAMS)
+	DESTDIR=$(DESTDIR) cmake --install $(INSTALLDIR)
+
+# The Debian package installs under /usr; `dpkg -i $(DEBDIR)/qbt610_*.deb` installs it.
+# Only the programs are built for it: cpack must not build the tests first.
+deb: deps
+	cmake -S . -B $(DEBDIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	cmake --build $(DEBDIR) -j $(JOBS) --target $(PROGRAMS)
+	cd $(DEBDIR) && cpack -G DEB
+	@ls $(DEBDIR)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZDIR)
+	rm -rf $(BUILD) $(ASAN) $(FUZZDIR) $(INSTALLDIR) $(DEBDIR)

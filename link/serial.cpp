@@ -57,7 +57,11 @@ int SerialPort::TP_OPEN(int port, std::string_view receive_size, std::string_vie
 
     device_.close();
     port_ = 0;
-    if (!device_.open(*path, settings)) return NO_PORT;
+    trace_.start_from_environment();
+    const bool opened = device_.open(*path, settings);
+    trace_.note("open port " + std::to_string(port) + " " + *path + " " + line_text(settings) +
+                (opened ? "" : " failed"));
+    if (!opened) return NO_PORT;
     port_ = port;
     receive_size_ = buffer_size(receive_size);
     transmit_size_ = buffer_size(transmit_size);
@@ -67,6 +71,7 @@ int SerialPort::TP_OPEN(int port, std::string_view receive_size, std::string_vie
 
 void SerialPort::TP_CLEAROU(int port) {
     if (!is_open(port)) return;
+    trace_.note("clear output");
     device_.discard_output();
     // Only the character on the wire, if any, still goes out.
     line_idle_ms_ = std::min(line_idle_ms_, now_ms() + line_ms(device_.settings(), 1));
@@ -76,6 +81,7 @@ int SerialPort::TP_SEND(int port, std::string_view bytes, int timeout_s) {
     if (!is_open(port)) return 0;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t sent = device_.write({data, bytes.size()}, std::max(timeout_s, 0) * 1000);
+    trace_.sent(bytes.substr(0, sent), bytes.size());
     line_idle_ms_ = std::max(now_ms(), line_idle_ms_) + line_ms(device_.settings(), sent);
     return static_cast<int>(sent);
 }
@@ -95,7 +101,9 @@ void SerialPort::TP_FLUSH(int port) {
 }
 
 void SerialPort::TP_CLEARIN(int port) {
-    if (is_open(port)) device_.discard_input();
+    if (!is_open(port)) return;
+    trace_.clearing_input(device_);
+    device_.discard_input();
 }
 
 std::string SerialPort::TP_RECV(int port, int count, int timeout_s) {
@@ -106,9 +114,15 @@ std::string SerialPort::TP_RECV(int port, int count, int timeout_s) {
     for (;;) {
         const std::size_t want = std::min<std::size_t>(sizeof buf, count - got.size());
         const int n = device_.read_available(buf, want);
-        if (n < 0) return got;  // hung up: what arrived is all there is
+        if (n < 0) {  // hung up: what arrived is all there is
+            trace_.received(got, true);
+            return got;
+        }
         got.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-        if (got.size() >= static_cast<std::size_t>(count) || now_ms() >= deadline) return got;
+        if (got.size() >= static_cast<std::size_t>(count) || now_ms() >= deadline) {
+            trace_.received(got, false);
+            return got;
+        }
         wait_until(deadline, true);
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/serial_trace.h"
 #include "platform/serial_device.h"
 
 namespace platform {
@@ -50,6 +51,7 @@ private:
 
     platform::Machine* machine_;
     platform::SerialDevice device_;
+    SerialTrace trace_;  // on from the first open when QBT610_TRACE names a file
     int port_ = 0;
     int receive_size_ = DEFAULT_BUFFER_SIZE;
     int transmit_size_ = DEFAULT_BUFFER_SIZE;

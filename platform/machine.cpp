@@ -31,7 +31,10 @@ void Machine::run_tick_if_due() {
     if (tick_started_ && now == last_tick_) return;
     tick_started_ = true;
     last_tick_ = now;
-    if (tick_hook) tick_hook();
+    if (!tick_hook) return;
+    tick_hook();
+    // What the tick drew goes out now, even when the wait ends on this round.
+    flush();
 }
 
 void Machine::deliver(const InputEvent& e) {

@@ -47,6 +47,9 @@ public:
     // Discards every key not yet read, then makes codes the next keys read.
     void stuff(std::initializer_list<int> codes);
     bool key_waiting() const { return !stuffed_.empty() || !machine.keyboard.empty(); }
+    // Gives a key back: it is read next, ahead of everything, and no key typed
+    // after it is lost (stuffing would discard them).
+    void unread(int code) { stuffed_.push_front(code); }
 
     // At most one procedure per code; an empty procedure removes the binding.
     void bind(int code, Procedure procedure);

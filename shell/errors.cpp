@@ -80,7 +80,7 @@ constexpr std::array<StandardFault, 4> STANDARD_FAULTS{{
 
 }  // namespace
 
-FaultSite FaultSite::here(const std::source_location& where) {
+FaultSite FaultSite::here(const SourceLocation& where) {
     return {procedure_name(where.function_name()), static_cast<int>(where.line())};
 }
 
@@ -96,7 +96,7 @@ std::string procedure_name(std::string_view signature) {
 }
 
 void raise_fault(FaultKind kind, std::string_view description, std::string_view name,
-                 const std::source_location& where) {
+                 const SourceLocation& where) {
     throw Fault(kind, description, name, FaultSite::here(where));
 }
 

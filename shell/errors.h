@@ -5,19 +5,39 @@
 #pragma once
 #include <exception>
 #include <functional>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace shell {
 struct State;
+
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// For a standard library without std::source_location (clang 14 on libstdc++):
+// the compiler's own builtins give the procedure (its bare name) and the line.
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* function = __builtin_FUNCTION(),
+                                            unsigned line = __builtin_LINE()) noexcept {
+        return {function, line};
+    }
+    constexpr const char* function_name() const noexcept { return function_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    const char* function_;
+    unsigned line_;
+};
+#endif
 
 // Where a fault arose: the procedure and its source line.
 struct FaultSite {
     std::string procedure;
     int line = 0;
-    static FaultSite here(const std::source_location& where = std::source_location::current());
+    static FaultSite here(const SourceLocation& where = SourceLocation::current());
 };
 
 // The bare procedure name in a compiler's function signature:
@@ -37,7 +57,7 @@ public:
 };
 
 [[noreturn]] void raise_fault(FaultKind kind, std::string_view description, std::string_view name = {},
-                              const std::source_location& where = std::source_location::current());
+                              const SourceLocation& where = SourceLocation::current());
 
 // Thrown to end the program once the mouse, timer and clock are undone; main
 // catches it after restoring the terminal. The screen keeps the report.

@@ -28,7 +28,7 @@ struct RowTopic {
     std::string_view topic;
     std::string_view dual_topic = {};  // the topic when the dual tone decode line is fitted
 };
-constexpr std::array<RowTopic, 12> COMMON_DATA_TOPICS{{
+constexpr std::array<RowTopic, 13> COMMON_DATA_TOPICS{{
     {9, "~FILE NAME"},
     {10, "~MOBILE COR"},
     {11, "~MOBILE TYPE"},
@@ -41,6 +41,7 @@ constexpr std::array<RowTopic, 12> COMMON_DATA_TOPICS{{
     {18, "~PRIORITY SAMPLE", "~DUAL SAMPLE"},
     {19, "~INTERVAL"},
     {20, "~DUAL TONE"},  // whatever line row 20 holds in this edition
+    {21, "~DUAL TONE"},  // the time-out line when dual tone decode holds row 20
 }};
 
 void common_data_topic(State& st) {

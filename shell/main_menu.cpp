@@ -236,6 +236,7 @@ void enter(State& st) {
 void main_menu(State& st) {
     enter(st);
     for (;;) {
+        unbind_arrows(st);  // Left and Right move between pull-downs only
         st.win.CURSOR();
         st.mouse.MHIDE();
         standard_zones(st);

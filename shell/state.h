@@ -10,6 +10,7 @@
 #include "native/screen.h"
 #include "native/timer.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "shell/colors.h"
 #include "shell/console.h"
 #include "shell/settings.h"
@@ -59,7 +60,8 @@ struct State {
     int RCHOICE = 0;
     int HCHOICE = 0;
 
-    // Where the printer stands; kept for the whole run.
+    // The printer, and where it stands; kept for the whole run.
+    platform::Printer printer;
     int printer_row = 0;
     int printer_col = 0;
 

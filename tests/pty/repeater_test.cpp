@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "default_uhf_image.h"
+#include "images.h"
 #include "link/protocol.h"
 #include "tools/radio/options.h"
 
@@ -14,18 +14,17 @@ using Bytes = std::vector<std::uint8_t>;
 using radio::Burst;
 using radio::Faults;
 using radio::Repeater;
+using ptytest::test_image;
 namespace p = lnk::protocol;
-
-// An image unlike the default, its blocks' last bytes none of them 6.
-model::Image test_image() {
-    model::Image img;
-    for (int n = 1; n <= model::IMAGE_SIZE; ++n) img(n) = static_cast<std::uint8_t>(n * 7 + 3);
-    img(8) = model::CHECKSUM(img);
-    return img;
-}
 
 Bytes group_bytes(const model::Image& img, int first_group, int last_group) {
     return Bytes(img.bytes.begin() + (first_group - 1) * 8, img.bytes.begin() + last_group * 8);
+}
+
+// The first bytes of group g, as a short group sends them.
+Bytes half_group(const model::Image& img, int g) {
+    const auto first = img.bytes.begin() + (g - 1) * 8;
+    return Bytes(first, first + radio::SHORT_GROUP_SIZE);
 }
 
 Bytes concat(std::initializer_list<Bytes> parts) {
@@ -150,12 +149,12 @@ TEST(Repeater, FaultsChangeTheAnswersAsNamed) {
          {A, A, A, A, A, A, A, A, {p::ACK, p::ACK, static_cast<std::uint8_t>(ck + 1)}}},
         {"group 5 short",
          {.short_group = 5},
-         {{20, concat({A, group_bytes(img, 1, 4), Bytes(img.bytes.begin() + 32, img.bytes.begin() + 36)})},
+         {{20, concat({A, group_bytes(img, 1, 4), half_group(img, 5)})},
           {radio::SHORT_GROUP_PAUSE_MS, group_bytes(img, 6, 16)}},
          normal_send},
         {"last group short",
          {.short_group = 16},
-         {{20, concat({A, group_bytes(img, 1, 15), Bytes(img.bytes.begin() + 120, img.bytes.begin() + 124)})}},
+         {{20, concat({A, group_bytes(img, 1, 15), half_group(img, 16)})}},
          normal_send},
         {"stops after 3 groups", {.stop_after = 3}, {{20, concat({A, group_bytes(img, 1, 3)})}},
          {A, A, none, none, none, none, none, none, none}},
@@ -201,15 +200,22 @@ TEST(RadioOptions, ParseIntoTheSettingsTheyName) {
                     o.link_path.empty() && o.device_path.empty() && o.image_path.empty();
          }},
         {{"--link", "/tmp/com", "--echo", "--noise", "--log", "l.txt"},
-         [](const radio::Options& o) { return o.link_path == "/tmp/com" && o.echo && o.noise && o.log_path == "l.txt"; }},
+         [](const radio::Options& o) {
+             return o.link_path == "/tmp/com" && o.echo && o.noise && o.log_path == "l.txt";
+         }},
         {{"--device", "/dev/ttyUSB0", "--image", "x.QB6", "--firmware", "48", "--slow", "250"},
          [](const radio::Options& o) {
-             return o.device_path == "/dev/ttyUSB0" && o.image_path == "x.QB6" && o.firmware == 48 && o.answer_ms == 250;
+             return o.device_path == "/dev/ttyUSB0" && o.image_path == "x.QB6" && o.firmware == 48 &&
+                    o.answer_ms == 250;
          }},
         {{"--silent", "--nak-request", "--bad-checksum"},
-         [](const radio::Options& o) { return o.faults == Faults{.silent = true, .nak_request = true, .bad_checksum = true}; }},
+         [](const radio::Options& o) {
+             return o.faults == Faults{.silent = true, .nak_request = true, .bad_checksum = true};
+         }},
         {{"--drop-ack", "8", "--short-group", "16", "--stop-after", "0"},
-         [](const radio::Options& o) { return o.faults == Faults{.drop_ack = 8, .short_group = 16, .stop_after = 0}; }},
+         [](const radio::Options& o) {
+             return o.faults == Faults{.drop_ack = 8, .short_group = 16, .stop_after = 0};
+         }},
         {{"--help"}, [](const radio::Options& o) { return o.help; }},
     };
     for (const Case& c : cases) {

@@ -195,6 +195,18 @@ TEST_F(ImageTool, BadArgumentsGiveUsageAndWriteNothing) {
         {"show", "--force", "X.QB6"},
         {"check", "--all", "X.QB6"},
         {"check", "X.QB6", "Y.QB6"},
+        {"diff"},
+        {"diff", "X.QB6"},
+        {"diff", "X.QB6", "Y.QB6", "Z.QB6"},
+        {"diff", "--csv", "X.QB6", "Y.QB6"},
+        {"diff", "--edition", "pro", "X.QB6", "Y.QB6"},
+        {"diff", "X.QB6", "Y.QB6", "--edition"},
+        {"export", "X.QB6"},
+        {"export", "--csv"},
+        {"export", "--csv", "X.QB6", "Y.QB6"},
+        {"export", "--csv", "--all", "X.QB6"},
+        {"export", "--csv", "--edition", "X.QB6"},
+        {"export", "--csv", "--edition", "motorola", "X.QB6"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -243,18 +255,202 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
     }
 }
 
-// A short file shows as the program would load it: the last byte repeated.
-TEST_F(ImageTool, ShowReadsAShortFileAsALoadDoes) {
+// A short file is no image, as the program's load refuses it.
+TEST_F(ImageTool, ShowRefusesAShortFileAsALoadDoes) {
     std::string bytes = default_file(settings(model::Band::UHF, false, 45)).substr(0, 120);
     put("S.QB6", bytes);
     const Outcome r = run({"show", "S.QB6"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "S.QB6: only 120 bytes; the rest shown as the program would load them\n");
-    const auto lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 23u);
-    // Byte 120 of the UHF default is 0, so the name is eight zero bytes.
-    EXPECT_EQ(lines[3], std::string("║    File Name: ") + std::string(8, '\0') + std::string(39, ' ') + "║");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "S.QB6: too short: 120 bytes, a data file holds 128\n");
     EXPECT_EQ(run({"show", "GONE.QB6"}).err, "GONE.QB6: not found\n");
+}
+
+// Byte number and value, written over an image.
+using Patch = std::vector<std::pair<int, int>>;
+
+std::string patched(const std::string& file, const Patch& patch) {
+    std::string bytes = file;
+    for (const auto& [n, v] : patch) bytes[static_cast<std::size_t>(n - 1)] = static_cast<char>(v);
+    return bytes;
+}
+
+const model::RunSettings VHF_5K = settings(model::Band::VHF, false, 45);
+
+TEST_F(ImageTool, DiffOfFilesThatShowAlikeSaysNothing) {
+    const std::string vhf = default_file(VHF_5K);
+    put("A.QB6", vhf);
+    put("B.QB6", vhf + "trailing bytes are not read");
+    const Outcome r = run({"diff", "A.QB6", "B.QB6"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+// Each case changes the VHF 5 kHz default (bytes 1-8: 73 1 10 0 75 33 0 117;
+// records 125 122 160 162 0 1 0 0) and lists what diff must say about it.
+TEST_F(ImageTool, DiffSaysEachChangeInWords) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+        Patch before, after;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"channel frequency", {}, {{25, 121}, {26, 24}}, {{25, 121}, {26, 224}},
+         "channel 3 transmit: 155.0000 -> 156.0000\n"},
+        {"receive and tone", {}, {}, {{19, 156}, {20, 64}, {22, 13}},
+         "channel 2 receive: 160.6100 -> 155.0000\nchannel 2 Decode: 67.0 -> 100.0\n"},
+        {"common setting", {}, {}, {{1, 72}}, "COR polarity (mobile): High -> Low\n"},
+        {"name", {}, {{121, 'T'}, {122, 'E'}, {123, 'S'}, {124, 'T'}, {125, ' '}, {126, ' '}, {127, ' '}, {128, ' '}},
+         {{121, 'P'}, {122, 'L'}, {123, 'A'}, {124, 'N'}, {125, 'T'}, {126, '7'}, {127, ' '}, {128, ' '}},
+         "name: \"TEST    \" -> \"PLANT7  \"\n"},
+        {"name with a quote and a control byte", {}, {}, {{121, '"'}, {122, 7}, {123, 0}},
+         "name: \"QUORVEX \" -> \"\\\"\\x07\"\n"},
+        {"several common settings", {}, {}, {{1, 75}, {5, 100}, {6, 1 + 64 + 128}, {16, 12}},
+         "mobile radio: Conventional -> Trunking\ncourtesy blip: No -> Yes\ndual tone decode: Disable -> Enable\n"
+         "system tone: 682.5 -> 832.5\ninterval: 0.75 s -> 1.00 s\ntime-out timer: 120 s -> 30 s\n"},
+        {"firmware, checksum, channel count", {}, {{7, 33}}, {{2, 14}, {7, 48}, {8, 12}},
+         "channel count: 1 -> 14\nfirmware: 2.1 -> 3.0\nchecksum: 117 -> 12\n"},
+        {"firmware beyond digits", {}, {}, {{7, 42}}, "firmware: none -> 2.* (42)\n"},
+        // Shown alike, stored apart: the bytes themselves are named.
+        {"masked tone code", {}, {{13, 8}}, {{13, 40}}, "byte 13: 8 -> 40\n"},
+        {"tone bit the system tone ignores", {}, {}, {{1, 73 + 32}}, "byte 1: 73 -> 105\n"},
+        {"unused record byte", {}, {}, {{48, 9}}, "byte 48: 0 -> 9\n"},
+        {"byte 6 spare bits", {}, {}, {{6, 33 + 4}}, "byte 6: 33 -> 37\n"},
+        {"transmit tone of byte 7", {}, {}, {{15, 1}}, "channel 1 Tx PL: 0.0 -> 67.0\n"},
+        {"WQZ labels", {"--edition", "WQZ"}, {}, {{21, 2}, {22, 3}, {23, 4}},
+         "channel 2 \"C\" PL: 0.0 -> 69.3\nchannel 2 \"S\" PL: 67.0 -> 71.9\nchannel 2 Tx PL: 0.0 -> 74.4\n"},
+        {"KALVORIN labels", {"--edition", "kalvorin"}, {}, {{21, 2}, {22, 3}},
+         "channel 2 EMG PL: 0.0 -> 69.3\nchannel 2 RPT PL: 67.0 -> 71.9\n"},
+        {"no step", {}, {}, {{3, 0}, {4, 0}, {9, 1}},
+         "step: 5 kHz -> none\n" + [] {
+             std::string lines;
+             for (int k = 1; k <= 14; ++k) {
+                 const std::string ch = "channel " + std::to_string(k);
+                 lines += ch + " transmit: 160.6100 -> no step\n" + ch + " receive: 160.6100 -> no step\n";
+             }
+             return lines;
+         }()},
+    };
+    const std::string vhf = default_file(VHF_5K);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("A.QB6", patched(vhf, c.before));
+        put("B.QB6", patched(vhf, c.after));
+        std::vector<std::string> args = {"diff"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"A.QB6", "B.QB6"});
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Each file is read with the band and first IF of its own byte 6; a changed
+// word that reads as the same frequency is told by the band line alone.
+TEST_F(ImageTool, DiffReadsEachFileInItsOwnBand) {
+    struct Case {
+        model::RunSettings before, after;
+        std::string head;             // lines before the channels
+        std::string transmit, receive; // every channel's lines, "" when alike
+    };
+    const std::vector<Case> cases = {
+        {VHF_5K, settings(model::Band::UHF, false, 45), "band: VHF -> UHF\nstep: 5 kHz -> 12.5 kHz\nchecksum: 117 -> 52\n",
+         "160.6100 -> 460.6125", "160.6100 -> 460.6125"},
+        {VHF_5K, settings(model::Band::VHF, false, 48), "first IF: 45 MHz -> 48 MHz\nchecksum: 117 -> 113\n", "", ""},
+        {settings(model::Band::VHF, true, 45), settings(model::Band::B800, false, 45),
+         "band: VHF -> 800\nchecksum: 69 -> 130\n", "160.6125 -> 860.6125", "160.6125 -> 860.6125"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        put("A.QB6", default_file(c.before));
+        put("B.QB6", default_file(c.after));
+        std::string expected = c.head;
+        for (int k = 1; k <= 14; ++k) {
+            const std::string ch = "channel " + std::to_string(k);
+            if (!c.transmit.empty()) expected += ch + " transmit: " + c.transmit + "\n";
+            if (!c.receive.empty()) expected += ch + " receive: " + c.receive + "\n";
+        }
+        const Outcome r = run({"diff", "A.QB6", "B.QB6"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
+TEST_F(ImageTool, DiffOfAFileItCannotReadIsAnError) {
+    const std::string vhf = default_file(VHF_5K);
+    put("A.QB6", vhf);
+    put("SHORT.QB6", vhf.substr(0, 120));
+    fs::create_directory(dir_ / "DIR.QB6");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const std::vector<Case> cases = {
+        {{"diff", "A.QB6", "GONE.QB6"}, 2, "", "GONE.QB6: not found\n"},
+        {{"diff", "DIR.QB6", "A.QB6"}, 2, "", "DIR.QB6: cannot read: Is a directory\n"},
+        {{"diff", "GONE.QB6", "DIR.QB6"}, 2, "", "GONE.QB6: not found\nDIR.QB6: cannot read: Is a directory\n"},
+        {{"diff", "A.QB6", "SHORT.QB6"}, 2, "", "SHORT.QB6: too short: 120 bytes, a data file holds 128\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+std::string csv_rows(const std::string& header, const std::string& row) {
+    std::string csv = header + "\r\n";
+    for (int k = 1; k <= 14; ++k) csv += std::to_string(k) + "," + row + "\r\n";
+    return csv;
+}
+
+TEST_F(ImageTool, ExportWritesTheChannelsAsCsv) {
+    put("V.QB6", default_file(VHF_5K));
+    put("U.QB6", default_file(settings(model::Band::UHF, false, 48)));
+    put("E.QB6", patched(default_file(VHF_5K), {{3, 0}, {4, 0}}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+    };
+    const std::vector<Case> cases = {
+        {{"export", "--csv", "V.QB6"},
+         csv_rows("Channel,Transmit,Receive,Encode,Decode", "160.6100,160.6100,0.0,67.0"), ""},
+        {{"export", "--edition", "standard", "--csv", "U.QB6"},
+         csv_rows("Channel,Transmit,Receive,Encode,Decode", "460.6125,460.6125,0.0,67.0"), ""},
+        {{"export", "--csv", "--edition", "kalvorin", "V.QB6"},
+         csv_rows("Channel,Transmit,Receive,EMG PL,RPT PL", "160.6100,160.6100,0.0,67.0"), ""},
+        {{"export", "--csv", "--edition", "wqz", "V.QB6"},
+         csv_rows("Channel,Transmit,Receive,\"\"\"C\"\" PL\",\"\"\"S\"\" PL\",Tx PL", "160.6100,160.6100,0.0,67.0,0.0"), ""},
+        {{"export", "--csv", "E.QB6"}, csv_rows("Channel,Transmit,Receive,Encode,Decode", ",,0.0,67.0"),
+         "E.QB6: no channel step; frequencies left empty\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    const Outcome gone = run({"export", "--csv", "GONE.QB6"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.out, "");
+    EXPECT_EQ(gone.err, "GONE.QB6: not found\n");
+}
+
+// A channel of its own in each record shows the rows follow the records.
+TEST_F(ImageTool, ExportRowsFollowTheRecords) {
+    put("C.QB6", patched(default_file(VHF_5K), {{25, 121}, {26, 24}, {27, 156}, {28, 64}, {29, 13}, {30, 45}, {31, 9}}));
+    const auto lines = lines_of(run({"export", "--csv", "--edition", "wqz", "C.QB6"}).out);
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[2], "2,160.6100,160.6100,0.0,67.0,0.0\r");
+    EXPECT_EQ(lines[3], "3,155.0000,155.0000,100.0,100.0,88.5\r");
+    EXPECT_EQ(lines[4], "4,160.6100,160.6100,0.0,67.0,0.0\r");
 }
 
 }  // namespace

@@ -8,26 +8,13 @@
 
 namespace image_tool {
 
-namespace {
-
-// "5 kHz" and the like, from the divider the image holds.
-std::string step_words(const model::Image& image, const model::RunSettings& run) {
+std::string step_text(const model::Image& image, const model::RunSettings& run) {
+    const auto step = model::channel_step(image, run);
+    if (!step) return "none";
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g kHz step", model::channel_step(image, run).value_or(0) * 1000);
+    std::snprintf(buf, sizeof buf, "%g kHz", *step * 1000);
     return buf;
 }
-
-// The missing and unreadable cases of a read, as one line; false when the image is there.
-bool report_read_failure(const std::string& path, const ReadResult& r, std::ostream& err) {
-    switch (r.status) {
-        case ReadResult::MISSING: err << path << ": not found\n"; return true;
-        case ReadResult::UNREADABLE: err << path << ": cannot read: " << r.error << "\n"; return true;
-        case ReadResult::OK: break;
-    }
-    return false;
-}
-
-}  // namespace
 
 int run_new(const NewCommand& cmd, std::ostream& out, std::ostream& err) {
     const model::Image image = model::DEFAULT_IMAGE(cmd.run);
@@ -37,20 +24,17 @@ int run_new(const NewCommand& cmd, std::ostream& out, std::ostream& err) {
         return 1;
     }
     out << cmd.path << ": default " << model::band_word(model::band_of(cmd.run)) << " image, "
-        << step_words(image, cmd.run) << ", first IF " << cmd.run.FIRST_IF << " MHz\n";
+        << step_text(image, cmd.run) << " step, first IF " << cmd.run.FIRST_IF << " MHz\n";
     return 0;
 }
 
 int run_show(const ShowCommand& cmd, const model::Date& today, std::ostream& out, std::ostream& err) {
-    const ReadResult r = read_image_file(cmd.path);
-    if (report_read_failure(cmd.path, r, err)) return 1;
-    if (r.size < model::IMAGE_SIZE) {
-        err << cmd.path << ": only " << r.size << " bytes; the rest shown as the program would load them\n";
-    }
+    const auto image = load_image(cmd.path, err);
+    if (!image) return 1;
     // Band and first IF come from the file as a load takes them; the step option never does.
     model::RunSettings run;
-    model::BAND_FROM_IMAGE(r.image, run);
-    for (const model::ReportLine& line : model::report_lines(r.image, run, cmd.all ? 1 : 0, today)) {
+    model::BAND_FROM_IMAGE(*image, run);
+    for (const model::ReportLine& line : model::report_lines(*image, run, cmd.all ? 1 : 0, today)) {
         out << platform::utf8_of(line.text) << "\n";
     }
     return 0;
@@ -58,9 +42,8 @@ int run_show(const ShowCommand& cmd, const model::Date& today, std::ostream& out
 
 int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err) {
     const ReadResult r = read_image_file(cmd.path);
-    if (report_read_failure(cmd.path, r, err)) return 1;
-    if (r.size < model::IMAGE_SIZE) {
-        err << cmd.path << ": too short: " << r.size << " bytes, a data file holds " << model::IMAGE_SIZE << "\n";
+    if (const std::string failure = read_failure(cmd.path, r); !failure.empty()) {
+        err << failure << "\n";
         return 1;
     }
     const int stored = r.image(model::B_CHECKSUM);

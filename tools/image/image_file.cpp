@@ -15,7 +15,6 @@ namespace image_tool {
 namespace {
 
 // What the program's byte reader gives at end of file before any byte was read.
-constexpr std::uint8_t FRESH_READ_CELL = 32;
 
 std::string system_error() { return std::strerror(errno); }
 
@@ -86,12 +85,32 @@ ReadResult read_image_file(const std::string& path) {
         result.error = system_error();
     } else {
         result.size = static_cast<std::size_t>(got);
-        // Past the end the load repeats the last byte it read.
-        const std::uint8_t fill = got > 0 ? result.image.bytes[result.size - 1] : FRESH_READ_CELL;
-        std::fill(result.image.bytes.begin() + got, result.image.bytes.end(), fill);
     }
     ::close(fd);
     return result;
+}
+
+std::string read_failure(const std::string& path, const ReadResult& r) {
+    switch (r.status) {
+        case ReadResult::MISSING: return path + ": not found";
+        case ReadResult::UNREADABLE: return path + ": cannot read: " + r.error;
+        case ReadResult::OK: break;
+    }
+    if (r.size < model::IMAGE_SIZE) {
+        return path + ": too short: " + std::to_string(r.size) + " bytes, a data file holds " +
+               std::to_string(model::IMAGE_SIZE);
+    }
+    return {};
+}
+
+std::optional<model::Image> load_image(const std::string& path, std::ostream& err) {
+    const ReadResult r = read_image_file(path);
+    const std::string failure = read_failure(path, r);
+    if (!failure.empty()) {
+        err << failure << "\n";
+        return std::nullopt;
+    }
+    return r.image;
 }
 
 std::string write_image_file(const std::string& path, const model::Image& image, bool force) {

@@ -2,6 +2,8 @@
 // written so that a failure never leaves a half-written file behind.
 #pragma once
 #include <cstddef>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "model/image.h"
@@ -10,12 +12,20 @@ namespace image_tool {
 
 struct ReadResult {
     enum Status { OK, MISSING, UNREADABLE } status = OK;
-    model::Image image;   // a short file is padded as the program's load pads it
+    model::Image image;   // the bytes found; a short file is no image
     std::size_t size = 0; // bytes found, at most 128: the rest of a longer file is never read
     std::string error;    // the system's words for UNREADABLE
 };
 
 ReadResult read_image_file(const std::string& path);
+
+// The line that says why path gave no image ("X.QB6: not found", "X.QB6: too
+// short: ..."); empty when it did. Like the program's load, a file of fewer than
+// 128 bytes is refused.
+std::string read_failure(const std::string& path, const ReadResult& r);
+
+// The image of path as a load takes it; says on err why there is none.
+std::optional<model::Image> load_image(const std::string& path, std::ostream& err);
 
 // Empty on success, else what went wrong. Without force an existing file is
 // kept; the new file appears whole or not at all.

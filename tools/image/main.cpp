@@ -1,4 +1,4 @@
-// qbt610-image: makes, shows and checks the technicians' data files.
+// qbt610-image: makes, shows, checks, compares and exports the technicians' data files.
 #include <ctime>
 #include <iostream>
 
@@ -23,6 +23,12 @@ int main(int argc, char** argv) {
         return image_tool::run_show(*cmd, today(), std::cout, std::cerr);
     }
     if (const auto* cmd = std::get_if<image_tool::CheckCommand>(&parsed)) return image_tool::run_check(*cmd, std::cout, std::cerr);
+    if (const auto* cmd = std::get_if<image_tool::DiffCommand>(&parsed)) {
+        return image_tool::run_diff(*cmd, std::cout, std::cerr);
+    }
+    if (const auto* cmd = std::get_if<image_tool::ExportCommand>(&parsed)) {
+        return image_tool::run_export(*cmd, std::cout, std::cerr);
+    }
     if (std::holds_alternative<image_tool::HelpCommand>(parsed)) {
         std::cout << image_tool::USAGE;
         return 0;

@@ -10,7 +10,9 @@ namespace image_tool {
 const char* const USAGE =
     "usage: qbt610-image new --band vhf|uhf|800 [--step 5|6.25] [--if 45|48] [--force] FILE.QB6\n"
     "       qbt610-image show [--all] FILE.QB6\n"
-    "       qbt610-image check FILE.QB6\n";
+    "       qbt610-image check FILE.QB6\n"
+    "       qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6\n"
+    "       qbt610-image export --csv [--edition standard|kalvorin|wqz] FILE.QB6\n";
 
 namespace {
 
@@ -110,6 +112,53 @@ std::optional<UsageError> parse_file_words(const std::vector<std::string_view>& 
     return std::nullopt;
 }
 
+// diff and export: --edition, --csv where the command takes it, then the files.
+struct FileWords {
+    Edition edition = Edition::STANDARD;
+    bool csv = false;
+    std::vector<std::string> paths;
+};
+
+std::variant<FileWords, UsageError> parse_edition_words(const std::vector<std::string_view>& args, bool takes_csv) {
+    FileWords got;
+    Words words(args);
+    while (!words.done()) {
+        const std::string_view w = words.next();
+        std::string_view v;
+        if (w == "--edition") {
+            if (!words.value(v)) return missing_value(w);
+            const auto edition = edition_named(v);
+            if (!edition) return UsageError{"--edition is standard, kalvorin or wqz, not " + std::string(v)};
+            got.edition = *edition;
+        } else if (takes_csv && w == "--csv") {
+            got.csv = true;
+        } else if (is_option(w)) {
+            return unknown(w);
+        } else {
+            got.paths.emplace_back(w);
+        }
+    }
+    return got;
+}
+
+Parsed parse_diff(const std::vector<std::string_view>& args) {
+    auto parsed = parse_edition_words(args, false);
+    if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
+    FileWords& words = std::get<FileWords>(parsed);
+    if (words.paths.size() != 2) return UsageError{"diff needs two files"};
+    return DiffCommand{words.edition, words.paths[0], words.paths[1]};
+}
+
+Parsed parse_export(const std::vector<std::string_view>& args) {
+    auto parsed = parse_edition_words(args, true);
+    if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
+    FileWords& words = std::get<FileWords>(parsed);
+    if (!words.csv) return UsageError{"export needs --csv"};
+    if (words.paths.size() > 1) return UsageError{"one file only"};
+    if (words.paths.empty()) return UsageError{"export needs a file"};
+    return ExportCommand{words.edition, words.paths[0]};
+}
+
 }  // namespace
 
 Parsed parse_args(const std::vector<std::string_view>& args) {
@@ -128,6 +177,8 @@ Parsed parse_args(const std::vector<std::string_view>& args) {
         if (auto error = parse_file_words(args, false, cmd.path, unused)) return *error;
         return cmd;
     }
+    if (command == "diff") return parse_diff(args);
+    if (command == "export") return parse_export(args);
     return UsageError{"unknown command " + std::string(command)};
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/image.h"
+#include "tools/image/edition.h"
 
 namespace image_tool {
 
@@ -24,6 +25,18 @@ struct CheckCommand {
     std::string path;
 };
 
+// Exit 0 when the two files show alike, 1 when they differ, 2 when either cannot be read.
+struct DiffCommand {
+    Edition edition = Edition::STANDARD;  // names the tones
+    std::string before, after;
+};
+
+// The channels as CSV (the only format so far, asked for with --csv).
+struct ExportCommand {
+    Edition edition = Edition::STANDARD;  // names the tone columns and says which there are
+    std::string path;
+};
+
 struct HelpCommand {};
 
 // A command, or the reason the arguments make none.
@@ -31,7 +44,7 @@ struct UsageError {
     std::string message;
 };
 
-using Parsed = std::variant<NewCommand, ShowCommand, CheckCommand, HelpCommand, UsageError>;
+using Parsed = std::variant<NewCommand, ShowCommand, CheckCommand, DiffCommand, ExportCommand, HelpCommand, UsageError>;
 
 // args without the program name.
 Parsed parse_args(const std::vector<std::string_view>& args);

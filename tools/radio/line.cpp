@@ -31,7 +31,8 @@ std::int64_t Line::char_us() const {
 
 void Line::log(std::int64_t at_us, const char* what, int byte) {
     if (!setup_.log) return;
-    std::fprintf(setup_.log, "%10.3f %-4s %02X\n", static_cast<double>(at_us - start_us_) / 1000.0, what, byte);
+    const double ms = static_cast<double>(at_us - start_us_) / 1000.0;
+    std::fprintf(setup_.log, "%10.3f %-4s %02X\n", ms, what, byte);
     std::fflush(setup_.log);
 }
 
@@ -46,7 +47,8 @@ void Line::put(std::uint8_t byte, std::int64_t now, const char* what) {
 void Line::save(const model::Image& image) {
     if (setup_.image_path.empty()) return;
     const std::string error = image_tool::write_image_file(setup_.image_path, image, true);
-    if (!error.empty()) std::fprintf(stderr, "qbt610-radio: %s: %s\n", setup_.image_path.c_str(), error.c_str());
+    if (!error.empty())
+        std::fprintf(stderr, "qbt610-radio: %s: %s\n", setup_.image_path.c_str(), error.c_str());
 }
 
 void Line::read_input(std::int64_t now) {
@@ -57,7 +59,8 @@ void Line::read_input(std::int64_t now) {
         last_activity_us_ = now;
         for (ssize_t i = 0; i < n; ++i) {
             // A byte written arrives a character time after the one before it.
-            const std::int64_t at = setup_.pseudo_terminal ? std::max(now, last_arrival_us_) + char_us() : now;
+            const std::int64_t at =
+                setup_.pseudo_terminal ? std::max(now, last_arrival_us_) + char_us() : now;
             last_arrival_us_ = at;
             inbound_.push_back({at, buf[i]});
         }
@@ -142,10 +145,11 @@ int Line::run(int signal_fd) {
         if (!outbound_.empty()) wake = std::min(wake, outbound_.front().at_us);
         if (const auto n = next_noise(); n && !closed) wake = std::min(wake, *n);
         if (closed) wake = std::min(wake, now + 20'000);  // the hang-up never clears by itself
-        const std::int64_t wait_us = wake == std::numeric_limits<std::int64_t>::max() ? -1 : std::max<std::int64_t>(wake - now, 0);
+        const bool forever = wake == std::numeric_limits<std::int64_t>::max();
+        const std::int64_t wait_us = std::max<std::int64_t>(wake - now, 0);
         timespec ts{static_cast<time_t>(wait_us / 1'000'000), static_cast<long>(wait_us % 1'000'000) * 1000};
         pollfd fds[2] = {{signal_fd, POLLIN, 0}, {closed ? -1 : fd_, POLLIN, 0}};
-        if (::ppoll(fds, 2, wait_us < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) return 1;
+        if (::ppoll(fds, 2, forever ? nullptr : &ts, nullptr) < 0 && errno != EINTR) return 1;
         if (fds[0].revents) return 0;
     }
 }

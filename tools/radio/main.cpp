@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
         platform::SerialDevice device;
         const platform::LineSettings line{lnk::protocol::BAUD, lnk::protocol::DATA_BITS,
                                           lnk::protocol::PARITY[0], lnk::protocol::STOP_BITS};
-        if (!device.open(o.device_path, line)) return fail("cannot open " + o.device_path + " as a serial port");
+        if (!device.open(o.device_path, line))
+            return fail("cannot open " + o.device_path + " as a serial port");
         std::printf("%s\n", o.device_path.c_str());
         std::fflush(stdout);
         setup.pseudo_terminal = false;

@@ -55,7 +55,8 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& args, 
         int lo, hi;
         int* (*field)(Options&);
     };
-    constexpr Flag flags[] = {{"--echo", &Options::echo}, {"--noise", &Options::noise}, {"--help", &Options::help}};
+    constexpr Flag flags[] = {
+        {"--echo", &Options::echo}, {"--noise", &Options::noise}, {"--help", &Options::help}};
     constexpr Faulty faults[] = {{"--silent", &Faults::silent},
                                  {"--nak-request", &Faults::nak_request},
                                  {"--bad-checksum", &Faults::bad_checksum}};

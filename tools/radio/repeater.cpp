@@ -70,7 +70,8 @@ Answer Repeater::image_byte(std::uint8_t byte) {
         // for an echo, so it never is.
         const std::uint8_t last = image_(model::IMAGE_SIZE);
         burst.bytes.push_back(last == p::ACK ? 0 : p::ACK);
-        burst.bytes.push_back(static_cast<std::uint8_t>(model::CHECKSUM(image_) + (faults_.bad_checksum ? 1 : 0)));
+        const int checksum = model::CHECKSUM(image_) + (faults_.bad_checksum ? 1 : 0);
+        burst.bytes.push_back(static_cast<std::uint8_t>(checksum));
     }
     a.bursts.push_back(std::move(burst));
     return a;

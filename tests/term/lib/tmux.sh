@@ -36,6 +36,17 @@ term_wait() {
     return 1
 }
 
+# term_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
+term_gone() {
+    local text=$1 limit=${2:-10} i
+    for ((i = 0; i < limit * 20; i++)); do
+        term_screen | grep -qF -- "$text" || return 0
+        sleep 0.05
+    done
+    echo "still showing: $text" >&2
+    return 1
+}
+
 # term_click ROW COL [BUTTON]: an SGR mouse press and release at a 0-based cell.
 term_click() {
     local row=$1 col=$2 b=${3:-0}

@@ -1,5 +1,4 @@
-// The default UHF image (45 MHz first IF), byte for byte: what the repeater
-// emulator holds when it is given no image file.
+// Images for the transfer tests.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +7,8 @@
 
 namespace ptytest {
 
+// The default UHF image (45 MHz first IF), byte for byte: what the repeater
+// emulator holds when it is given no image file.
 inline model::Image default_uhf_image() {
     model::Image img;
     const std::array<std::uint8_t, 8> header = {73, 1, 4, 136, 75, 32, 0, 52};
@@ -18,6 +19,15 @@ inline model::Image default_uhf_image() {
         for (int b = 1; b <= 8; ++b) img(8 * k + b) = record[static_cast<std::size_t>(b - 1)];
     img(16) = 47;  // time-out timer of record 1: 120 s
     for (int i = 0; i < 8; ++i) img(121 + i) = name[static_cast<std::size_t>(i)];
+    return img;
+}
+
+// An image unlike the default, its blocks' last bytes
+// none of them 6, its checksum right.
+inline model::Image test_image() {
+    model::Image img;
+    for (int n = 1; n <= model::IMAGE_SIZE; ++n) img(n) = static_cast<std::uint8_t>(n * 7 + 3);
+    img(8) = model::CHECKSUM(img);
     return img;
 }
 

@@ -1,0 +1,32 @@
+// qbt610: builds the real terminal, the clocks and the program state, and runs
+// the program from start-up to its end.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/ncurses_terminal.h"
+#include "platform/system_clock.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        platform::NcursesTerminal terminal;
+        platform::SystemClock clock;
+        platform::Machine machine(terminal, clock);
+        shell::State st(machine, shell::color_wanted(terminal.color(), arguments));
+        shell::Outcome outcome = shell::run_program(st, arguments);
+        // The usage box and a fault report stay on the terminal after the end.
+        if (outcome.ending == shell::Ending::Usage) terminal.keep_on_exit(machine.screen, 0, 18);
+        if (outcome.ending == shell::Ending::Fault) terminal.keep_on_exit(machine.screen, 0, 0);
+        terminal.restore();
+        return outcome.status;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qbt610: %s\n", e.what());
+        return 1;
+    }
+}

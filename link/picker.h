@@ -1,0 +1,31 @@
+// The file picker of the Load and Save dialogs: a framed list of the data files
+// of the current directory, run from the name field through F2 or a click on
+// the dialog's "F2: Directory" box.
+#pragma once
+#include <string_view>
+
+#include "shell/console_value.h"
+
+namespace shell {
+struct State;
+}
+
+namespace lnk {
+
+// The dialog's name field, which the picker changes while it is being edited.
+struct NameField {
+    static constexpr std::string_view PICTURE = "@!K";
+    shell::Value FILE;  // the field's variable
+    int row = 0;        // where the field stands
+    int column = 0;
+};
+
+// Binds F2 and the click code 250 to the picker for the field.
+void bind_picker(shell::State& st, NameField& field);
+void unbind_picker(shell::State& st);
+
+// Lists the data files; a picked name, up to its first ".", becomes the
+// field's FILE (padded to 8 characters), and the field shows it at once.
+void DIRECTORY(shell::State& st, NameField& field);
+
+}  // namespace lnk

@@ -1,0 +1,46 @@
+// The printer: the device named by QBT610_PRINTER (by default /dev/lp0), its
+// status as the PC printer status byte, and a raw byte stream to it.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr int PRINTER_READY = 0x90;  // not busy, selected, no fault, paper, acknowledge idle
+
+class Printer {
+public:
+    Printer() = default;
+    ~Printer() { close(); }
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    // The device, named afresh on every open.
+    static std::string device_path();
+
+    // The status byte; the device is opened for it when not open yet. A
+    // regular file or FIFO is ready when it opens for appending; a device
+    // that cannot be opened, or that does not answer, reports an I/O error.
+    int status();
+    // Sends every byte, opening the device when needed; false when it did not
+    // take them all in time. The device is closed after a failure.
+    bool send(std::string_view bytes);
+    void close();
+
+    // Stands in for the device's status (tests): set, it answers status().
+    std::function<int()> status_source;
+
+private:
+    bool open();
+    int device_status();
+
+    int fd_ = -1;
+};
+
+// The PC status byte from a parallel port's status register.
+constexpr int pc_status(int raw) { return (raw & 0xF8) ^ 0x48; }
+// A USB printer reports only paper-out, select and no-error; the rest count as idle.
+constexpr int usb_raw(int raw) { return (raw & 0x38) | 0xC0; }
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/system_clock.h"
+
+#include <time.h>
+
+namespace platform {
+
+namespace {
+
+timespec now(clockid_t clock) {
+    timespec ts{};
+    ::clock_gettime(clock, &ts);
+    return ts;
+}
+
+std::tm local(time_t t) {
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return tm;
+}
+
+}  // namespace
+
+std::int64_t SystemClock::monotonic_ms() const {
+    timespec ts = now(CLOCK_MONOTONIC);
+    return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+std::int64_t SystemClock::ms_since_midnight() const {
+    timespec ts = now(CLOCK_REALTIME);
+    std::tm tm = local(ts.tv_sec);
+    // A leap second (tm_sec 60) stays inside the day.
+    std::int64_t s = (tm.tm_hour * 60LL + tm.tm_min) * 60 + (tm.tm_sec < 60 ? tm.tm_sec : 59);
+    return s * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+std::tm SystemClock::local_date() const { return local(now(CLOCK_REALTIME).tv_sec); }
+
+}  // namespace platform

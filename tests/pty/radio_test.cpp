@@ -1,0 +1,316 @@
+// qbt610-radio as the program meets it: over a pseudo-terminal, at the
+// speed the program's end sets. Most tests run the line fast; the transfers
+// through the serial port operations run at the true 300 bit/s.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "emulator.h"
+#include "images.h"
+#include "link/protocol.h"
+#include "link/serial.h"
+#include "pty_pair.h"
+#include "tools/image/image_file.h"
+
+namespace {
+
+using ptytest::Bytes;
+using ptytest::elapsed_ms;
+using ptytest::Emulator;
+using ptytest::RawEnd;
+namespace p = lnk::protocol;
+using steady = std::chrono::steady_clock;
+
+Bytes image_bytes(const model::Image& img) { return Bytes(img.bytes.begin(), img.bytes.end()); }
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& b : parts) all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
+
+std::string temp_path(const std::string& name) {
+    const std::string path = ::testing::TempDir() + "/qbt610_" + name + "_" + std::to_string(::getpid());
+    ::unlink(path.c_str());
+    return path;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class OnTheLine : public testing::TestWithParam<bool> {
+protected:
+    bool echo() const { return GetParam(); }
+    std::vector<std::string> with_echo(std::vector<std::string> args) const {
+        if (echo()) args.push_back("--echo");
+        return args;
+    }
+    Bytes echoed(const Bytes& sent) const { return echo() ? sent : Bytes{}; }
+};
+
+TEST_P(OnTheLine, ReceiveIsTheAcknowledgementThenTheHeldImage) {
+    Emulator radio(with_echo({}));
+    RawEnd line(radio.path(), B38400);
+    line.write({p::REQUEST_RECEIVE});
+    const Bytes expected =
+        concat({echoed({p::REQUEST_RECEIVE}), {p::ACK}, image_bytes(ptytest::default_uhf_image())});
+    EXPECT_EQ(line.read(expected.size(), 2000), expected);
+    EXPECT_EQ(line.read(1, 100), Bytes{}) << "nothing after the image";
+}
+
+TEST_P(OnTheLine, SendIsAcknowledgedPerBlockAndTheImageStored) {
+    const std::string file = temp_path(echo() ? "send_echo.QB6" : "send.QB6");
+    Emulator radio(with_echo({"--image", file}));
+    RawEnd line(radio.path(), B38400);
+    const model::Image img = ptytest::test_image();
+    line.write({p::REQUEST_SEND});
+    EXPECT_EQ(line.read(echo() ? 2 : 1, 1000), concat({echoed({p::REQUEST_SEND}), {p::ACK}}));
+    for (int k = 0; k < p::BLOCK_COUNT; ++k) {
+        SCOPED_TRACE(k + 1);
+        const Bytes block(img.bytes.begin() + 16 * k, img.bytes.begin() + 16 * k + 16);
+        line.write(block);
+        Bytes answer{p::ACK};
+        if (k == p::BLOCK_COUNT - 1) answer = {p::ACK, p::ACK, model::CHECKSUM(img)};
+        const Bytes expected = concat({echoed(block), answer});
+        EXPECT_EQ(line.read(expected.size(), 1000), expected);
+    }
+    EXPECT_EQ(line.read(1, 100), Bytes{});
+    const image_tool::ReadResult saved = image_tool::read_image_file(file);
+    EXPECT_EQ(saved.size, 128u);
+    EXPECT_EQ(saved.image, img);
+    // And it is the image the repeater now gives back.
+    line.write({p::REQUEST_RECEIVE});
+    const Bytes back = concat({echoed({p::REQUEST_RECEIVE}), {p::ACK}, image_bytes(img)});
+    EXPECT_EQ(line.read(back.size(), 2000), back);
+    ::unlink(file.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Echo, OnTheLine, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "echo" : "no_echo"; });
+
+TEST(RadioProgram, FaultOptionsReachTheLine) {
+    model::Image bad = ptytest::default_uhf_image();
+    bad(7) = 48;
+    bad(8) = 53;
+    struct Case {
+        std::vector<std::string> args;
+        Bytes expected;      // all it answers to a Receive request
+        int min_answer_ms;   // before its first byte
+    };
+    const Case cases[] = {
+        {{"--bad-checksum", "--firmware", "48"}, concat({{p::ACK}, image_bytes(bad)}), 20},
+        {{"--slow", "250"}, concat({{p::ACK}, image_bytes(ptytest::default_uhf_image())}), 250},
+        {{"--nak-request"}, {0x15}, 20},
+        {{"--silent"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Emulator radio(c.args);
+        RawEnd line(radio.path(), B38400);
+        const auto start = steady::now();
+        line.write({p::REQUEST_RECEIVE});
+        const Bytes first = line.read(1, 1000);
+        if (!c.expected.empty()) {
+            EXPECT_GE(elapsed_ms(start), c.min_answer_ms);
+        }
+        const Bytes rest = line.read(c.expected.size(), 500);
+        EXPECT_EQ(concat({first, rest}), c.expected);
+    }
+}
+
+TEST(RadioProgram, ImageFileIsLoadedAndABadOneRefused) {
+    const std::string file = temp_path("held.QB6");
+    ASSERT_EQ(image_tool::write_image_file(file, ptytest::test_image(), true), "");
+    {
+        Emulator radio({"--image", file});
+        RawEnd line(radio.path(), B38400);
+        line.write({p::REQUEST_RECEIVE});
+        EXPECT_EQ(line.read(129, 2000), concat({{p::ACK}, image_bytes(ptytest::test_image())}));
+    }
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << "short";
+    }
+    EXPECT_THROW(Emulator({"--image", file}), std::runtime_error) << "a file that is no image";
+    ::unlink(file.c_str());
+}
+
+TEST(RadioProgram, LogsEveryByteBothWays) {
+    const std::string log = temp_path("radio.log");
+    {
+        Emulator radio({"--echo", "--log", log});
+        RawEnd line(radio.path(), B38400);
+        line.write({p::REQUEST_RECEIVE});
+        ASSERT_EQ(line.read(130, 2000).size(), 130u);
+        line.close();
+        radio.wait_exit(3000);
+    }
+    std::istringstream lines(read_text(log));
+    std::vector<std::pair<std::string, std::string>> entries;  // what, byte
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream f(line);
+        std::string ms, what, byte;
+        f >> ms >> what >> byte;
+        entries.emplace_back(what, byte);
+    }
+    ASSERT_EQ(entries.size(), 131u);
+    EXPECT_EQ(entries[0], std::make_pair(std::string("in"), std::string("16")));
+    EXPECT_EQ(entries[1], std::make_pair(std::string("echo"), std::string("16")));
+    EXPECT_EQ(entries[2], std::make_pair(std::string("out"), std::string("06")));
+    EXPECT_EQ(entries[3], std::make_pair(std::string("out"), std::string("49"))) << "byte 1 of the image, 73";
+    ::unlink(log.c_str());
+}
+
+TEST(RadioProgram, NoiseComesBetweenExchangesAndTheDiscardClearsIt) {
+    Emulator radio({"--noise"});
+    ptytest::Com1 com(radio.path());
+    lnk::SerialPort port;
+    ASSERT_EQ(port.TP_OPEN(1, "", "", 38400, 8, "N", 1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(port.TP_RECV(1, 64, 0).empty()) << "noise while nothing goes on";
+    for (int round = 0; round < 2; ++round) {
+        port.TP_CLEAROU(1);
+        port.TP_SEND(1, std::string(1, static_cast<char>(p::REQUEST_RECEIVE)), 1);
+        port.TP_FLUSH(1);
+        port.TP_CLEARIN(1);
+        const std::string got = port.TP_RECV(1, 129, 1);
+        const Bytes expected = concat({{p::ACK}, image_bytes(ptytest::default_uhf_image())});
+        EXPECT_EQ(Bytes(got.begin(), got.end()), expected);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+}
+
+TEST(RadioProgram, AnswersOnAGivenSerialDevice) {
+    ptytest::PtyPair cable;  // its slave stands in for a real serial device
+    Emulator radio({"--device", cable.path});
+    EXPECT_EQ(radio.path(), cable.path);
+    const termios t = cable.settings();
+    EXPECT_EQ(cfgetospeed(&t), speed_t{B300});
+    const auto start = steady::now();
+    ASSERT_EQ(::write(cable.master, "\x01", 1), 1);
+    EXPECT_EQ(cable.drain(300), std::string(1, static_cast<char>(p::ACK)));
+    EXPECT_GE(elapsed_ms(start), 20);
+}
+
+TEST(RadioProgram, EndsOnSignalsAndRemovesItsLink) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const std::string link = temp_path("COM");
+        Emulator radio({"--link", link});
+        char target[256] = {};
+        ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(radio.path(), target);
+        radio.signal(sig);
+        EXPECT_EQ(radio.wait_exit(2000), 0);
+        struct stat st {};
+        EXPECT_NE(::lstat(link.c_str(), &st), 0) << "the link is gone";
+    }
+}
+
+TEST(RadioProgram, EndsWhenTheProgramsEndClosesButSurvivesAReopen) {
+    Emulator radio({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(radio.wait_exit(0), std::nullopt) << "waits for the program to open its end";
+    auto line = std::make_unique<RawEnd>(radio.path(), B38400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A port change closes the port and opens it again at once.
+    line = std::make_unique<RawEnd>(radio.path(), B38400);
+    EXPECT_EQ(radio.wait_exit(800), std::nullopt);
+    line->write({p::REQUEST_RECEIVE});
+    EXPECT_EQ(line->read(129, 2000).size(), 129u);
+    line.reset();
+    EXPECT_EQ(radio.wait_exit(2000), 0);
+}
+
+// The program's side of the exchange, step by step as the message tables
+// have it, on the serial port operations.
+class Program {
+public:
+    explicit Program(lnk::SerialPort& port) : port_(port) {}
+
+    // One byte; a first byte equal to the last one sent is our own echo.
+    std::string answer(std::uint8_t last_sent) {
+        std::string b = port_.TP_RECV(1, 1, p::ANSWER_TIMEOUT_S);
+        if (b.size() == 1 && static_cast<std::uint8_t>(b[0]) == last_sent) b = port_.TP_RECV(1, 1, 1);
+        return b;
+    }
+    bool request(std::uint8_t byte) {
+        port_.TP_CLEAROU(1);
+        port_.TP_SEND(1, std::string(1, static_cast<char>(byte)), 1);
+        port_.TP_FLUSH(1);
+        port_.TP_CLEARIN(1);
+        return answer(byte) == std::string(1, static_cast<char>(p::ACK));
+    }
+    static void delay() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+    // Empty when all went well, else the step that failed.
+    std::string send(const model::Image& img) {
+        if (!request(p::REQUEST_SEND)) return "request";
+        delay();
+        for (int k = 0; k < p::BLOCK_COUNT; ++k) {
+            const auto* block = reinterpret_cast<const char*>(img.bytes.data()) + 16 * k;
+            port_.TP_SEND(1, std::string(block, 8), 1);
+            port_.TP_FLUSH(1);
+            delay();
+            port_.TP_SEND(1, std::string(block + 8, 8), 1);
+            port_.TP_FLUSH(1);
+            port_.TP_CLEARIN(1);
+            if (answer(img(16 * k + 16)) != std::string(1, static_cast<char>(p::ACK)))
+                return "block " + std::to_string(k + 1);
+        }
+        answer(img(128));
+        const std::string checksum = port_.TP_RECV(1, 1, 1);
+        if (checksum != std::string(1, static_cast<char>(img(8)))) return "checksum";
+        return {};
+    }
+
+    std::optional<model::Image> receive() {
+        if (!request(p::REQUEST_RECEIVE)) return std::nullopt;
+        model::Image img;
+        for (int g = 0; g < p::GROUP_COUNT; ++g) {
+            const std::string group = port_.TP_RECV(1, p::GROUP_SIZE, 1);
+            std::copy(group.begin(), group.end(), img.bytes.begin() + 8 * g);
+        }
+        return img;
+    }
+
+private:
+    lnk::SerialPort& port_;
+};
+
+class AtTrueSpeed : public OnTheLine {};
+
+TEST_P(AtTrueSpeed, SendThenReceiveMoveTheExactImageInTheirTrueTime) {
+    const std::string file = temp_path(echo() ? "true_echo.QB6" : "true.QB6");
+    Emulator radio(with_echo({"--image", file}));
+    ptytest::Com1 com(radio.path());
+    lnk::SerialPort port;
+    ASSERT_EQ(port.TP_OPEN(1, "", "", p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS), 0);
+    Program program(port);
+    const model::Image img = ptytest::test_image();
+
+    auto start = steady::now();
+    EXPECT_EQ(program.send(img), "");
+    const std::int64_t send_ms = elapsed_ms(start);
+    EXPECT_GT(send_ms, 5500);
+    EXPECT_LT(send_ms, 6300);
+    EXPECT_EQ(image_tool::read_image_file(file).image, img);
+
+    start = steady::now();
+    const auto back = program.receive();
+    const std::int64_t receive_ms = elapsed_ms(start);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, img);
+    EXPECT_GT(receive_ms, 4200);
+    EXPECT_LT(receive_ms, 4800);
+    ::unlink(file.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Echo, AtTrueSpeed, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "echo" : "no_echo"; });
+
+}  // namespace

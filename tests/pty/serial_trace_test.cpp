@@ -1,0 +1,184 @@
+// The serial trace over a pseudo-terminal: what the port does appears in the
+// file QBT610_TRACE names, and without a usable file the port works as ever.
+#include "link/serial.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "pty_pair.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lnk::SerialPort;
+using ptytest::Com1;
+using ptytest::PtyPair;
+
+int open_standard(SerialPort& port) { return port.TP_OPEN(1, "", "", 300, 8, "N", 1); }
+
+class SerialTraceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "qbt610-trace-test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        ::unsetenv(lnk::SerialTrace::VARIABLE);
+    }
+    void TearDown() override {
+        ::unsetenv(lnk::SerialTrace::VARIABLE);
+        fs::remove_all(dir_);
+    }
+
+    void trace_to(const fs::path& path) const { ::setenv(lnk::SerialTrace::VARIABLE, path.c_str(), 1); }
+
+    // The lines of the trace without their time stamps, which must all be
+    // local time of day with milliseconds.
+    static std::vector<std::string> bodies(const fs::path& path) {
+        std::ifstream in(path);
+        std::vector<std::string> out;
+        const std::regex stamped(R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d\.\d{3} (.*))");
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (std::regex_match(line, m, stamped)) {
+                out.push_back(m[2]);
+            } else {
+                out.push_back("unstamped: " + line);
+            }
+        }
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(SerialTraceTest, EachExchangeIsOneLine) {
+    const fs::path trace = dir_ / "trace.log";
+    std::ofstream(trace) << "kept from before\n";
+    trace_to(trace);
+    PtyPair pty;
+    Com1 com(pty.path);
+    {
+        SerialPort port;
+        ASSERT_EQ(open_standard(port), 0);
+        EXPECT_EQ(port.TP_SEND(1, std::string("\x01\xff", 2), 1), 2);
+        EXPECT_EQ(pty.drain(), std::string("\x01\xff", 2));
+        pty.feed("\x06\x0a");
+        EXPECT_EQ(port.TP_RECV(1, 2, 1), "\x06\x0a");
+        EXPECT_EQ(port.TP_RECV(1, 1, 0), "");
+        pty.feed("AB");
+        port.TP_CLEARIN(1);
+        EXPECT_EQ(port.TP_RECV(1, 2, 0), "") << "the clear still discards";
+        port.TP_CLEARIN(1);
+        port.TP_CLEAROU(1);
+        ::close(pty.master);
+        pty.master = -1;
+        EXPECT_EQ(port.TP_RECV(1, 1, 1), "");
+    }
+    const std::vector<std::string> lines = bodies(trace);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "unstamped: kept from before");
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(# trace \d{4}-\d\d-\d\d, process \d+)"))) << lines[1];
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              (std::vector<std::string>{
+                  "# open port 1 " + pty.path + " 300 8N1",
+                  "> 01 FF",
+                  "< 06 0A",
+                  "< (none)",
+                  "# clear input: 41 42",
+                  "< (none)",
+                  "# clear input",
+                  "# clear output",
+                  "< (hung up)",
+              }));
+}
+
+// The trace follows the port from one open to the next, and a later port
+// appends to the same file.
+TEST_F(SerialTraceTest, OpensAreTracedAndLaterPortsAppend) {
+    const fs::path trace = dir_ / "trace.log";
+    trace_to(trace);
+    PtyPair pty;
+    Com1 com(pty.path);
+    {
+        SerialPort port;
+        ASSERT_EQ(open_standard(port), 0);
+        ASSERT_EQ(port.TP_OPEN(1, "", "", 9600, 8, "n", 2), 0);
+        ::setenv("QBT610_COM1", (dir_ / "no-such-tty").c_str(), 1);
+        EXPECT_EQ(open_standard(port), SerialPort::NO_PORT);
+    }
+    ::setenv("QBT610_COM1", pty.path.c_str(), 1);
+    {
+        SerialPort port;
+        ASSERT_EQ(open_standard(port), 0);
+        port.TP_SEND(1, "\x02", 1);
+    }
+    const std::vector<std::string> lines = bodies(trace);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[1], "# open port 1 " + pty.path + " 300 8N1");
+    EXPECT_EQ(lines[2], "# open port 1 " + pty.path + " 9600 8N2");
+    EXPECT_EQ(lines[3], "# open port 1 " + (dir_ / "no-such-tty").string() + " 300 8N1 failed");
+    EXPECT_EQ(lines[4].rfind("# trace ", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[6], "> 02");
+}
+
+// The trace file must not leak into programs the port's owner starts.
+TEST_F(SerialTraceTest, TraceFileIsClosedOnExec) {
+    const fs::path trace = dir_ / "trace.log";
+    trace_to(trace);
+    PtyPair pty;
+    Com1 com(pty.path);
+    SerialPort port;
+    ASSERT_EQ(open_standard(port), 0);
+    int found = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(e.path(), ec) != trace) continue;
+        ++found;
+        const int fd = std::stoi(e.path().filename().string());
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+        EXPECT_TRUE(::fcntl(fd, F_GETFL) & O_APPEND);
+    }
+    EXPECT_EQ(found, 1);
+}
+
+// Without the variable, or with a file that cannot be had, the port works
+// exactly as before and leaves nothing behind.
+TEST_F(SerialTraceTest, NoUsableTraceLeavesThePortAlone) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"no variable", ""},
+        {"missing directory", (dir_ / "no" / "dir" / "trace.log").string()},
+        {"a directory", dir_.string()},
+        {"a place no one may create files, root included", "/proc/qbt610-trace.log"},
+    };
+    for (const auto& [name, path] : cases) {
+        SCOPED_TRACE(name);
+        if (path.empty()) {
+            ::unsetenv(lnk::SerialTrace::VARIABLE);
+        } else {
+            trace_to(path);
+        }
+        PtyPair pty;
+        Com1 com(pty.path);
+        SerialPort port;
+        ASSERT_EQ(open_standard(port), 0);
+        EXPECT_EQ(port.TP_SEND(1, "\x01", 1), 1);
+        EXPECT_EQ(pty.drain(), "\x01");
+        pty.feed("\x06");
+        EXPECT_EQ(port.TP_RECV(1, 1, 1), "\x06");
+        pty.feed("Z");
+        port.TP_CLEARIN(1);
+        EXPECT_EQ(port.TP_RECV(1, 1, 0), "");
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// A channel's values as the tool writes them: the texts the program shows,
+// without their padding.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "model/image.h"
+
+namespace image_tool {
+
+std::string_view trimmed(std::string_view s);  // a view into s
+
+// "155.0000", or 8 asterisks when it does not fit the program's field.
+std::string frequency_text(double mhz);
+
+// "67.0" for the tone code in record byte b of channel k.
+std::string tone_text(const model::Image& img, int k, int b);
+
+}  // namespace image_tool

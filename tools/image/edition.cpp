@@ -1,0 +1,44 @@
+#include "tools/image/edition.h"
+
+#include "tools/image/channel_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace image_tool {
+
+namespace {
+
+struct EditionName {
+    Edition edition;
+    std::string_view name;
+};
+constexpr std::array<EditionName, 3> NAMES = {{
+    {Edition::STANDARD, "standard"},
+    {Edition::KALVORIN, "kalvorin"},
+    {Edition::WQZ, "wqz"},
+}};
+
+}  // namespace
+
+std::array<ToneColumn, 3> all_tones(Edition edition) {
+    const model::ToneLabels& labels = model::tone_labels(edition);
+    const std::string_view enc = model::tone_labels(Edition::WQZ)[2];
+    return {{{5, trimmed(labels[0])}, {6, trimmed(labels[1])}, {7, trimmed(enc)}}};
+}
+
+std::vector<ToneColumn> shown_tones(Edition edition) {
+    const auto all = all_tones(edition);
+    return {all.begin(), all.begin() + (model::tone_labels(edition)[2].empty() ? 2 : 3)};
+}
+
+std::optional<Edition> edition_named(std::string_view name) {
+    const auto it = std::find_if(NAMES.begin(), NAMES.end(), [&](const EditionName& e) {
+        return std::equal(e.name.begin(), e.name.end(), name.begin(), name.end(),
+                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    });
+    if (it == NAMES.end()) return std::nullopt;
+    return it->edition;
+}
+
+}  // namespace image_tool
