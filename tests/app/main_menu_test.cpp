@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "fixture.h"
-#include "scratch.h"
+#include "scratch_dir.h"
 #include "shell/keys.h"
 #include "shell/main_menu.h"
 
@@ -19,7 +19,7 @@ protected:
     void run_until_idle() { EXPECT_THROW(shell::main_menu(st), platform::ScriptExhausted); }
     void quit_keys() { term.keys({'F', 'Q', ENTER}); }
 
-    apptest::Scratch dir;
+    apptest::ScratchDir dir;
 };
 
 TEST_F(MainMenu, EscOnTheBarNeverQuits) {

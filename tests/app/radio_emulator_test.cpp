@@ -10,7 +10,7 @@
 
 #include "emulator_process.h"
 #include "radio_fixture.h"
-#include "scratch.h"
+#include "scratch_dir.h"
 #include "shell/keys.h"
 
 namespace {
@@ -51,13 +51,13 @@ protected:
 
     // The repeater, holding held when given (else its default image).
     void start(std::vector<std::string> options, std::optional<model::Image> held = std::nullopt) {
-        if (held) apptest::Scratch::write(image_file(), bytes_of(*held));
+        if (held) apptest::ScratchDir::write(image_file(), bytes_of(*held));
         // The program discards its input when its last byte is on the line,
         // and the repeater answers a little later: by default 20 ms, which a
         // test process held up on a loaded machine can miss. The margin is
         // widened; nothing here depends on the answer time.
         options.insert(options.end(), {"--image", image_file(), "--slow", "100"});
-        emulator_ = std::make_unique<apptest::EmulatorProcess>(RADIO_BINARY, options, dir_.dir());
+        emulator_ = std::make_unique<apptest::EmulatorProcess>(RADIO_BINARY, options, dir_.path());
         ASSERT_TRUE(emulator_->ready());
         open_port(emulator_->link());
     }
@@ -69,9 +69,9 @@ protected:
     // What the repeater stored; nothing when no whole image came in.
     std::optional<model::Image> stored() const {
         if (!std::filesystem::exists(image_file())) return std::nullopt;
-        return apptest::image_of(apptest::Scratch::read(image_file()));
+        return apptest::image_of(apptest::ScratchDir::text(image_file()));
     }
-    std::string image_file() const { return (dir_.dir() / "radio.qb6").string(); }
+    std::string image_file() const { return (dir_.path() / "radio.qb6").string(); }
 
     // A Send whose image differs from the repeater's default.
     model::Image prepare_send() {
@@ -81,7 +81,7 @@ protected:
         return sent;
     }
 
-    apptest::Scratch dir_;
+    apptest::ScratchDir dir_;
     std::unique_ptr<apptest::EmulatorProcess> emulator_;
     std::string box_;
 };

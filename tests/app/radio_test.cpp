@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "radio_fixture.h"
-#include "scratch.h"
+#include "scratch_dir.h"
 #include "shell/help.h"
 #include "shell/keys.h"
 
@@ -85,7 +85,7 @@ protected:
         EXPECT_EQ(st.scr.color, shell::parse_color({}, st.schemes.NORMAL));
     }
     void use_help_file() {
-        apptest::Scratch::install_help();
+        apptest::ScratchDir::install_help();
         st.HELP_HANDL = st.files.F_OPEN(shell::HELP_FILE);
         ASSERT_GE(st.HELP_HANDL, 0);
         st.HELP = true;

@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         App::SetUp();
         term.set_date(DATE.year, DATE.month, DATE.day);
-        ScratchDir::write("PRN", {});
+        ScratchDir::write("PRN", apptest::Bytes{});
     }
     void print() {
         st.MCHOICE = PRINT;
@@ -105,7 +105,7 @@ TEST_F(Report, ReportsFollowThePrinterPositionOfTheRun) {
     } cases[] = {{0, 23, 28}, {1, 36, 41}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.multi);
-        ScratchDir::write("PRN", {});
+        ScratchDir::write("PRN", apptest::Bytes{});
         st.printer_row = st.printer_col = 0;
         st.settings.PC_MULT = c.multi;
         ASSERT_EQ(model::report_lines(st.MAP, st.run, c.multi, DATE).size(), c.lines);
@@ -147,7 +147,7 @@ TEST_F(Report, TheFormShowsTheImageAndTheDate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir::write("PRN", {});
+        ScratchDir::write("PRN", apptest::Bytes{});
         st.printer_row = st.printer_col = 0;
         model::Common common = model::DECODE_COMMON(st.MAP);
         common.PRISAMP = c.prisamp;
@@ -235,7 +235,7 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
 
     for (bool retry : {true, false}) {
         SCOPED_TRACE(retry);
-        ScratchDir::write("PRN", {});
+        ScratchDir::write("PRN", apptest::Bytes{});
         st.printer_row = st.printer_col = 0;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
         int faults = 0;

@@ -3,11 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -38,9 +40,22 @@ public:
         std::ofstream out(name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    static void write(const std::string& name, std::string_view bytes) {
+        std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
     static Bytes read(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    // The same bytes as a string.
+    static std::string text(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The help file that ships with the program, copied in.
+    static void install_help() {
+        std::filesystem::copy_file(std::filesystem::path(QBT610_SOURCE_DIR) / "data" / "QBT610.HLP", "QBT610.HLP",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     // The names in the directory, sorted.
     std::vector<std::string> names() const {

@@ -7,7 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/headless.h"
-#include "scratch.h"
+#include "scratch_dir.h"
 #include "shell/keys.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
@@ -37,7 +37,7 @@ protected:
     }
     std::string row(int r, int col = 0, int width = 80) const { return platform::row_text(pc.screen, r, col, width); }
 
-    apptest::Scratch dir;
+    apptest::ScratchDir dir;
     platform::Headless term;
     platform::Machine pc{term, term};
     std::unique_ptr<shell::State> st;
@@ -59,7 +59,7 @@ TEST_F(Startup, WithoutSettingsFileUsesTheDefaultsAfterTheMessage) {
 }
 
 TEST_F(Startup, ShowsTheMissingHelpAndPortBoxes) {
-    apptest::Scratch::write("QBT610.LCL", std::string(1, '\x01'));
+    apptest::ScratchDir::write("QBT610.LCL", std::string(1, '\x01'));
     term.key(ENTER, term.monotonic_ms() + 500);  // during the mouse message
     // The next waits are the help box and the port box: stop at the first.
     EXPECT_THROW(start({}), platform::ScriptExhausted);
@@ -68,8 +68,8 @@ TEST_F(Startup, ShowsTheMissingHelpAndPortBoxes) {
 }
 
 TEST_F(Startup, APortThatCannotBeOpenedIsReportedWithItsDigit) {
-    apptest::Scratch::write("QBT610.LCL", std::string(1, '\x03'));  // port 3 from a damaged byte
-    apptest::Scratch::install_help();
+    apptest::ScratchDir::write("QBT610.LCL", std::string(1, '\x03'));  // port 3 from a damaged byte
+    apptest::ScratchDir::install_help();
     EXPECT_THROW(start({}), platform::ScriptExhausted);
     EXPECT_EQ(row(8, 25, 30), "Problem accessing com port # 3");
     ASSERT_FALSE(term.tones.empty());
@@ -96,8 +96,8 @@ TEST_F(Startup, UsageBoxEndsStartUpAndHonoursOnlyEarlierSwitches) {
 }
 
 TEST_F(Startup, SettingsByteAndSwitchesSetTheRun) {
-    apptest::Scratch::install_help();
-    apptest::Scratch::write("QBT610.LCL", std::string(1, static_cast<char>(193)));
+    apptest::ScratchDir::install_help();
+    apptest::ScratchDir::write("QBT610.LCL", std::string(1, static_cast<char>(193)));
     key_after(5'000);  // port box
     ASSERT_TRUE(start({"-48", "-o", "-c2", "-c12"}));
     EXPECT_EQ(st->settings.PC_COM, 1);
@@ -114,7 +114,7 @@ class Runs : public Startup {
 protected:
     // Runs the program to its quit: File, Quit, Enter on the offered "Y".
     shell::Outcome run_and_quit(const Args& args) {
-        apptest::Scratch::install_help();
+        apptest::ScratchDir::install_help();
         key_after(5'000);  // port box
         term.keys({'F'});
         term.key('Q');
@@ -122,7 +122,7 @@ protected:
         st = std::make_unique<shell::State>(pc, true);
         return shell::run_program(*st, args);
     }
-    int settings_byte() const { return static_cast<unsigned char>(apptest::Scratch::read("QBT610.LCL").at(0)); }
+    int settings_byte() const { return static_cast<unsigned char>(apptest::ScratchDir::text("QBT610.LCL").at(0)); }
 };
 
 TEST_F(Runs, EditionSwitchesAreKeptAndRunSwitchesAreNot) {
