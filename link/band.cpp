@@ -1,0 +1,111 @@
+#include "link/band.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "link/pointer_hidden.h"
+#include "shell/keys.h"
+#include "shell/state.h"
+
+namespace lnk {
+
+namespace {
+
+using shell::Schemes;
+
+// The menu's items in their order; a left click on an item gives the key
+// of its first character, which picks it.
+struct BandItem {
+    model::Band band;
+    int row;
+    std::string_view prompt;
+};
+constexpr std::array<BandItem, 3> BAND_ITEMS{{
+    {model::Band::VHF, 9, "VHF 150-174"},
+    {model::Band::UHF, 10, "UHF 400-512"},
+    {model::Band::B800, 11, "800 850-870"},
+}};
+constexpr int MENU_TOP = 6, MENU_LEFT = 37, MENU_BOTTOM = 13, MENU_RIGHT = 53;
+constexpr int HEADING_ROW = 7, ITEM_COL = 40, ZONE_RIGHT = 50;
+// The menu and its shadow; PAINT's right bound is exclusive.
+constexpr int COVER_BOTTOM = 14, COVER_RIGHT = 55;
+
+// The question, by whether the data in memory is saved.
+struct Question {
+    std::string_view help;
+    std::string_view line7;
+    std::string_view line8;
+};
+constexpr Question UNSAVED_QUESTION{"~NOT SAVED", "Current Data not saved!!", "Change Band anyway:"};
+constexpr Question SAVED_QUESTION{"~BAND CONFIRM", "Change Frequency Band", "Are you Sure?!?"};
+constexpr int SAVED_TOP = 6, SAVED_LEFT = 34, SAVED_BOTTOM = 10, SAVED_RIGHT = 78;
+constexpr int ASK_TOP = 6, ASK_LEFT = 43, ASK_BOTTOM = 9, ASK_RIGHT = 71, ASK_COL = 45;
+constexpr int WARNING_HZ = 1000, BEEP_TICKS = 5;
+
+int item_of(model::Band band) {
+    for (std::size_t i = 0; i < BAND_ITEMS.size(); ++i)
+        if (BAND_ITEMS[i].band == band) return static_cast<int>(i) + 1;
+    return 1;
+}
+
+// Each flag counts for itself: an image with both band bits set holds VHF and 800 alike.
+bool is_current(const model::RunSettings& run, model::Band band) {
+    switch (band) {
+    case model::Band::VHF: return run.VHF;
+    case model::Band::B800: return run.EHM;
+    case model::Band::UHF: break;
+    }
+    return !run.VHF && !run.EHM;
+}
+
+// The band menu; the item chosen, 0 after Esc.
+int band_menu(shell::State& st) {
+    int choice = item_of(model::band_of(st.run));
+    {
+        PointerHidden hidden(st.mouse);
+        st.win.BOX(MENU_TOP, MENU_LEFT, MENU_BOTTOM, MENU_RIGHT, st.frames.DOUBLE);
+        st.scr.say(HEADING_ROW, ITEM_COL, "Select Band");
+        for (const BandItem& item : BAND_ITEMS) {
+            st.mouse.MT_SET(item.prompt[0], 1, item.row, ITEM_COL, item.row, ZONE_RIGHT);
+            st.con.prompt(item.row, ITEM_COL, item.prompt);
+        }
+    }
+    return st.con.menu_to(choice, "BAND");
+}
+
+// A change rewrites every channel's frequencies: the user says so first.
+bool confirmed(shell::State& st) {
+    st.pc.tone(WARNING_HZ, BEEP_TICKS);
+    const std::string under = st.win.SAVE(SAVED_TOP, SAVED_LEFT, SAVED_BOTTOM, SAVED_RIGHT);
+    st.color(&Schemes::SPECIAL6);
+    shell::Value answer = "N";
+    st.win.BOX(ASK_TOP, ASK_LEFT, ASK_BOTTOM, ASK_RIGHT, st.frames.DOUBLE);
+    const Question& q = st.SAVED ? SAVED_QUESTION : UNSAVED_QUESTION;
+    st.HELPIDX = q.help;
+    {
+        PointerHidden hidden(st.mouse);
+        st.scr.say(ASK_TOP + 1, ASK_COL, q.line7);
+    }
+    st.con.say_get(ASK_TOP + 2, ASK_COL, q.line8, answer, "YN", "@!");
+    st.color(&Schemes::NORMAL);
+    st.win.RSTSCR(SAVED_TOP, SAVED_LEFT, SAVED_BOTTOM, SAVED_RIGHT, under);
+    return st.con.last_key() != shell::key::ESC && answer.text() == "Y";
+}
+
+}  // namespace
+
+void change_band(shell::State& st) {
+    st.HELPIDX = "~BAND";
+    const int picked = band_menu(st);
+    if (picked != 0) {
+        const model::Band band = BAND_ITEMS[static_cast<std::size_t>(picked - 1)].band;
+        if (!is_current(st.run, band) && confirmed(st)) {
+            model::BAND_DEFAULTS(st.MAP, band, st.run);
+            model::set_band(st.run, band);
+        }
+    }
+    st.win.PAINT(MENU_TOP, MENU_LEFT, COVER_BOTTOM, COVER_RIGHT);
+}
+
+}  // namespace lnk
