@@ -122,7 +122,8 @@ Params parse_params(std::string_view p) {
     };
     for (char c : p) {
         if (c >= '0' && c <= '9') {
-            value = value * 10 + (c - '0');
+            // Past the limit the number stops growing: it names nothing, and must not overflow.
+            if (value <= 9999) value = value * 10 + (c - '0');
             if (value > 9999) out.ok = false;
             digits = true;
         } else if (c == ';') {

@@ -116,6 +116,7 @@ const std::vector<KeyCase> KEY_CASES = {
     {"stalled sequence is Esc and typing", "\x1b[", {27, 91}},
     {"terminal answer is no key", "\x1b[?1;2c", {}},
     {"bracketed paste mark is no key", "\x1b[200~", {}},
+    {"a number too long for any key", "\x1b[" + std::string(20, '9') + "~", {}},
 };
 
 TEST(InputDecoder, KeysAsTheTerminalSendsThem) {
