@@ -4,22 +4,19 @@
 // however the bytes are split over reads.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "check.h"
 #include "platform/input_decoder.h"
 
 namespace {
 
+using fuzz::check;
 using platform::DecodeStep;
 using platform::InputEvent;
 
 constexpr std::size_t MAX_HELD = 32;  // the longest sequence the decoder waits on
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
 
 bool known_key(int code) {
     return (code >= 1 && code <= 255) || (code >= -9 && code <= -1) || code == 271;
@@ -32,12 +29,12 @@ bool known_button(int b, bool release) {
 
 void check_event(const InputEvent& e) {
     switch (e.type) {
-    case InputEvent::Type::Key: check(known_key(e.key)); return;
-    case InputEvent::Type::MousePress: check(known_button(e.button, false)); break;
-    case InputEvent::Type::MouseRelease: check(known_button(e.button, true)); break;
+    case InputEvent::Type::Key: check(known_key(e.key), "a key the program knows"); return;
+    case InputEvent::Type::MousePress: check(known_button(e.button, false), "a button pressed"); break;
+    case InputEvent::Type::MouseRelease: check(known_button(e.button, true), "a button let go"); break;
     case InputEvent::Type::MouseMove: break;
     }
-    check(e.row >= 0 && e.col >= 0);
+    check(e.row >= 0 && e.col >= 0, "a cell on the grid or beyond its end");
 }
 
 bool same(const InputEvent& a, const InputEvent& b) {
@@ -58,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view rest = bytes.substr(pos);
         const DecodeStep step = platform::decode_one(rest);
         if (step.what == DecodeStep::What::More) {
-            check(step.used == 0 && rest.size() <= MAX_HELD);
+            check(step.used == 0 && rest.size() <= MAX_HELD, "only a short sequence is waited on");
         } else {
-            check(step.used >= 1 && step.used <= rest.size());
+            check(step.used >= 1 && step.used <= rest.size(), "a step consumes what it has");
             if (step.what == DecodeStep::What::Event) check_event(step.event);
         }
     }
@@ -69,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::InputDecoder at_once;
     at_once.feed(bytes, whole);
     at_once.expire(whole);
-    check(!at_once.pending());
+    check(!at_once.pending(), "nothing held after the delay");
     for (const InputEvent& e : whole) check_event(e);
 
     std::vector<InputEvent> split;
@@ -81,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pos += n;
     }
     in_reads.expire(split);
-    check(!in_reads.pending());
-    check(split.size() == whole.size());
-    for (std::size_t i = 0; i < whole.size(); ++i) check(same(split[i], whole[i]));
+    check(!in_reads.pending(), "nothing held after the delay");
+    check(split.size() == whole.size(), "as many events in reads as at once");
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        check(same(split[i], whole[i]), "the same events in reads as at once");
     return 0;
 }

@@ -6,25 +6,18 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "model/image.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/state.h"
 
 namespace fuzz {
-
-inline void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
 
 class ScratchDir {
 public:
