@@ -26,7 +26,10 @@ if [ ${#targets[@]} -eq 0 ]; then
     exit 2
 fi
 
-mkdir -p "$corpus_root" "$artifact_root" "$log_root"
+# Scratch files of the targets stay in the build, even when a crash cuts a target short.
+scratch=$build/fuzz-tmp
+rm -rf "$scratch"
+mkdir -p "$corpus_root" "$artifact_root" "$log_root" "$scratch"
 pids=()
 for bin in "${targets[@]}"; do
     name=$(basename "$bin")
@@ -36,7 +39,7 @@ for bin in "${targets[@]}"; do
     [ -d "$seeds/$name" ] && dirs+=("$seeds/$name")
     # Findings of earlier runs stay; only those after this mark count.
     touch "$artifact_root/$name/.started"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$bin" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifact_root/$name/" "${dirs[@]}" >"$log_root/$name.log" 2>&1 &
     pids+=($!)
@@ -65,4 +68,5 @@ for i in "${!targets[@]}"; do
         echo "$line"
     fi
 done
+rm -rf "$scratch"
 exit $status
