@@ -1,6 +1,5 @@
 #include "link/report.h"
 
-#include <source_location>
 #include <string>
 
 #include "link/beep.h"
@@ -39,7 +38,7 @@ std::string moves(int& row, int& col, int r, int c) {
 
 // Prints text at (r, c); false when the printer failed and fault gave up.
 bool print_at(shell::State& st, int r, int c, const std::string& text, const PrinterFault& fault,
-              const std::source_location& where = std::source_location::current()) {
+              const shell::SourceLocation& where = shell::SourceLocation::current()) {
     for (;;) {
         int row = st.printer_row;
         int col = st.printer_col;

@@ -122,8 +122,9 @@ Params parse_params(std::string_view p) {
     };
     for (char c : p) {
         if (c >= '0' && c <= '9') {
-            if (value > 9999) out.ok = false;  // no key has such a number; stop before it overflows
-            else value = value * 10 + (c - '0');
+            // Past the limit the number stops growing: it names nothing, and must not overflow.
+            if (value <= 9999) value = value * 10 + (c - '0');
+            if (value > 9999) out.ok = false;
             digits = true;
         } else if (c == ';') {
             close();
@@ -179,6 +180,7 @@ DecodeStep decode_sgr_mouse(std::string_view s) {
             Params p = parse_params(s.substr(3, i - 3));
             std::size_t used = i + 1;
             if (!p.ok || p.count != 3 || p.n[1] < 1 || p.n[2] < 1 || (p.n[0] & 64)) return skip(used);
+            if (used > MAX_SEQUENCE) return skip(used);
             InputEvent e = mouse_event(p.n[0], c == 'm', p.n[1] - 1, p.n[2] - 1);
             return event_of(used, e);
         }
@@ -269,13 +271,33 @@ DecodeStep decode_one(std::string_view s) {
     return decode_utf8(s);
 }
 
+bool InputDecoder::noise_takes(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    const bool more = noise_ == Noise::SgrMouse ? (c >= '0' && c <= '9') || c == ';' : c >= 0x20 && c <= 0x3F;
+    const bool final = noise_ == Noise::SgrMouse ? c == 'M' || c == 'm' : c >= 0x40 && c <= 0x7E;
+    if (!more) noise_ = Noise::None;
+    return more || final;
+}
+
 void InputDecoder::drain(std::vector<InputEvent>& out) {
     std::size_t pos = 0;
     while (pos < held_.size()) {
-        DecodeStep step = decode_one(std::string_view(held_).substr(pos));
+        if (noise_ != Noise::None) {
+            if (noise_takes(held_[pos])) ++pos;
+            continue;
+        }
+        const std::string_view rest = std::string_view(held_).substr(pos);
+        DecodeStep step = decode_one(rest);
         if (step.what == DecodeStep::What::More) break;
         if (step.what == DecodeStep::What::Event) out.push_back(step.event);
         pos += step.used;
+        // A sequence that ran past the longest one without its final byte is
+        // dropped as it came so far; the rest of it must go too, or how the
+        // bytes fell into reads would decide what gets typed.
+        const auto last = static_cast<unsigned char>(rest[step.used - 1]);
+        if (step.what == DecodeStep::What::Skip && step.used > MAX_SEQUENCE && step.used == rest.size() &&
+            last >= 0x20 && last <= 0x3F)
+            noise_ = rest.substr(0, 3) == "\x1b[<" ? Noise::SgrMouse : Noise::Sequence;
     }
     held_.erase(0, pos);
 }
@@ -286,6 +308,7 @@ void InputDecoder::feed(std::string_view bytes, std::vector<InputEvent>& out) {
 }
 
 void InputDecoder::expire(std::vector<InputEvent>& out) {
+    noise_ = Noise::None;  // the line went quiet: what comes next starts afresh
     while (!held_.empty()) {
         // What is held is unfinished: an Esc and what followed it, or part of a character.
         if (held_[0] == ESC) {

@@ -34,8 +34,14 @@ public:
     bool pending() const { return !held_.empty(); }
 
 private:
+    // The rest of a sequence dropped as line noise before its final byte came.
+    enum class Noise { None, Sequence, SgrMouse };
+
     void drain(std::vector<InputEvent>& out);
+    // Whether the byte still belongs to the noise; its final byte does, and ends it.
+    bool noise_takes(char byte);
     std::string held_;
+    Noise noise_ = Noise::None;
 };
 
 }  // namespace platform

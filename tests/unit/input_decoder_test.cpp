@@ -116,6 +116,7 @@ const std::vector<KeyCase> KEY_CASES = {
     {"stalled sequence is Esc and typing", "\x1b[", {27, 91}},
     {"terminal answer is no key", "\x1b[?1;2c", {}},
     {"bracketed paste mark is no key", "\x1b[200~", {}},
+    {"a number too long for any key", "\x1b[" + std::string(20, '9') + "~", {}},
 };
 
 TEST(InputDecoder, KeysAsTheTerminalSendsThem) {
@@ -157,7 +158,15 @@ TEST(InputDecoder, EscWaitsForTheDelayOnlyWhenAlone) {
 
 // A run-away sequence is dropped whole, and the held bytes stay bounded.
 TEST(InputDecoder, LineNoiseIsDropped) {
-    EXPECT_EQ(keys_of(decode("\x1b[" + std::string(40, '1') + "~x")), std::vector<int>{120});
+    // However the run-away sequence falls into reads, none of it is typed.
+    for (const std::string& noise : {"\x1b[" + std::string(40, '1') + "~x", "\x1b[<0;" + std::string(40, '0') + "1;1Mx"}) {
+        EXPECT_EQ(keys_of(decode(noise)), std::vector<int>{120});
+        InputDecoder d;
+        std::vector<InputEvent> out;
+        for (char b : noise) d.feed(std::string(1, b), out);
+        d.expire(out);
+        EXPECT_EQ(keys_of(out), std::vector<int>{120}) << "byte by byte";
+    }
     InputDecoder d;
     std::vector<InputEvent> out;
     for (int i = 0; i < 1000; ++i) d.feed("\x1b[<0;", out);
