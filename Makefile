@@ -12,14 +12,15 @@ PREFIX    ?= /usr/local
 FUZZ_SECONDS ?= 60
 
 DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
+FUZZ_PACKAGES = clang libclang-rt-dev
 
-.PHONY: all deps build asan run test bench fuzz install deb clean
+.PHONY: all deps fuzz-deps build asan run test bench fuzz install deb clean
 
 all: build
 
 # Install only what is absent; apt-get needs root, as on CI and a fresh machine.
-deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+deps fuzz-deps:
+	@missing=""; for p in $(if $(filter fuzz-deps,$@),$(FUZZ_PACKAGES),$(DEB_PACKAGES)); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -51,7 +52,7 @@ test: build asan
 bench: build
 	@bash bench/run.sh $(BUILD)
 
-fuzz: deps
+fuzz: deps fuzz-deps
 	cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQBT610_FUZZ=ON \
 	  -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZDIR) -j $(JOBS)
