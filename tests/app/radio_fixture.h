@@ -181,9 +181,14 @@ class RealTimeTerminal : public platform::Headless {
 public:
     RealTimeTerminal() { sync(); }
 
+    // Runs at every wait, before anything is delivered: a test may script a
+    // key for what the screen shows.
+    std::function<void()> on_wait;
+
     void wait(int timeout_ms, std::span<const int> fds, std::vector<platform::InputEvent>& events,
               std::vector<int>& ready) override {
         sync();
+        if (on_wait) on_wait();
         Headless::wait(0, fds, events, ready);  // due keys and ready descriptors, without waiting
         if (!events.empty() || !ready.empty()) return;
         std::vector<pollfd> p;

@@ -1,0 +1,181 @@
+// Send and Receive against the qbt610-radio binary, in real time: the
+// repeater's own pacing, echo and faults, and the box and image each leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator_process.h"
+#include "radio_fixture.h"
+#include "scratch.h"
+#include "shell/keys.h"
+
+namespace {
+
+using apptest::bytes_of;
+
+constexpr int SEND = 1, RECEIVE = 2;
+const std::string RADIO_BINARY = QBT610_BINARY_DIR "/qbt610-radio";
+
+const std::string NOT_RESPONDING = "QBT-610 not responding   ";
+const std::string TIMEOUT = "   QBT-610 Timeout       ";
+const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
+const std::string COMPLETE = "      Complete.          ";
+
+model::Image image_for(bool vhf, bool ehm, int first_if) {
+    model::RunSettings r;
+    r.VHF = vhf;
+    r.EHM = ehm;
+    r.FIRST_IF = first_if;
+    return model::DEFAULT_IMAGE(r);
+}
+
+class Emulated : public apptest::RadioFixture<apptest::RealTimeTerminal> {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(RADIO_BINARY)) GTEST_SKIP() << "no " << RADIO_BINARY;
+        RadioFixture::SetUp();
+        // Whichever box ends the transfer is answered as soon as it shows.
+        term.on_wait = [this] {
+            const std::string text = row(11, 34, 25);
+            for (const std::string* box : {&NOT_RESPONDING, &TIMEOUT, &CHECKSUM_ERROR, &COMPLETE})
+                if (box_.empty() && text == *box) {
+                    box_ = text;
+                    term.key(shell::key::ENTER);
+                }
+        };
+    }
+
+    // The repeater, holding held when given (else its default image).
+    void start(std::vector<std::string> options, std::optional<model::Image> held = std::nullopt) {
+        if (held) apptest::Scratch::write(image_file(), bytes_of(*held));
+        // The program discards its input when its last byte is on the line,
+        // and the repeater answers a little later: by default 20 ms, which a
+        // test process held up on a loaded machine can miss. The margin is
+        // widened; nothing here depends on the answer time.
+        options.insert(options.end(), {"--image", image_file(), "--slow", "100"});
+        emulator_ = std::make_unique<apptest::EmulatorProcess>(RADIO_BINARY, options, dir_.dir());
+        ASSERT_TRUE(emulator_->ready());
+        open_port(emulator_->link());
+    }
+    // Starts the transfer at once, or after ms of the prompt.
+    void run(int choice, int after_ms = 0) {
+        term.key(shell::key::ENTER, after_ms ? term.monotonic_ms() + after_ms : -1);
+        radio(choice);
+    }
+    // What the repeater stored; nothing when no whole image came in.
+    std::optional<model::Image> stored() const {
+        if (!std::filesystem::exists(image_file())) return std::nullopt;
+        return apptest::image_of(apptest::Scratch::read(image_file()));
+    }
+    std::string image_file() const { return (dir_.dir() / "radio.qb6").string(); }
+
+    // A Send whose image differs from the repeater's default.
+    model::Image prepare_send() {
+        st.MAP(model::B_NAME) = 'T';
+        model::Image sent = st.MAP;
+        sent(model::B_CHECKSUM) = model::CHECKSUM(sent);
+        return sent;
+    }
+
+    apptest::Scratch dir_;
+    std::unique_ptr<apptest::EmulatorProcess> emulator_;
+    std::string box_;
+};
+
+TEST_F(Emulated, SendWithEchoStoresTheImageInTheRepeater) {
+    start({"--echo"});
+    const model::Image sent = prepare_send();
+    run(SEND);
+    EXPECT_EQ(box_, COMPLETE);
+    EXPECT_EQ(stored(), sent);
+}
+
+// Noise while the prompt stands is discarded before the request is answered.
+TEST_F(Emulated, SendAfterLineNoiseCompletes) {
+    start({"--noise"});
+    const model::Image sent = prepare_send();
+    run(SEND, 1500);
+    EXPECT_EQ(box_, COMPLETE);
+    EXPECT_EQ(stored(), sent);
+}
+
+TEST_F(Emulated, ReceiveTakesTheRepeatersImageAndBand) {
+    const model::Image held = image_for(true, false, 48);
+    start({"--echo"}, held);
+    run(RECEIVE);
+    EXPECT_EQ(box_, COMPLETE);
+    EXPECT_EQ(st.MAP, held);
+    EXPECT_TRUE(st.run.VHF);
+    EXPECT_EQ(st.run.FIRST_IF, 48);
+    EXPECT_EQ(row(0, 63, 6), "48 MHz");
+}
+
+TEST_F(Emulated, SilentRepeaterDoesNotRespondToASend) {
+    start({"--silent"});
+    run(SEND);
+    EXPECT_EQ(box_, NOT_RESPONDING);
+    EXPECT_EQ(stored(), std::nullopt);
+}
+
+TEST_F(Emulated, RefusedReceiveLeavesTheImage) {
+    start({"--nak-request"}, image_for(false, true, 45));
+    const model::Image map = st.MAP;
+    run(RECEIVE);
+    EXPECT_EQ(box_, NOT_RESPONDING);
+    EXPECT_EQ(st.MAP, map);
+    EXPECT_FALSE(st.run.EHM);
+}
+
+TEST_F(Emulated, DroppedAcknowledgementEndsTheSendPartWay) {
+    start({"--drop-ack", "3"});
+    const model::Image sent = prepare_send();
+    run(SEND);
+    EXPECT_EQ(box_, TIMEOUT);
+    EXPECT_EQ(stored(), std::nullopt);  // the image went only in part
+    EXPECT_EQ(st.MAP, sent);
+}
+
+TEST_F(Emulated, WrongChecksumAfterASendIsReported) {
+    start({"--bad-checksum"});
+    const model::Image sent = prepare_send();
+    run(SEND);
+    EXPECT_EQ(box_, CHECKSUM_ERROR);
+    EXPECT_EQ(stored(), sent);
+}
+
+TEST_F(Emulated, ReceivedImageWithAWrongChecksumIsKeptWithItsBand) {
+    const model::Image held = image_for(false, true, 45);
+    start({"--bad-checksum"}, held);
+    run(RECEIVE);
+    EXPECT_EQ(box_, CHECKSUM_ERROR);
+    model::Image expected = held;
+    expected(model::B_CHECKSUM) = static_cast<std::uint8_t>(model::CHECKSUM(held) + 1);
+    EXPECT_EQ(st.MAP, expected);
+    EXPECT_FALSE(st.run.VHF);
+    EXPECT_TRUE(st.run.EHM);
+}
+
+// An image that does not come in whole leaves the one in memory and its band.
+TEST_F(Emulated, IncompleteReceiveKeepsTheImageInMemory) {
+    const std::vector<std::vector<std::string>> faults = {{"--short-group", "5"}, {"--stop-after", "6"},
+                                                          {"--stop-after", "0"}};
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault[0] + " " + fault[1]);
+        start(fault, image_for(false, true, 48));
+        st.MAP = image_for(true, false, 45);
+        st.run = {true, false, 45, false};
+        const model::Image map = st.MAP;
+        box_.clear();
+        run(RECEIVE);
+        EXPECT_EQ(box_, TIMEOUT);
+        EXPECT_EQ(st.MAP, map);
+        EXPECT_EQ(st.run, (model::RunSettings{true, false, 45, false}));
+        EXPECT_EQ(row(0, 63, 6), "      ");
+    }
+}
+
+}  // namespace
