@@ -422,12 +422,18 @@ int main(int argc, char** argv) {
         const double cpu0 = s.cpu_ms();
         s.pump_for(idle_s * 1000);
         const double cpu = s.cpu_ms() - cpu0;
-        // An update is a burst of output; bursts are a clock second apart.
-        int updates = 0;
+        // An update is a burst of output; the rate is taken between the first
+        // and the last burst, so where the stretch ends does not matter.
+        std::vector<Clock::time_point> updates;
         for (std::size_t i = first; i < s.reads.size(); ++i)
-            if (i == first || ms_between(s.reads[i - 1].first, s.reads[i].first) > 100) ++updates;
+            if (i == first || ms_between(s.reads[i - 1].first, s.reads[i].first) > 100)
+                updates.push_back(s.reads[i].first);
+        const double rate =
+            updates.size() < 2 ? 0 : (updates.size() - 1) * 1000.0 / ms_between(updates.front(), updates.back());
+        const long idle_bytes = s.bytes() - bytes0;
         std::printf("idle_cpu_pct %.4f\nidle_cpu_ms_per_min %.1f\n", cpu / (idle_s * 1000) * 100, cpu * 60 / idle_s);
-        std::printf("idle_bytes_per_s %.1f\nidle_updates_per_s %.2f\n", (s.bytes() - bytes0) / idle_s, updates / idle_s);
+        std::printf("idle_bytes_per_s %.1f\nidle_updates_per_s %.2f\nidle_bytes_per_update %.1f\n", idle_bytes / idle_s,
+                    rate, updates.empty() ? 0.0 : static_cast<double>(idle_bytes) / updates.size());
 
         // Down through the File pull-down: Load, Save, Com, Print, Quit.
         s.send("f");
