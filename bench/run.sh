@@ -42,7 +42,7 @@ verdict() {
     if [ -z "$1" ]; then echo "failed"; elif awk "BEGIN { exit !($2) }"; then echo "yes"; else echo "NO"; fi
 }
 
-fmt="%-54s %-28s %-18s %s\n"
+fmt="%-54s %-36s %-18s %s\n"
 row() { printf "$fmt" "$1" "${2:-failed}" "$3" "$4"; }
 
 startup=$(program startup_ms_median)
