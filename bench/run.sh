@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# make bench: runs the benches of a build and prints one table of the
+# figures beside their goals.
+# Argument: the build directory. IDLE_SECONDS (default 20) sets the idle stretch.
+set -u
+build=$(cd "${1:-build}" && pwd)
+src=$(cd "$(dirname "$0")/.." && pwd)
+idle=${IDLE_SECONDS:-20}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+for b in program_bench transfer_bench help_search_bench; do
+    if [ ! -x "$build/bench/bench_$b" ]; then
+        echo "bench_$b is not built (is Google Benchmark installed?)" >&2
+        exit 1
+    fi
+done
+
+echo "running: the program on a pseudo-terminal (about $((idle + 15)) s)..." >&2
+"$build/bench/bench_program_bench" "$build/qbt610" "$build/qbt610-radio" "$src/data/QBT610.HLP" "$idle" \
+    >"$out/program" 2>"$out/program.err" || echo "program bench failed: $(cat "$out/program.err")" >&2
+echo "running: Send and Receive against the emulator, 3 each (about 30 s)..." >&2
+"$build/bench/bench_transfer_bench" --benchmark_format=csv >"$out/transfer" 2>"$out/transfer.err" ||
+    echo "transfer bench failed: $(cat "$out/transfer.err")" >&2
+echo "running: F_LOCATE over 1 MB..." >&2
+"$build/bench/bench_help_search_bench" --benchmark_format=csv >"$out/search" 2>"$out/search.err" ||
+    echo "help search bench failed: $(cat "$out/search.err")" >&2
+
+# program NAME: a figure of the program bench.
+program() { awk -v k="$1" '$1 == k { print $2 }' "$out/program"; }
+# csv FILE BENCH COLUMN: a column of a Google Benchmark CSV row, by header name.
+csv() {
+    awk -F, -v b="$2" -v c="$3" '
+        NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
+        { name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name) }
+        name == b && (c in col) { print $(col[c]) }' "$out/$1"
+}
+# calc FORMAT EXPRESSION: awk arithmetic, printed with FORMAT.
+calc() { awk "BEGIN { printf \"$1\", $2 }" 2>/dev/null; }
+# verdict FIGURE CONDITION: yes / no, or "failed" when the figure is missing.
+verdict() {
+    if [ -z "$1" ]; then echo "failed"; elif awk "BEGIN { exit !($2) }"; then echo "yes"; else echo "NO"; fi
+}
+
+fmt="%-54s %-36s %-18s %s\n"
+row() { printf "$fmt" "$1" "${2:-failed}" "$3" "$4"; }
+
+startup=$(program startup_ms_median)
+startup_min=$(program startup_ms_min)
+cpu_pct=$(program idle_cpu_pct)
+cpu_min=$(program idle_cpu_ms_per_min)
+idle_bps=$(program idle_bytes_per_s)
+idle_ups=$(program idle_updates_per_s)
+idle_bpu=$(program idle_bytes_per_update)
+hl=$(program highlight_bytes_mean)
+hl_max=$(program highlight_bytes_max)
+hl_msg=$(program highlight_message_bytes_mean)
+p_send=$(program send_wall_ms)
+p_send_cpu=$(program send_cpu_ms)
+p_recv=$(program receive_wall_ms)
+hwm=$(program vm_hwm_kb)
+send_line=$(csv transfer BM_Send line_ms)
+recv_line=$(csv transfer BM_Receive line_ms)
+send_over=$(csv transfer BM_Send over_line_pct)
+recv_over=$(csv transfer BM_Receive over_line_pct)
+send_wall=$(csv transfer BM_Send wall_ms)
+recv_wall=$(csv transfer BM_Receive wall_ms)
+send_cpu=$(csv transfer BM_Send cpu_ms)
+found=$(csv search BM_LocateLastTopic real_time)
+missing=$(csv search BM_LocateMissingTopic real_time)
+[ -n "$p_send" ] && [ -n "$send_line" ] && p_send_over=$(calc %.2f "($p_send / $send_line - 1) * 100")
+[ -n "$p_recv" ] && [ -n "$recv_line" ] && p_recv_over=$(calc %.2f "($p_recv / $recv_line - 1) * 100")
+
+echo
+echo "machine: $(nproc) CPUs ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), Linux $(uname -r)"
+printf "$fmt" "measurement" "figure" "goal" "met?"
+printf "$fmt" "-----------" "------" "----" "----"
+row "start-up, exec to first menu bar (median of 5)" "${startup:+$startup ms (min $startup_min)}" "-" "n/a"
+row "idle CPU in the menu, clock running (${idle} s)" \
+    "${cpu_pct:+$(calc %.3f "$cpu_pct") % ($cpu_min ms/min)}" "< 0.5 % of a core" "$(verdict "$cpu_pct" "$cpu_pct < 0.5")"
+row "terminal output while idle" "${idle_ups:+$idle_ups updates/s, $idle_bps B/s ($idle_bpu B each)}" "1 update/s" \
+    "$(verdict "$idle_ups" "$idle_ups >= 0.9 && $idle_ups <= 1.1")"
+row "terminal bytes per Down in a pull-down (mean of 4)" "${hl:+$hl B (max $hl_max)}" "< 100 B" "$(verdict "$hl" "$hl < 100")"
+row "  of which the item message on row 24" "${hl_msg:+$hl_msg B}" "-" "n/a"
+row "Send, emulator, excess over the line time (3 runs)" \
+    "${send_over:+$(calc %.2f "$send_over") % ($(calc %.0f "$send_wall") of $(calc %.0f "$send_line") ms)}" "< 3 %" "$(verdict "$send_over" "$send_over < 3")"
+row "Receive, emulator, excess over the line time (3 runs)" \
+    "${recv_over:+$(calc %.2f "$recv_over") % ($(calc %.0f "$recv_wall") of $(calc %.0f "$recv_line") ms)}" "< 3 %" "$(verdict "$recv_over" "$recv_over < 3")"
+row "Send through the menus of the real program, excess" "${p_send_over:+$p_send_over % ($p_send ms)}" "< 3 %" \
+    "$(verdict "${p_send_over:-}" "${p_send_over:-0} < 3")"
+row "Receive through the menus of the real program, excess" "${p_recv_over:+$p_recv_over % ($p_recv ms)}" "< 3 %" \
+    "$(verdict "${p_recv_over:-}" "${p_recv_over:-0} < 3")"
+row "CPU during a Send: real program (in-process run)" \
+    "${p_send_cpu:+$p_send_cpu ms = $(calc %.2f "$p_send_cpu / $p_send * 100") % ($(calc %.1f "$send_cpu") ms)}" "-" "n/a"
+row "peak resident memory after Send, Receive, help" "${hwm:+$(calc %.1f "$hwm / 1024") MB ($hwm kB)}" "< 8 MB" \
+    "$(verdict "$hwm" "$hwm < 8192")"
+row "F_LOCATE over 1 MB, key at the end" "${found:+$(calc %.3f "$found") ms}" "-" "n/a"
+row "F_LOCATE over 1 MB, key not there" "${missing:+$(calc %.3f "$missing") ms}" "-" "n/a"
