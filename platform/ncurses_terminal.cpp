@@ -151,7 +151,10 @@ struct NcursesTerminal::Impl {
     bool console_tone = false;
     volatile sig_atomic_t ended = 0;
 
-    std::array<std::string, 256> looks;  // attribute byte -> escape sequence
+    std::array<std::string, 256> looks;  // attribute byte -> escape sequence from a reset
+    // In colour, the parts of a look: changing colours alone needs no reset.
+    std::array<std::string, 256> fg_looks, bg_looks;
+    std::array<int, 256> modes{};        // blink and bold: only a reset takes them away
     std::array<bool, 256> hidden{};      // black on black on the monochrome display
     std::array<Glyph, 256> glyphs;
     std::string kept;                    // text for the normal screen after the end
@@ -251,9 +254,12 @@ struct NcursesTerminal::Impl {
             s = caps.reset;
             if (blink) s += caps.blink;
             if (has_color) {
+                const std::size_t i = static_cast<std::size_t>(a);
                 if (bright && !bright_colours) s += caps.bold;
-                s += with_parameters(caps.fg, ANSI_OF_PC[static_cast<std::size_t>(fg)] + (bright && bright_colours ? 8 : 0));
-                s += with_parameters(caps.bg, ANSI_OF_PC[static_cast<std::size_t>(bg)]);
+                modes[i] = (blink ? 1 : 0) | (bright && !bright_colours ? 2 : 0);
+                fg_looks[i] = with_parameters(caps.fg, ANSI_OF_PC[static_cast<std::size_t>(fg)] + (bright && bright_colours ? 8 : 0));
+                bg_looks[i] = with_parameters(caps.bg, ANSI_OF_PC[static_cast<std::size_t>(bg)]);
+                s += fg_looks[i] + bg_looks[i];
                 continue;
             }
             // The monochrome display knows normal, bright, reverse (black on
@@ -326,14 +332,27 @@ struct NcursesTerminal::Impl {
         at_col = c;
     }
 
+    // From the pen's look to attr: in colour with the same modes only the
+    // colours that differ go out, else a reset and the whole look.
+    void change_look(std::string& out, int attr) {
+        const std::size_t to = static_cast<std::size_t>(attr);
+        if (has_color && pen_attr >= 0 && modes[static_cast<std::size_t>(pen_attr)] == modes[to]) {
+            const std::size_t from = static_cast<std::size_t>(pen_attr);
+            if (fg_looks[from] != fg_looks[to]) out += fg_looks[to];
+            if (bg_looks[from] != bg_looks[to]) out += bg_looks[to];
+            return;
+        }
+        out += looks[to];
+        pen_acs = false;  // a reset may leave the alternate set too
+    }
+
     void put_cell(std::string& out, int r, int c, const Cell& cell) {
         // Writing the last cell of such a terminal would scroll the whole screen.
         if (caps.scrolls_at_last_cell && r == screen_rows - 1 && c == screen_cols - 1) return;
         move_to(out, r, c);
         if (cell.attr != pen_attr) {
-            out += looks[cell.attr];
+            change_look(out, cell.attr);
             pen_attr = cell.attr;
-            pen_acs = false;  // a reset may leave the alternate set too
         }
         const Glyph& g = hidden[cell.attr] ? glyphs[' '] : glyphs[cell.ch];
         if (g.line_drawing != pen_acs) {
