@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixture.h"
 #include "link/files.h"
 #include "link/report.h"
 #include "model/data.h"
@@ -138,6 +139,168 @@ TEST_F(WholeRun, EverySettingsByteStartsTheProgramAndComesBackAtQuit) {
         EXPECT_EQ(st->run.VHF, (byte & 64) != 0);
         EXPECT_EQ(st->run.EHM, (byte & 128) != 0);
         EXPECT_EQ(settings_byte(), kalvorin ? byte & ~(4 | 8 | 32) : byte);
+    }
+}
+
+// ---------------------------------------------------------------- data files
+
+class OddFiles : public apptest::App {
+protected:
+    Scratch dir;
+};
+
+// Files that are too short never become half an image; longer ones give their
+// first 128 bytes; any bytes at all load.
+TEST_F(OddFiles, ShortOnesAreRefusedAndAnyOthersLoad) {
+    const std::string random = random_bytes(1 << 20, 7);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool taken;
+    } cases[] = {
+        {"empty", "", false},
+        {"one byte", "\x42", false},
+        {"127 bytes", random.substr(0, 127), false},
+        {"128 random bytes", random.substr(1000, 128), true},
+        {"a megabyte of random bytes", random, true},
+    };
+    term.idle_limit_ms = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch::write("ODD.QB6", c.bytes);
+        st.win.PAINT(st.title());
+        st.MAP = model::DEFAULT_IMAGE({});
+        st.SAVED = false;
+        const model::Image before = st.MAP;
+        term.text("ODD");
+        term.keys({key::ENTER, 'Y', key::ENTER});  // the name, load anyway
+        st.MCHOICE = 1;
+        if (c.taken) {
+            lnk::FILE(st);
+            EXPECT_TRUE(term.script_done());
+        } else {
+            // The message waits for its key.
+            EXPECT_THROW(lnk::FILE(st), platform::ScriptExhausted);
+            EXPECT_EQ(row(24, 14, 48), "Problem reading file: ODD.QB6...Press any key...");
+        }
+        EXPECT_EQ(st.SAVED, c.taken);
+        EXPECT_EQ(std::string(st.MAP.bytes.begin(), st.MAP.bytes.end()),
+                  c.taken ? c.bytes.substr(0, 128) : std::string(before.bytes.begin(), before.bytes.end()));
+    }
+}
+
+// Bytes from a damaged file or a noisy line: both editors open on them and
+// close again, and the report prints them, whatever they hold.
+TEST_F(OddFiles, EditorsAndTheReportTakeAnyImage) {
+    EnvAt printer("QBT610_PRINTER", (dir.dir() / "PRN").string());
+    Scratch::write("PRN", "");
+    term.idle_limit_ms = 2000;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string bytes = random_bytes(128, seed);
+        std::copy(bytes.begin(), bytes.end(), st.MAP.bytes.begin());
+        st.settings.PC_MULT = static_cast<int>(seed & 1);
+        st.settings.PC_DUAL = static_cast<int>((seed >> 1) & 1);
+        model::BAND_FROM_IMAGE(st.MAP, st.run);
+        for (int editor : {1, 2}) {
+            st.win.PAINT(st.title());
+            term.keys({key::ESC, key::ESC, key::ESC});
+            st.DCHOICE = editor;
+            try {
+                model::DATA(st);
+            } catch (const platform::ScriptExhausted&) {
+                // a box still waits: not a fault of reading the image
+            }
+        }
+        lnk::print_report(st, [](const shell::FaultSite&) { return false; });
+        EXPECT_EQ(st.printer_row, st.settings.PC_MULT ? 41 : 28);
+    }
+}
+
+// ---------------------------------------------------------------- help file
+
+// Help files written or cut by hand: a megabyte of them, topics without their
+// final marker, lines without an end. F1 shows what there is, or nothing,
+// and comes back at once.
+class OddHelp : public apptest::App {
+protected:
+    void SetUp() override {
+        App::SetUp();
+        term.idle_limit_ms = 2000;
+    }
+    void TearDown() override {
+        if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
+    }
+    void help_file(const std::string& bytes) {
+        if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
+        Scratch::write("QBT610.HLP", bytes);
+        st.HELP_HANDL = st.files.F_OPEN("QBT610.HLP");
+        ASSERT_GE(st.HELP_HANDL, 0);
+        st.HELP = true;
+    }
+    // The viewer on `topic` with keys, until the script runs dry; the real
+    // time it took, in ms.
+    std::int64_t show(const std::string& topic, const std::vector<int>& keys = {}) {
+        st.win.PAINT(st.title());
+        st.HELPIDX = topic;
+        term.keys(keys);
+        const auto t0 = std::chrono::steady_clock::now();
+        try {
+            shell::HELP(st);
+        } catch (const platform::ScriptExhausted&) {
+            // the window stays up, waiting for Esc
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    }
+    std::string text(int k) { return row(8 + k, 20, 41); }
+
+    Scratch dir;
+};
+
+std::string megabyte_of_topics() {
+    std::string out;
+    for (int t = 0; out.size() < (1u << 20); ++t) {
+        out += "~FILL" + std::to_string(t) + "\r\n";
+        for (int l = 0; l < 20; ++l) out += std::string(40, static_cast<char>('a' + l % 26)) + "\r\n";
+    }
+    return out;
+}
+
+TEST_F(OddHelp, AMegabyteFileShowsItsLastTopicOrNothing) {
+    help_file(megabyte_of_topics() + "~WANTED\r\nfirst\r\nsecond\r\n~\r\n");
+    EXPECT_LT(show("~WANTED"), 5000);
+    EXPECT_EQ(text(1), "first" + std::string(36, ' '));
+    EXPECT_EQ(text(2), "second" + std::string(35, ' '));
+    EXPECT_EQ(row(16, 37, 7), platform::cp437("╡ Esc ╞"));
+
+    const platform::TextBuffer before = (st.win.PAINT(st.title()), pc.screen);
+    EXPECT_LT(show("~MISSING"), 5000);
+    EXPECT_EQ(pc.screen.cells, before.cells) << "nothing shown";
+}
+
+TEST_F(OddHelp, AnEndlessLastTopicScrollsToItsEnd) {
+    const std::string line_per_row = [] {
+        std::string s;
+        for (int i = 1; i <= 30000; ++i) s += "line " + std::to_string(i) + "\r\n";
+        return s;
+    }();
+    const struct {
+        const char* what;
+        std::string text;      // of the last topic, with no marker after it
+        std::string last;      // the last line, on the last row once End is pressed
+    } cases[] = {
+        {"30000 lines", line_per_row, "line 30000"},
+        {"a megabyte without a line end", std::string(1 << 20, 'W') + "END", "END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        help_file("~OTHER\r\nx\r\n~LAST\r\n" + c.text);
+        EXPECT_LT(show("~LAST", {key::END}), 10000);
+        EXPECT_EQ(row(9, 62, 1), platform::cp437("░")) << "scrolled off the top";
+        EXPECT_EQ(row(15, 62, 1), platform::cp437("▓"));
+        const std::string& last = c.last;
+        EXPECT_EQ(text(7).substr(0, last.size()), last);
+        EXPECT_EQ(row(9, 61, 1), " ") << "inside the window";
     }
 }
 
