@@ -30,6 +30,7 @@
 #include "shell/help.h"
 #include "shell/keys.h"
 #include "shell/program.h"
+#include "shell/settings.h"
 #include "shell/state.h"
 #include "tests/pty/pty_pair.h"
 
@@ -301,6 +302,40 @@ TEST_F(OddHelp, AnEndlessLastTopicScrollsToItsEnd) {
         const std::string& last = c.last;
         EXPECT_EQ(text(7).substr(0, last.size()), last);
         EXPECT_EQ(row(9, 61, 1), " ") << "inside the window";
+    }
+}
+
+// A settings file that holds no byte, or a directory in its place: start-up
+// still reaches the menu and the quit still ends the program.
+TEST_F(WholeRun, ASettingsFileWithoutAByteStillRuns) {
+    Scratch::install_help();
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool message;  // the settings message instead of a byte
+    } cases[] = {
+        {"empty", [] { Scratch::write("QBT610.LCL", ""); }, false},
+        {"a directory", [] { std::filesystem::create_directory("QBT610.LCL"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("QBT610.LCL");
+        c.make();
+        bool message = false;
+        term.before_wait = [&] {
+            message = message || row(2, 2, 57) == "FILE --> QBT610.LCL not found...Using default settings...";
+        };
+        key_after(10'000, key::ENTER);  // the port box, whatever port the byte gave
+        key_after(20'000, 'F');
+        term.keys({'Q', key::ENTER});
+        ASSERT_EQ(run().ending, shell::Ending::Quit);
+        EXPECT_TRUE(term.script_done());
+        EXPECT_EQ(message, c.message);
+        if (c.message) {
+            EXPECT_TRUE(std::filesystem::is_directory("QBT610.LCL")) << "left as it was";
+        } else {
+            EXPECT_EQ(settings_byte(), shell::settings_byte(st->settings, st->run.VHF, st->run.EHM));
+        }
     }
 }
 
