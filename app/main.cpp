@@ -18,7 +18,10 @@ int main(int argc, char** argv) {
         platform::NcursesTerminal terminal;
         platform::SystemClock clock;
         platform::Machine machine(terminal, clock);
-        shell::State st(machine, shell::color_wanted(terminal.color(), arguments));
+        const bool color = shell::color_wanted(terminal.color(), arguments);
+        // The black and white schemes keep to the terminal's own colours.
+        if (!color) terminal.use_monochrome();
+        shell::State st(machine, color);
         shell::Outcome outcome = shell::run_program(st, arguments);
         // The usage box and a fault report stay on the terminal after the end.
         if (outcome.ending == shell::Ending::Usage) terminal.keep_on_exit(machine.screen, 0, 18);

@@ -146,6 +146,7 @@ struct NcursesTerminal::Impl {
     Caps caps;
     bool utf8 = false;
     bool has_color = false;
+    bool monochrome = false;      // asked for: drawn as on a terminal without colours
     bool bright_colours = false;  // colours 8-15 exist: no bold needed for bright
     bool has_mouse = false;
     bool console_tone = false;
@@ -245,7 +246,7 @@ struct NcursesTerminal::Impl {
     }
 
     void set_up_looks() {
-        has_color = caps.colours >= 8 && !caps.fg.empty() && !caps.bg.empty();
+        has_color = !monochrome && caps.colours >= 8 && !caps.fg.empty() && !caps.bg.empty();
         bright_colours = caps.colours >= 16;
         for (int a = 0; a < 256; ++a) {
             std::string& s = looks[static_cast<std::size_t>(a)];
@@ -488,6 +489,12 @@ NcursesTerminal::NcursesTerminal(int in_fd, int out_fd) : impl_(std::make_unique
 NcursesTerminal::~NcursesTerminal() = default;
 
 bool NcursesTerminal::color() const { return impl_->has_color; }
+void NcursesTerminal::use_monochrome() {
+    impl_->monochrome = true;
+    impl_->set_up_looks();
+    impl_->shown_valid = false;
+    impl_->pen_attr = -1;
+}
 bool NcursesTerminal::mouse() const { return impl_->has_mouse; }
 void NcursesTerminal::flush(const TextBuffer& buffer) { impl_->flush(buffer); }
 void NcursesTerminal::wait(int timeout_ms, std::span<const int> fds, std::vector<InputEvent>& events,

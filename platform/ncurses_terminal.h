@@ -18,6 +18,9 @@ public:
     NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
     bool color() const override;
+    // From now on the cells are drawn with normal, bold and reverse text only,
+    // as on a terminal without colours, whatever this one can show.
+    void use_monochrome();
     bool mouse() const override;
     void flush(const TextBuffer& buffer) override;
     void wait(int timeout_ms, std::span<const int> fds, std::vector<InputEvent>& events,

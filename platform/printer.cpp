@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,6 +22,36 @@ constexpr int IO_ERROR = 0x08;   // what a missing or silent printer reports
 constexpr int USB_LP_MAJOR = 180;
 // How long a printer may take to accept the next bytes before it counts as not answering.
 constexpr int SEND_TIMEOUT_MS = 10'000;
+
+// A print queue's reader may end while a report goes to its FIFO: the broken
+// pipe must fail the send, as a printer that stops does, not end the program.
+// The signal is held while writing, and one that the writing raised is taken.
+class BrokenPipeHeld {
+public:
+    BrokenPipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~BrokenPipeHeld() {
+        if (!was_pending_) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    BrokenPipeHeld(const BrokenPipeHeld&) = delete;
+    BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+    bool was_pending_ = false;
+};
 
 }  // namespace
 
@@ -60,6 +92,7 @@ int Printer::status() {
 
 bool Printer::send(std::string_view bytes) {
     if (!open()) return false;
+    const BrokenPipeHeld held;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SEND_TIMEOUT_MS);
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd_, bytes.data(), bytes.size());

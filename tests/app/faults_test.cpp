@@ -1,0 +1,416 @@
+// What the field throws at the program: damaged settings bytes, odd data
+// files, huge or broken help files, a printer that goes away. The program
+// must carry on, show what it shows for a failure, and keep what it holds.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixture.h"
+#include "link/files.h"
+#include "link/report.h"
+#include "model/data.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "platform/printer.h"
+#include "scratch.h"
+#include "shell/errors.h"
+#include "shell/help.h"
+#include "shell/keys.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "tests/pty/pty_pair.h"
+
+namespace {
+
+namespace key = shell::key;
+using apptest::Scratch;
+using Args = std::vector<std::string>;
+
+// An environment variable set for the life of the object.
+class EnvAt {
+public:
+    EnvAt(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvAt() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    EnvAt(const EnvAt&) = delete;
+    EnvAt& operator=(const EnvAt&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string random_bytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(gen() & 0xFF);
+    return out;
+}
+
+// The headless console with something to do before every wait, as the world
+// around a real run does its own things while the program waits.
+class BusyTerminal : public platform::Headless {
+public:
+    std::function<void()> before_wait;
+    void wait(int timeout_ms, std::span<const int> fds, std::vector<platform::InputEvent>& events,
+              std::vector<int>& ready) override {
+        if (before_wait) before_wait();
+        Headless::wait(timeout_ms, fds, events, ready);
+    }
+};
+
+// Whole runs, from start-up to the end, in a fresh directory with the help
+// file; port 1 is a pseudo-terminal that opens, port 2 a device that does not.
+class WholeRun : public ::testing::Test {
+protected:
+    // Keys at fake times after now, so the timed waits of start-up run out first.
+    void key_after(int ms, int code) { term.key(code, term.monotonic_ms() + ms); }
+
+    shell::Outcome run(const Args& args = {}) {
+        st = std::make_unique<shell::State>(pc, true);
+        return shell::run_program(*st, args);
+    }
+    std::string row(int r, int col = 0, int width = platform::COLS) const {
+        return platform::row_text(pc.screen, r, col, width);
+    }
+    static int settings_byte() { return static_cast<unsigned char>(Scratch::read("QBT610.LCL").at(0)); }
+
+    Scratch dir;
+    ptytest::PtyPair line;
+    EnvAt com1{"QBT610_COM1", line.path};
+    EnvAt com2{"QBT610_COM2", "/nonexistent/qbt610-com2"};
+    BusyTerminal term;
+    platform::Machine pc{term, term};
+    std::unique_ptr<shell::State> st;
+};
+
+// ---------------------------------------------------------------- settings byte
+
+// Any byte may sit in the settings file: each one starts the program, names
+// the port that is opened, and comes back at quit as it was read, but for the
+// options the KALVORIN edition does not have.
+TEST_F(WholeRun, EverySettingsByteStartsTheProgramAndComesBackAtQuit) {
+    for (int byte = 0; byte <= 255; ++byte) {
+        SCOPED_TRACE(byte);
+        Scratch::install_help();
+        Scratch::write("QBT610.LCL", std::string(1, static_cast<char>(byte)));
+        const int port = byte & 3;
+        std::string port_box;
+        term.before_wait = [&] {
+            const std::string text = row(8, 25, 30);
+            if (text.starts_with("Problem accessing com port # ")) port_box = text;
+        };
+        // Port 1 opens, so no port box waits for a key before the menu.
+        if (port != 1) key_after(5'000, key::ENTER);
+        key_after(port != 1 ? 6'000 : 5'000, 'F');
+        term.keys({'Q', key::ENTER});
+
+        ASSERT_EQ(run().ending, shell::Ending::Quit);
+        EXPECT_TRUE(term.script_done());
+        EXPECT_EQ(st->settings.PC_COM, port);
+        EXPECT_EQ(st->port.is_open(1), port == 1);
+        EXPECT_EQ(port_box, port == 1 ? "" : "Problem accessing com port # " + std::to_string(port));
+
+        const bool kalvorin = (byte & 16) != 0;
+        EXPECT_EQ(st->settings.PC_KALVORI, kalvorin ? 1 : 0);
+        EXPECT_EQ(st->settings.PC_MULT, !kalvorin && (byte & 4) ? 1 : 0);
+        EXPECT_EQ(st->settings.PC_DUAL, !kalvorin && (byte & 8) ? 1 : 0);
+        EXPECT_EQ(st->settings.PC_WQZ, !kalvorin && (byte & 32) ? 1 : 0);
+        EXPECT_EQ(st->run.VHF, (byte & 64) != 0);
+        EXPECT_EQ(st->run.EHM, (byte & 128) != 0);
+        EXPECT_EQ(settings_byte(), kalvorin ? byte & ~(4 | 8 | 32) : byte);
+    }
+}
+
+// ---------------------------------------------------------------- data files
+
+class OddFiles : public apptest::App {
+protected:
+    Scratch dir;
+};
+
+// Files that are too short never become half an image; longer ones give their
+// first 128 bytes; any bytes at all load.
+TEST_F(OddFiles, ShortOnesAreRefusedAndAnyOthersLoad) {
+    const std::string random = random_bytes(1 << 20, 7);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool taken;
+    } cases[] = {
+        {"empty", "", false},
+        {"one byte", "\x42", false},
+        {"127 bytes", random.substr(0, 127), false},
+        {"128 random bytes", random.substr(1000, 128), true},
+        {"a megabyte of random bytes", random, true},
+    };
+    term.idle_limit_ms = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch::write("ODD.QB6", c.bytes);
+        st.win.PAINT(st.title());
+        st.MAP = model::DEFAULT_IMAGE({});
+        st.SAVED = false;
+        const model::Image before = st.MAP;
+        term.text("ODD");
+        term.keys({key::ENTER, 'Y', key::ENTER});  // the name, load anyway
+        st.MCHOICE = 1;
+        if (c.taken) {
+            lnk::FILE(st);
+            EXPECT_TRUE(term.script_done());
+        } else {
+            // The message waits for its key.
+            EXPECT_THROW(lnk::FILE(st), platform::ScriptExhausted);
+            EXPECT_EQ(row(24, 14, 48), "Problem reading file: ODD.QB6...Press any key...");
+        }
+        EXPECT_EQ(st.SAVED, c.taken);
+        EXPECT_EQ(std::string(st.MAP.bytes.begin(), st.MAP.bytes.end()),
+                  c.taken ? c.bytes.substr(0, 128) : std::string(before.bytes.begin(), before.bytes.end()));
+    }
+}
+
+// Bytes from a damaged file or a noisy line: both editors open on them and
+// close again, and the report prints them, whatever they hold.
+TEST_F(OddFiles, EditorsAndTheReportTakeAnyImage) {
+    EnvAt printer("QBT610_PRINTER", (dir.dir() / "PRN").string());
+    Scratch::write("PRN", "");
+    term.idle_limit_ms = 2000;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string bytes = random_bytes(128, seed);
+        std::copy(bytes.begin(), bytes.end(), st.MAP.bytes.begin());
+        st.settings.PC_MULT = static_cast<int>(seed & 1);
+        st.settings.PC_DUAL = static_cast<int>((seed >> 1) & 1);
+        model::BAND_FROM_IMAGE(st.MAP, st.run);
+        for (int editor : {1, 2}) {
+            st.win.PAINT(st.title());
+            term.keys({key::ESC, key::ESC, key::ESC});
+            st.DCHOICE = editor;
+            try {
+                model::DATA(st);
+            } catch (const platform::ScriptExhausted&) {
+                // a box still waits: not a fault of reading the image
+            }
+        }
+        lnk::print_report(st, [](const shell::FaultSite&) { return false; });
+        EXPECT_EQ(st.printer_row, st.settings.PC_MULT ? 41 : 28);
+    }
+}
+
+// ---------------------------------------------------------------- help file
+
+// Help files written or cut by hand: a megabyte of them, topics without their
+// final marker, lines without an end. F1 shows what there is, or nothing,
+// and comes back at once.
+class OddHelp : public apptest::App {
+protected:
+    void SetUp() override {
+        App::SetUp();
+        term.idle_limit_ms = 2000;
+    }
+    void TearDown() override {
+        if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
+    }
+    void help_file(const std::string& bytes) {
+        if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
+        Scratch::write("QBT610.HLP", bytes);
+        st.HELP_HANDL = st.files.F_OPEN("QBT610.HLP");
+        ASSERT_GE(st.HELP_HANDL, 0);
+        st.HELP = true;
+    }
+    // The viewer on `topic` with keys, until the script runs dry; the real
+    // time it took, in ms.
+    std::int64_t show(const std::string& topic, const std::vector<int>& keys = {}) {
+        st.win.PAINT(st.title());
+        st.HELPIDX = topic;
+        term.keys(keys);
+        const auto t0 = std::chrono::steady_clock::now();
+        try {
+            shell::HELP(st);
+        } catch (const platform::ScriptExhausted&) {
+            // the window stays up, waiting for Esc
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    }
+    std::string text(int k) { return row(8 + k, 20, 41); }
+
+    Scratch dir;
+};
+
+std::string megabyte_of_topics() {
+    std::string out;
+    for (int t = 0; out.size() < (1u << 20); ++t) {
+        out += "~FILL" + std::to_string(t) + "\r\n";
+        for (int l = 0; l < 20; ++l) out += std::string(40, static_cast<char>('a' + l % 26)) + "\r\n";
+    }
+    return out;
+}
+
+TEST_F(OddHelp, AMegabyteFileShowsItsLastTopicOrNothing) {
+    help_file(megabyte_of_topics() + "~WANTED\r\nfirst\r\nsecond\r\n~\r\n");
+    EXPECT_LT(show("~WANTED"), 5000);
+    EXPECT_EQ(text(1), "first" + std::string(36, ' '));
+    EXPECT_EQ(text(2), "second" + std::string(35, ' '));
+    EXPECT_EQ(row(16, 37, 7), platform::cp437("╡ Esc ╞"));
+
+    const platform::TextBuffer before = (st.win.PAINT(st.title()), pc.screen);
+    EXPECT_LT(show("~MISSING"), 5000);
+    EXPECT_EQ(pc.screen.cells, before.cells) << "nothing shown";
+}
+
+TEST_F(OddHelp, AnEndlessLastTopicScrollsToItsEnd) {
+    const std::string line_per_row = [] {
+        std::string s;
+        for (int i = 1; i <= 30000; ++i) s += "line " + std::to_string(i) + "\r\n";
+        return s;
+    }();
+    const struct {
+        const char* what;
+        std::string text;      // of the last topic, with no marker after it
+        std::string last;      // the last line, on the last row once End is pressed
+    } cases[] = {
+        {"30000 lines", line_per_row, "line 30000"},
+        {"a megabyte without a line end", std::string(1 << 20, 'W') + "END", "END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        help_file("~OTHER\r\nx\r\n~LAST\r\n" + c.text);
+        EXPECT_LT(show("~LAST", {key::END}), 10000);
+        EXPECT_EQ(row(9, 62, 1), platform::cp437("░")) << "scrolled off the top";
+        EXPECT_EQ(row(15, 62, 1), platform::cp437("▓"));
+        const std::string& last = c.last;
+        EXPECT_EQ(text(7).substr(0, last.size()), last);
+        EXPECT_EQ(row(9, 61, 1), " ") << "inside the window";
+    }
+}
+
+// A settings file that holds no byte, or a directory in its place: start-up
+// still reaches the menu and the quit still ends the program.
+TEST_F(WholeRun, ASettingsFileWithoutAByteStillRuns) {
+    Scratch::install_help();
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool message;  // the settings message instead of a byte
+    } cases[] = {
+        {"empty", [] { Scratch::write("QBT610.LCL", ""); }, false},
+        {"a directory", [] { std::filesystem::create_directory("QBT610.LCL"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("QBT610.LCL");
+        c.make();
+        bool message = false;
+        term.before_wait = [&] {
+            message = message || row(2, 2, 57) == "FILE --> QBT610.LCL not found...Using default settings...";
+        };
+        key_after(10'000, key::ENTER);  // the port box, whatever port the byte gave
+        key_after(20'000, 'F');
+        term.keys({'Q', key::ENTER});
+        ASSERT_EQ(run().ending, shell::Ending::Quit);
+        EXPECT_TRUE(term.script_done());
+        EXPECT_EQ(message, c.message);
+        if (c.message) {
+            EXPECT_TRUE(std::filesystem::is_directory("QBT610.LCL")) << "left as it was";
+        } else {
+            EXPECT_EQ(settings_byte(), shell::settings_byte(st->settings, st->run.VHF, st->run.EHM));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- printer
+
+// A print queue's FIFO whose reader ends in the middle of a report, while the
+// program waits for room in the full pipe. The program must not die of the
+// broken pipe: the printer fault asks, and a retry with a reader back prints
+// the report from the line that failed.
+class PrinterGone : public WholeRun {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkfifo("PRN", 0600), 0);
+        Scratch::install_help();
+        Scratch::write("QBT610.LCL", std::string(1, '\x01'));
+        reader = ::open("PRN", O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        filler = ::open("PRN", O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(filler, 0);
+        const int size = ::fcntl(filler, F_SETPIPE_SZ, 4096);
+        ASSERT_GT(size, 0);
+        const std::string full(static_cast<std::size_t>(size), 'x');
+        ASSERT_EQ(::write(filler, full.data(), full.size()), size);
+        key_after(5'000, 'F');
+        term.keys({'P', key::ENTER});
+        // The queue's reader ends while the program waits to write the first line.
+        term.before_wait = [this] {
+            if (row(10, 29, 23) != "Ready printer and press" || ender.joinable()) return;
+            ender = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::close(reader);
+                ::close(filler);
+            });
+        };
+    }
+    void TearDown() override {
+        if (ender.joinable()) ender.join();
+    }
+
+    EnvAt printer{"QBT610_PRINTER", "PRN"};
+    int reader = -1;
+    int filler = -1;
+    std::thread ender;
+};
+
+TEST_F(PrinterGone, AnsweringNEndsTheRunWithoutWritingTheSettings) {
+    term.key('n');
+    const shell::Outcome outcome = run({"-m+"});  // a quit would write 1 + 4
+    EXPECT_EQ(outcome.ending, shell::Ending::Fault);
+    EXPECT_NE(row(0).find(", printer not ready"), std::string::npos) << platform::utf8_of(row(0));
+    EXPECT_EQ(row(0, 65, 12), "Retry? (Y/N)");
+    EXPECT_EQ(settings_byte(), 1);
+}
+
+TEST_F(PrinterGone, ARetryWithTheReaderBackPrintsTheWholeReport) {
+    int second = -1;
+    term.key('y');
+    term.keys({'Q', key::ENTER});
+    const auto before = term.before_wait;
+    term.before_wait = [&] {
+        before();
+        // The queue comes back while the fault asks.
+        if (second < 0 && row(0, 65, 12) == "Retry? (Y/N)") second = ::open("PRN", O_RDONLY | O_NONBLOCK);
+    };
+    ASSERT_EQ(run().ending, shell::Ending::Quit);
+    ASSERT_GE(second, 0);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(second, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(second);
+    // The first report of the run: five line ends, then the frame; nothing lost.
+    EXPECT_TRUE(got.starts_with("\r\n\r\n\r\n\r\n\r\n     " + platform::cp437("╔"))) << got.substr(0, 20);
+    EXPECT_TRUE(got.ends_with("\r\n \f"));
+    EXPECT_NE(got.find("QBT-610 UHF"), std::string::npos);
+    EXPECT_EQ(st->printer_row, 28);
+}
+
+}  // namespace
