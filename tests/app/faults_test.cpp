@@ -25,7 +25,7 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
-#include "scratch.h"
+#include "scratch_dir.h"
 #include "shell/errors.h"
 #include "shell/help.h"
 #include "shell/keys.h"
@@ -37,7 +37,7 @@
 namespace {
 
 namespace key = shell::key;
-using apptest::Scratch;
+using apptest::ScratchDir;
 using Args = std::vector<std::string>;
 
 // An environment variable set for the life of the object.
@@ -94,9 +94,9 @@ protected:
     std::string row(int r, int col = 0, int width = platform::COLS) const {
         return platform::row_text(pc.screen, r, col, width);
     }
-    static int settings_byte() { return static_cast<unsigned char>(Scratch::read("QBT610.LCL").at(0)); }
+    static int settings_byte() { return static_cast<unsigned char>(ScratchDir::text("QBT610.LCL").at(0)); }
 
-    Scratch dir;
+    ScratchDir dir;
     ptytest::PtyPair line;
     EnvAt com1{"QBT610_COM1", line.path};
     EnvAt com2{"QBT610_COM2", "/nonexistent/qbt610-com2"};
@@ -113,8 +113,8 @@ protected:
 TEST_F(WholeRun, EverySettingsByteStartsTheProgramAndComesBackAtQuit) {
     for (int byte = 0; byte <= 255; ++byte) {
         SCOPED_TRACE(byte);
-        Scratch::install_help();
-        Scratch::write("QBT610.LCL", std::string(1, static_cast<char>(byte)));
+        ScratchDir::install_help();
+        ScratchDir::write("QBT610.LCL", std::string(1, static_cast<char>(byte)));
         const int port = byte & 3;
         std::string port_box;
         term.before_wait = [&] {
@@ -147,7 +147,7 @@ TEST_F(WholeRun, EverySettingsByteStartsTheProgramAndComesBackAtQuit) {
 
 class OddFiles : public apptest::App {
 protected:
-    Scratch dir;
+    ScratchDir dir;
 };
 
 // Files that are too short never become half an image; longer ones give their
@@ -168,7 +168,7 @@ TEST_F(OddFiles, ShortOnesAreRefusedAndAnyOthersLoad) {
     term.idle_limit_ms = 2000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Scratch::write("ODD.QB6", c.bytes);
+        ScratchDir::write("ODD.QB6", c.bytes);
         st.win.PAINT(st.title());
         st.MAP = model::DEFAULT_IMAGE({});
         st.SAVED = false;
@@ -193,8 +193,8 @@ TEST_F(OddFiles, ShortOnesAreRefusedAndAnyOthersLoad) {
 // Bytes from a damaged file or a noisy line: both editors open on them and
 // close again, and the report prints them, whatever they hold.
 TEST_F(OddFiles, EditorsAndTheReportTakeAnyImage) {
-    EnvAt printer("QBT610_PRINTER", (dir.dir() / "PRN").string());
-    Scratch::write("PRN", "");
+    EnvAt printer("QBT610_PRINTER", (dir.path() / "PRN").string());
+    ScratchDir::write("PRN", "");
     term.idle_limit_ms = 2000;
     for (unsigned seed = 1; seed <= 24; ++seed) {
         SCOPED_TRACE(seed);
@@ -234,7 +234,7 @@ protected:
     }
     void help_file(const std::string& bytes) {
         if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
-        Scratch::write("QBT610.HLP", bytes);
+        ScratchDir::write("QBT610.HLP", bytes);
         st.HELP_HANDL = st.files.F_OPEN("QBT610.HLP");
         ASSERT_GE(st.HELP_HANDL, 0);
         st.HELP = true;
@@ -255,7 +255,7 @@ protected:
     }
     std::string text(int k) { return row(8 + k, 20, 41); }
 
-    Scratch dir;
+    ScratchDir dir;
 };
 
 std::string megabyte_of_topics() {
@@ -308,13 +308,13 @@ TEST_F(OddHelp, AnEndlessLastTopicScrollsToItsEnd) {
 // A settings file that holds no byte, or a directory in its place: start-up
 // still reaches the menu and the quit still ends the program.
 TEST_F(WholeRun, ASettingsFileWithoutAByteStillRuns) {
-    Scratch::install_help();
+    ScratchDir::install_help();
     const struct {
         const char* what;
         std::function<void()> make;
         bool message;  // the settings message instead of a byte
     } cases[] = {
-        {"empty", [] { Scratch::write("QBT610.LCL", ""); }, false},
+        {"empty", [] { ScratchDir::write("QBT610.LCL", ""); }, false},
         {"a directory", [] { std::filesystem::create_directory("QBT610.LCL"); }, true},
     };
     for (const auto& c : cases) {
@@ -349,8 +349,8 @@ class PrinterGone : public WholeRun {
 protected:
     void SetUp() override {
         ASSERT_EQ(::mkfifo("PRN", 0600), 0);
-        Scratch::install_help();
-        Scratch::write("QBT610.LCL", std::string(1, '\x01'));
+        ScratchDir::install_help();
+        ScratchDir::write("QBT610.LCL", std::string(1, '\x01'));
         reader = ::open("PRN", O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
         filler = ::open("PRN", O_WRONLY | O_NONBLOCK);
