@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/signals_held.h"
+
 namespace lnk {
 
 namespace {
@@ -88,6 +90,8 @@ FileResult write_data_file(native::Files& files, const std::string& path, const 
         if (old < 0) return FileResult::OPEN_FAILED;
         files.F_CLOSE(old);
     }
+    // A signal that ends the program waits until the temporary file is renamed or gone.
+    const platform::SignalsHeld held;
     const std::string temporary = temporary_name(path);
     const std::int16_t handle = files.F_CREATE(temporary);
     if (handle < 0) return FileResult::OPEN_FAILED;
