@@ -2,6 +2,8 @@
 # Both install what is missing on a Debian machine, then configure and build with CMake.
 
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+# Most tests wait on a real line or terminal, so a small machine still runs four at once.
+TEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -lt 4 ] && n=4; echo $$n)
 BUILD     ?= build
 ASAN      ?= build-asan
 FUZZDIR   ?= build-fuzz
@@ -45,9 +47,9 @@ run: build
 	@bash scripts/run.sh $(BUILD) $(RUNDIR) $(ARGS)
 
 test: build asan
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 600
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) --timeout 900
+	  ctest --test-dir $(ASAN) --output-on-failure -j $(TEST_JOBS) --timeout 900
 
 bench: build
 	@bash bench/run.sh $(BUILD)
