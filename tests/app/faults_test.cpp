@@ -365,7 +365,10 @@ protected:
         term.before_wait = [this] {
             if (row(10, 29, 23) != "Ready printer and press" || ender.joinable()) return;
             ender = std::thread([this] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                // Only once the program holds the queue open, however slow the machine.
+                for (int i = 0; i < 1000 && holders_of_queue() < 3; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 ::close(reader);
                 ::close(filler);
             });
@@ -373,6 +376,17 @@ protected:
     }
     void TearDown() override {
         if (ender.joinable()) ender.join();
+    }
+
+    // Descriptors of this process open on the queue: the reader, the filler
+    // and, once it prints, the program's.
+    static int holders_of_queue() {
+        const std::filesystem::path queue = std::filesystem::absolute("PRN");
+        int n = 0;
+        std::error_code ignored;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ignored))
+            if (std::filesystem::read_symlink(fd.path(), ignored) == queue) ++n;
+        return n;
     }
 
     EnvAt printer{"QBT610_PRINTER", "PRN"};
