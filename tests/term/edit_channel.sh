@@ -10,9 +10,7 @@ TERM_TEST_NAME=edit_channel
 . "$src/tests/term/lib/tmux.sh"
 need_tmux
 
-work=$(mktemp -d)
-trap 'term_stop; rm -rf "$work"' EXIT
-cp "$src/data/QBT610.HLP" "$work/"
+term_workdir
 printf '\002' >"$work/QBT610.LCL"  # port 2, UHF: no settings message
 term_start "$work" xterm-256color \
     "QBT610_COM2=$work/none $build/qbt610; echo __EXIT__ \$?"

@@ -11,9 +11,7 @@ TERM_TEST_NAME=faults_terminal
 . "$src/tests/term/lib/tmux.sh"
 need_tmux
 
-work=$(mktemp -d)
-trap 'term_stop; rm -rf "$work"' EXIT
-cp "$src/data/QBT610.HLP" "$work/"
+term_workdir
 base_socket=$TMUX_SOCKET
 
 # The pane runs a script: the terminal's settings before and after the

@@ -9,9 +9,7 @@ TERM_TEST_NAME=files_and_print
 . "$src/tests/term/lib/tmux.sh"
 need_tmux
 
-work=$(mktemp -d)
-trap 'term_stop; rm -rf "$work"' EXIT
-cp "$src/data/QBT610.HLP" "$work/"
+term_workdir
 printf '\002' >"$work/QBT610.LCL"
 : >"$work/report.prn"
 run="QBT610_COM2=$work/none QBT610_PRINTER=$work/report.prn $build/qbt610 -48; echo __EXIT__ \$?"

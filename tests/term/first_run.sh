@@ -11,9 +11,7 @@ TERM_TEST_NAME=first_run
 . "$src/tests/term/lib/tmux.sh"
 need_tmux
 
-work=$(mktemp -d)
-trap 'term_stop; rm -rf "$work"' EXIT
-cp "$src/data/QBT610.HLP" "$work/"
+term_workdir
 prog="QBT610_COM1=$work/none QBT610_COM2=$work/none $build/qbt610"
 
 # The pane runs a shell script: terminal settings before and after the program.

@@ -11,9 +11,7 @@ TERM_TEST_NAME=monochrome
 . "$src/tests/term/lib/tmux.sh"
 need_tmux
 
-work=$(mktemp -d)
-trap 'term_stop; rm -rf "$work"' EXIT
-cp "$src/data/QBT610.HLP" "$work/"
+term_workdir
 base_socket=$TMUX_SOCKET
 
 # The SGR parameters that set a colour: 30-38, 40-48, 90-97, 100-107.

@@ -11,9 +11,7 @@ TERM_TEST_NAME=technician_day
 . "$src/tests/term/lib/tmux.sh"
 need_tmux
 
-work=$(mktemp -d)
-trap 'term_stop; rm -rf "$work"' EXIT
-cp "$src/data/QBT610.HLP" "$work/"
+term_workdir
 printf '\002' >"$work/QBT610.LCL"   # port 2, UHF
 run="QBT610_COM2=$work/none $build/qbt610 -m+; echo __EXIT__ \$?"
 

@@ -14,10 +14,19 @@ term_start() {
         "env TERM=$term $*; echo __EXIT__ \$?; sleep 600"
     tmx set-option -g escape-time 0
     tmx set-option -g default-terminal "$term" 2>/dev/null
-    trap term_stop EXIT
 }
 
 term_stop() { tmx kill-server 2>/dev/null || true; }
+# A script that sets its own EXIT trap calls term_stop in it.
+trap term_stop EXIT
+
+# term_workdir: a fresh working directory in $work holding the help file,
+# removed with the tmux server on exit. Needs $src, the source directory.
+term_workdir() {
+    work=$(mktemp -d)
+    trap 'term_stop; rm -rf "$work"' EXIT
+    cp "$src/data/QBT610.HLP" "$work/"
+}
 
 term_keys() { tmx send-keys "$@"; }
 
