@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "link/pointer_hidden.h"
+#include "shell/beep.h"
 #include "shell/keys.h"
 #include "shell/state.h"
 
@@ -41,7 +42,6 @@ constexpr Question UNSAVED_QUESTION{"~NOT SAVED", "Current Data not saved!!", "C
 constexpr Question SAVED_QUESTION{"~BAND CONFIRM", "Change Frequency Band", "Are you Sure?!?"};
 constexpr int SAVED_TOP = 6, SAVED_LEFT = 34, SAVED_BOTTOM = 10, SAVED_RIGHT = 78;
 constexpr int ASK_TOP = 6, ASK_LEFT = 43, ASK_BOTTOM = 9, ASK_RIGHT = 71, ASK_COL = 45;
-constexpr int WARNING_HZ = 1000, BEEP_TICKS = 5;
 
 int item_of(model::Band band) {
     for (std::size_t i = 0; i < BAND_ITEMS.size(); ++i)
@@ -76,7 +76,7 @@ int band_menu(shell::State& st) {
 
 // A change rewrites every channel's frequencies: the user says so first.
 bool confirmed(shell::State& st) {
-    st.pc.tone(WARNING_HZ, BEEP_TICKS);
+    shell::warning_beep(st);
     const std::string under = st.win.SAVE(SAVED_TOP, SAVED_LEFT, SAVED_BOTTOM, SAVED_RIGHT);
     st.color(&Schemes::SPECIAL6);
     shell::Value answer = "N";

@@ -1,8 +1,8 @@
 // Loading a data file into the image.
-#include "link/beep.h"
 #include "link/data_file.h"
 #include "link/file_commands.h"
 #include "link/file_dialog.h"
+#include "shell/beep.h"
 #include "shell/keys.h"
 #include "shell/state.h"
 
@@ -14,7 +14,7 @@ constexpr int NAME_ROW = 11;
 
 // The unsaved-data question; true when the user wants to load all the same.
 bool load_anyway(shell::State& st) {
-    beep(st);
+    shell::warning_beep(st);
     const std::string under = st.win.SAVE(6, 34, 10, 78);
     st.color(&shell::Schemes::SPECIAL6);
     shell::Value answer = "N";
@@ -30,7 +30,7 @@ bool load_anyway(shell::State& st) {
 }
 
 void not_found(shell::State& st, const std::string& name) {
-    beep(st);
+    shell::warning_beep(st);
     st.color(&shell::Schemes::NORMAL);
     st.scr.say(24, 11, "File: " + file_name(name) + " not found...press any key to continue...");
     st.con.wait_key();

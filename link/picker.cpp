@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "link/beep.h"
 #include "link/data_file.h"
+#include "shell/beep.h"
 #include "shell/entry_field.h"
 #include "shell/keys.h"
 #include "shell/navigation.h"
@@ -27,7 +27,7 @@ int frame_bottom(int n) { return n <= LIST_ROWS ? LIST_TOP + n : LIST_TOP + LIST
 void no_files(shell::State& st) {
     const std::string under = st.win.SAVE(12, 49, 16, 78);
     st.color(&shell::Schemes::SPECIAL3);
-    fault_beep(st);
+    shell::fault_beep(st);
     st.win.BOX(12, 56, 15, 73, st.frames.DOUBLE);
     st.scr.say(13, 58, "No Files Found");
     st.scr.say(14, 58, "Press any key");

@@ -6,6 +6,7 @@
 
 #include "link/pointer_hidden.h"
 #include "link/protocol.h"
+#include "shell/beep.h"
 #include "shell/help.h"
 #include "shell/keys.h"
 #include "shell/state.h"
@@ -60,7 +61,6 @@ constexpr std::array<std::string_view, 5> DUAL_TONE_TEXT = {
     "or disable Dual Tone Det!",
     "Press any key...",
 };
-constexpr int WARNING_HZ = 1000, BEEP_TICKS = 5;
 
 constexpr int MARK_ROW = 0, MARK_COL = 63;
 
@@ -151,7 +151,7 @@ void outcome_box(shell::State& st, const TransferLook& look, Outcome outcome) {
 void dual_tone_warning(shell::State& st) {
     st.color(&Schemes::SPECIAL6);
     transfer_box(st);
-    st.pc.tone(WARNING_HZ, BEEP_TICKS);
+    shell::warning_beep(st);
     {
         PointerHidden hidden(st.mouse);
         for (std::size_t i = 0; i < DUAL_TONE_TEXT.size(); ++i)

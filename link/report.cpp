@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "link/beep.h"
 #include "model/report_lines.h"
 #include "platform/cp437.h"
+#include "shell/beep.h"
 #include "shell/keys.h"
 #include "shell/state.h"
 
@@ -79,7 +79,7 @@ int PRINT_CHK(shell::State& st) {
         st.mouse.MHIDE();
         st.win.BOX(6, 23, 9, 56, st.frames.DOUBLE);
         st.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
-        beep(st);
+        shell::warning_beep(st);
         st.scr.say(7, 30, "Printer not ready!!!");
         st.mouse.MUNHIDE();
         shell::Value answer = " ";

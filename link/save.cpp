@@ -1,8 +1,8 @@
 // Saving the image to a data file under its name.
-#include "link/beep.h"
 #include "link/data_file.h"
 #include "link/file_commands.h"
 #include "link/file_dialog.h"
+#include "shell/beep.h"
 #include "shell/keys.h"
 #include "shell/state.h"
 
@@ -17,7 +17,7 @@ constexpr int NAME_ROW = 10;
 // The overwrite question; true when the user answers Y.
 bool overwrite(shell::State& st, const std::string& name) {
     st.HELPIDX = "~OVERWRITE";
-    beep(st);
+    shell::warning_beep(st);
     const std::string zones = st.mouse.MT_SAVE();
     st.mouse.MT_CLEAR();
     st.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);

@@ -12,6 +12,7 @@
 #include "model/editions.h"
 #include "model/encoding.h"
 #include "platform/cp437.h"
+#include "shell/beep.h"
 #include "shell/help.h"
 #include "shell/keys.h"
 #include "shell/navigation.h"
@@ -42,8 +43,6 @@ constexpr int MULTI_STATUS_COL = 16;
 constexpr std::string_view SINGLE_STATUS = "Edit Channel Data";
 constexpr int SINGLE_STATUS_COL = 31;
 
-constexpr int WARNING_HZ = 1000;
-constexpr int BEEP_TICKS = 5;
 
 enum Tone { TX, RX, ENC };
 
@@ -319,7 +318,7 @@ private:
         if (const auto pos = MATCH_TONE(value.text())) {
             tone = CTCSS[static_cast<std::size_t>(*pos - 1)];
         } else {
-            st_.pc.tone(WARNING_HZ, BEEP_TICKS);
+            shell::warning_beep(st_);
             tone = CTCSS[static_cast<std::size_t>(find_tone(1) - 1)];
         }
 
@@ -337,7 +336,7 @@ private:
     }
 
     void warning(std::span<const std::string_view> lines, int bottom, int right) {
-        st_.pc.tone(WARNING_HZ, BEEP_TICKS);
+        shell::warning_beep(st_);
         st_.color(&Schemes::SPECIAL6);
         const std::string saved = st_.win.SAVE(BOX_TOP, BOX_LEFT, BOX_SAVE_BOTTOM, BOX_SAVE_RIGHT);
         st_.win.BOX(BOX_TOP, BOX_LEFT, bottom, right, st_.frames.DOUBLE);

@@ -6,6 +6,7 @@
 #include "link/files.h"
 #include "link/radio.h"
 #include "model/data.h"
+#include "shell/beep.h"
 #include "shell/help.h"
 #include "shell/keys.h"
 #include "shell/navigation.h"
@@ -121,7 +122,7 @@ bool quit_confirmed(State& st) {
     if (st.con.last_key() == key::ESC || yn.text() == "N") return false;
     if (st.SAVED) return true;
 
-    st.pc.tone(1000, 5);
+    warning_beep(st);
     st.mouse.MHIDE();
     std::string under = st.win.SAVE(6, 34, 10, 78);
     st.color(&Schemes::SPECIAL6);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/beep.h"
 #include "shell/state.h"
 
 namespace shell {
@@ -22,7 +23,7 @@ int open_port(State& st) {
 }
 
 void report_port_failure(State& st) {
-    st.pc.tone(100, 5);
+    fault_beep(st);
     notice(st, "Problem accessing com port # " + std::to_string(st.settings.PC_COM), true);
     st.win.PAINT(7, 20, 11, 60);
 }
