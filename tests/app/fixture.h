@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "program_setup.h"
 #include "shell/state.h"
 
 namespace apptest {
@@ -18,14 +19,7 @@ protected:
     explicit App(bool color = true, bool mouse = true) : term(color, mouse), pc(term, term), st(pc, color) {}
 
     void SetUp() override {
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        if (st.mouse.ISMOUSE()) {
-            st.mouse.MRESET();
-            st.mouse.MUNHIDE();
-            st.mouse.MKEYBOARD(true);
-        }
-        st.color(&shell::Schemes::NORMAL);
-        st.win.PAINT(st.title());
+        as_after_startup(st);
     }
 
     // Row r as CP437 bytes, or a part of it.

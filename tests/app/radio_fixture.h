@@ -35,6 +35,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "program_setup.h"
 #include "shell/notice.h"
 #include "shell/state.h"
 #include "tests/pty/pty_pair.h"
@@ -226,12 +227,7 @@ protected:
     ~RadioFixture() override { ::unsetenv("QBT610_COM1"); }
 
     void SetUp() override {
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        st.mouse.MRESET();
-        st.mouse.MUNHIDE();
-        st.mouse.MKEYBOARD(true);
-        st.color(&shell::Schemes::NORMAL);
-        st.win.PAINT(st.title());
+        as_after_startup(st);
         st.settings.PC_COM = 1;
     }
 

@@ -92,12 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool color = (data[0] & 2) == 0;
     shell::State st(pc, color);
     term.idle_limit_ms = 5000;
-    st.MAP = model::DEFAULT_IMAGE(st.run);
-    st.mouse.MRESET();
-    st.mouse.MUNHIDE();
-    st.mouse.MKEYBOARD(true);
-    st.color(&shell::Schemes::NORMAL);
-    st.win.PAINT(st.title());
+    apptest::as_after_startup(st);
     st.DEBUG = (data[0] & 1) != 0;
     st.settings.PC_COM = 1;
     check(st.port.TP_OPEN(1, "", "", protocol::BAUD, protocol::DATA_BITS, protocol::PARITY, protocol::STOP_BITS) == 0,

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "check.h"
+#include "../app/program_setup.h"
 #include "model/image.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -76,12 +77,7 @@ private:
 struct Program {
     explicit Program(bool color = true) : term(color, true), pc(term, term), st(pc, color) {
         term.idle_limit_ms = 5000;
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        st.mouse.MRESET();
-        st.mouse.MUNHIDE();
-        st.mouse.MKEYBOARD(true);
-        st.color(&shell::Schemes::NORMAL);
-        st.win.PAINT(st.title());
+        apptest::as_after_startup(st);
     }
 
     platform::Headless term;
