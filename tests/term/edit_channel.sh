@@ -15,9 +15,7 @@ printf '\002' >"$work/QBT610.LCL"  # port 2, UHF: no settings message
 term_start "$work" xterm-256color \
     "QBT610_COM2=$work/none $build/qbt610; echo __EXIT__ \$?"
 
-term_wait "Problem accessing com port # 2" || fail "no port box"
-term_keys Enter
-term_wait "File      Data      Radio     Help" || fail "no menu bar"
+term_to_menu
 term_keys d f
 term_wait "Frequency Data" || fail "no channel editor"
 term_wait "Tx: 460.6125   Encode   0.0" || fail "default channel not shown"

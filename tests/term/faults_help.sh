@@ -23,9 +23,7 @@ start_program() {
     TMUX_SOCKET="$base_socket-$runs"
     printf '\002' >"$work/QBT610.LCL"
     term_start "$work" xterm-256color "QBT610_COM2=$work/none $build/qbt610; echo __EXIT__ \$?"
-    term_wait "Problem accessing com port # 2" || fail "no port box"
-    term_keys Enter
-    term_wait "$menu" || fail "no menu bar"
+    term_to_menu
 }
 quit_program() {
     term_keys Escape Escape f q Enter

@@ -31,9 +31,7 @@ start_program() {
     printf '\002' >"$work/QBT610.LCL"
     rm -f "$work"/before.txt "$work"/after.txt "$work"/prog.pid
     term_start "$work" xterm-256color "bash run.sh"
-    term_wait "Problem accessing com port # 2" || fail "no port box"
-    term_keys Enter
-    term_wait "File      Data      Radio     Help" || fail "no menu bar"
+    term_to_menu
 }
 
 # The screen without the clock, which ticks on.

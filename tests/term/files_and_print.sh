@@ -16,9 +16,7 @@ run="QBT610_COM2=$work/none QBT610_PRINTER=$work/report.prn $build/qbt610 -48; e
 
 start_program() {
     term_start "$work" xterm-256color "$run"
-    term_wait "Problem accessing com port # 2" || fail "no port box"
-    term_keys Enter
-    term_wait "File      Data      Radio     Help" || fail "no menu bar"
+    term_to_menu
 }
 
 start_program

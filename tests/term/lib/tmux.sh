@@ -56,6 +56,14 @@ term_gone() {
     return 1
 }
 
+# term_to_menu: past the box of a serial port that cannot be opened (the
+# scripts run without one) to the menu bar.
+term_to_menu() {
+    term_wait "Problem accessing com port # 2" || fail "no port box"
+    term_keys Enter
+    term_wait "File      Data      Radio     Help" || fail "no menu bar"
+}
+
 # term_click ROW COL [BUTTON]: an SGR mouse press and release at a 0-based cell.
 term_click() {
     local row=$1 col=$2 b=${3:-0}
