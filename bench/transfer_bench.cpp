@@ -22,7 +22,7 @@
 #include "link/radio.h"
 #include "link/transfer.h"
 #include "platform/headless.h"
-#include "shell/notice.h"
+#include "shell/port.h"
 #include "shell/state.h"
 #include "tests/app/emulator_process.h"
 

@@ -10,7 +10,7 @@
 #include "shell/help.h"
 #include "shell/keys.h"
 #include "shell/navigation.h"
-#include "shell/notice.h"
+#include "shell/port.h"
 #include "shell/state.h"
 
 namespace shell {

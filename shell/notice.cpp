@@ -1,8 +1,5 @@
 #include "shell/notice.h"
 
-#include <string>
-
-#include "shell/beep.h"
 #include "shell/state.h"
 
 namespace shell {
@@ -16,16 +13,6 @@ void notice(State& st, std::string_view text, bool cursor) {
     st.con.wait_key();
     if (cursor) st.win.CURSOR();
     st.color(&Schemes::NORMAL);
-}
-
-int open_port(State& st) {
-    return st.port.TP_OPEN(st.settings.PC_COM, "", "", 300, 8, "N", 1);
-}
-
-void report_port_failure(State& st) {
-    fault_beep(st);
-    notice(st, "Problem accessing com port # " + std::to_string(st.settings.PC_COM), true);
-    st.win.PAINT(7, 20, 11, 60);
 }
 
 }  // namespace shell

@@ -12,12 +12,4 @@ struct State;
 // With cursor, the text cursor shows while it waits.
 void notice(State& st, std::string_view text, bool cursor);
 
-// Opens the serial port PC_COM names with the line settings of the transfer;
-// 0 on success, negative on failure.
-int open_port(State& st);
-
-// The fault tone and the notice that the port cannot be had, then the
-// background repainted under the box.
-void report_port_failure(State& st);
-
 }  // namespace shell

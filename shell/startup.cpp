@@ -6,6 +6,7 @@
 #include "shell/help.h"
 #include "shell/keys.h"
 #include "shell/notice.h"
+#include "shell/port.h"
 #include "shell/settings.h"
 #include "shell/state.h"
 

@@ -36,7 +36,7 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "program_setup.h"
-#include "shell/notice.h"
+#include "shell/port.h"
 #include "shell/state.h"
 #include "tests/pty/pty_pair.h"
 
