@@ -20,18 +20,11 @@ using apptest::bytes_of;
 constexpr int SEND = 1, RECEIVE = 2;
 const std::string RADIO_BINARY = QBT610_BINARY_DIR "/qbt610-radio";
 
-const std::string NOT_RESPONDING = "QBT-610 not responding   ";
-const std::string TIMEOUT = "   QBT-610 Timeout       ";
-const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
-const std::string COMPLETE = "      Complete.          ";
-
-model::Image image_for(bool vhf, bool ehm, int first_if) {
-    model::RunSettings r;
-    r.VHF = vhf;
-    r.EHM = ehm;
-    r.FIRST_IF = first_if;
-    return model::DEFAULT_IMAGE(r);
-}
+using apptest::CHECKSUM_ERROR;
+using apptest::COMPLETE;
+using apptest::image_for;
+using apptest::NOT_RESPONDING;
+using apptest::TIMEOUT;
 
 class Emulated : public apptest::RadioFixture<apptest::RealTimeTerminal> {
 protected:

@@ -42,6 +42,21 @@
 
 namespace apptest {
 
+// The texts of the boxes that end a transfer, row 11.
+inline const std::string NOT_RESPONDING = "QBT-610 not responding   ";
+inline const std::string TIMEOUT = "   QBT-610 Timeout       ";
+inline const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
+inline const std::string COMPLETE = "      Complete.          ";
+
+// The default image of a band and first IF.
+inline model::Image image_for(bool vhf, bool ehm, int first_if) {
+    model::RunSettings r;
+    r.VHF = vhf;
+    r.EHM = ehm;
+    r.FIRST_IF = first_if;
+    return model::DEFAULT_IMAGE(r);
+}
+
 // A character at 300 bit/s, 10 bits, rounded up as the port rounds its flush.
 constexpr std::int64_t CHAR_MS = 34;
 constexpr std::int64_t PEER_ANSWER_MS = 20;

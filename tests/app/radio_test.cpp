@@ -26,10 +26,11 @@ using shell::key::F1;
 constexpr int SEND = 1, RECEIVE = 2;
 constexpr char REQUEST_SEND = 0x01, REQUEST_RECEIVE = 0x16, NAK = 0x15;
 
-const std::string NOT_RESPONDING = "QBT-610 not responding   ";
-const std::string TIMEOUT = "   QBT-610 Timeout       ";
-const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
-const std::string COMPLETE = "      Complete.          ";
+using apptest::CHECKSUM_ERROR;
+using apptest::COMPLETE;
+using apptest::image_for;
+using apptest::NOT_RESPONDING;
+using apptest::TIMEOUT;
 const std::string FULL = platform::cp437("█"), LIGHT = platform::cp437("░");
 
 // The bar with its first n cells drawn.
@@ -425,14 +426,6 @@ struct ReceiveCase {
     const char* help;
     model::RunSettings run;  // VHF, EHM, FIRST_IF afterwards
 };
-
-model::Image image_for(bool vhf, bool ehm, int first_if) {
-    model::RunSettings r;
-    r.VHF = vhf;
-    r.EHM = ehm;
-    r.FIRST_IF = first_if;
-    return model::DEFAULT_IMAGE(r);
-}
 
 const ReceiveCase RECEIVE_CASES[] = {
     {"VHF at 48 MHz", [] { return image_for(true, false, 48); }, false, true, &COMPLETE, "~UPLOAD",
