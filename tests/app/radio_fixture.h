@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -226,10 +227,11 @@ private:
     }
     void sync() {
         const std::int64_t now = real_ms();
-        if (start_ < 0) start_ = now - monotonic_ms();
-        if (now - start_ > monotonic_ms()) advance(now - start_ - monotonic_ms());
+        // The real clock's zero is the machine's boot: any value may be below the fake one.
+        if (!start_) start_ = now - monotonic_ms();
+        if (now - *start_ > monotonic_ms()) advance(now - *start_ - monotonic_ms());
     }
-    std::int64_t start_ = -1;
+    std::optional<std::int64_t> start_;
     std::int64_t idle_ms_ = 0;
 };
 
