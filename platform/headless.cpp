@@ -83,26 +83,30 @@ void Headless::wait(int timeout_ms, std::span<const int> fds, std::vector<InputE
                 if (q.revents) ready.push_back(q.fd);
         if (!ready.empty()) return;
     }
-    if (!script_.empty()) {
-        Scripted& next = script_.front();
-        if (next.at < 0 || next.at <= mono_ + timeout_ms) {
-            if (next.at > mono_) mono_ = next.at;
-            idle_ms_ = 0;
-            events.push_back(next.event);
-            script_.pop_front();
-            // Events scripted to arrive together come in one read.
-            while (!script_.empty() && script_.front().at == -2) {
-                events.push_back(script_.front().event);
-                script_.pop_front();
-            }
-            return;
-        }
+    if (arrive(mono_ + timeout_ms, timeout_ms > 0, events)) {
+        idle_ms_ = 0;
+        return;
     }
     mono_ += std::max(timeout_ms, 0);
     if (script_.empty() && fds.empty()) {
         idle_ms_ += std::max(timeout_ms, 0);
         if (idle_ms_ > idle_limit_ms) throw ScriptExhausted();
     }
+}
+
+bool Headless::arrive(std::int64_t by, bool waiting, std::vector<InputEvent>& events) {
+    if (script_.empty()) return false;
+    const Scripted& next = script_.front();
+    if (next.at < 0 ? !waiting : next.at > by) return false;
+    if (next.at > mono_) mono_ = next.at;
+    events.push_back(next.event);
+    script_.pop_front();
+    // Events scripted to arrive together come in one read.
+    while (!script_.empty() && script_.front().at == -2) {
+        events.push_back(script_.front().event);
+        script_.pop_front();
+    }
+    return true;
 }
 
 std::string row_text(const TextBuffer& b, int r, int col, int width) {

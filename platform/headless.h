@@ -22,7 +22,8 @@ public:
     explicit Headless(bool color = true, bool mouse = true);
 
     // --- script: each event arrives at its time (monotonic ms), or, with
-    // at = -1, at the first wait after the one before it.
+    // at = -1, at the first wait after the one before it (a look that does not
+    // wait does not bring it), or, with at = -2, in one read with the one before.
     void key(int code, std::int64_t at = -1);
     void keys(const std::vector<int>& codes);
     void text(const std::string& typed);  // printable characters as keys
@@ -57,6 +58,11 @@ public:
     std::int64_t monotonic_ms() const override { return mono_; }
     std::int64_t ms_since_midnight() const override;
     std::tm local_date() const override { return date_; }
+
+protected:
+    // Takes the next scripted event, and those that come with it, if it has
+    // arrived by the fake time by; at = -1 events arrive only while waiting.
+    bool arrive(std::int64_t by, bool waiting, std::vector<InputEvent>& events);
 
 private:
     struct Scripted {

@@ -15,20 +15,26 @@
 namespace platform {
 
 // The type-ahead queue of typed keys and of codes the mouse handler adds.
+// Codes are numbered as they come in, so a click's release can wait for its code.
 class Keyboard {
 public:
     static constexpr std::size_t CAPACITY = 64;
     bool push(int code);  // false (dropped) when full
     std::optional<int> pop();
     bool empty() const { return codes_.empty(); }
-    void clear() { codes_.clear(); }
+    void clear();
+    // The number the code at the front has; the queue holds front() .. end() - 1.
+    std::uint64_t front() const { return front_; }
+    std::uint64_t end() const { return front_ + codes_.size(); }
+    bool holds(std::uint64_t number) const { return number >= front_ && number < end(); }
 
 private:
     std::deque<int> codes_;
+    std::uint64_t front_ = 0;
 };
 
-// The mouse driver's state, as last delivered by the pump. Queries never
-// deliver events, so a click's code is read while its button still counts as held.
+// The mouse driver's state, as the pump delivered it. Queries never deliver
+// events and never run the click handler.
 struct MouseDriver {
     bool present = false;
     int row = 0;
@@ -62,15 +68,22 @@ public:
     enum class WaitEnd { Key, Deadline, Ready };
 
     // The event pump. Flushes the screen, polls with time-outs no longer than
-    // the next tick, runs the tick hook on every tick and delivers input in
-    // arrival order. Ends at the deadline (monotonic ms; nullopt: none), when
-    // until_key and the keyboard queue holds a key, or when one of fds is readable.
+    // the next tick, runs the tick hook on every tick and delivers all input
+    // that has arrived at every pass, in arrival order, as the keyboard and
+    // mouse interrupts did. Ends at the deadline (monotonic ms; nullopt: none),
+    // when until_key and the keyboard queue holds a key, or when one of fds is
+    // readable; never before it has taken in the input that had arrived.
     WaitEnd pump(std::optional<std::int64_t> deadline, bool until_key,
                  std::span<const int> fds = {});
 
+    // The next code of the keyboard queue, without waiting.
+    std::optional<int> read_key();
+    // A key in the queue, or in input that has arrived and is not yet delivered.
+    bool key_waiting();
+
     // Key stuffing's discard: keys typed or added and not yet read go; pending
     // mouse state changes stay, so a release is never lost.
-    void discard_pending_keys();
+    void discard_pending_keys() { keyboard.clear(); }
 
     // Ticks since midnight: floor(seconds * 1193182 / 65536).
     std::uint32_t ticks() const;
@@ -81,10 +94,28 @@ public:
     void flush() { terminal.flush(screen); }
 
 private:
-    void deliver(const InputEvent& event);
+    // A quick click comes as press and release in one read, and a procedure
+    // may ask about the button right after reading the click's code (the
+    // menu-bar switch). Such a release waits: while the code is unread the
+    // button counts as released, once it is read as held, until the next wait.
+    struct HeldRelease {
+        std::uint64_t code;  // the click's code in the keyboard queue
+        int pressed;         // the buttons with the press
+        int released;        // and after the release
+    };
+
+    bool take_input(int timeout_ms, std::span<const int> fds);  // true: one of fds is ready
+    void deliver(std::span<const InputEvent> events);
+    void press(const InputEvent& press, const InputEvent* release);
+    void release(const InputEvent& e);
+    // The held release takes effect once its code is gone from the queue, or
+    // at once (force) when newer mouse input comes.
+    void settle_release(bool force);
     void run_tick_if_due();
 
-    std::deque<InputEvent> pending_;
+    std::optional<HeldRelease> held_;
+    std::vector<InputEvent> events_;
+    std::vector<int> ready_;
     std::uint32_t last_tick_ = 0;
     bool tick_started_ = false;
 };

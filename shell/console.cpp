@@ -33,7 +33,7 @@ std::optional<int> Console::read_key(std::optional<std::int64_t> deadline) {
         stuffed_.pop_front();
     } else {
         if (machine.pump(deadline, true) != platform::Machine::WaitEnd::Key) return std::nullopt;
-        code = *machine.keyboard.pop();
+        code = *machine.read_key();
     }
     last_key_ = code;
     return code;

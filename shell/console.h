@@ -46,7 +46,8 @@ public:
     int last_key() const { return last_key_; }
     // Discards every key not yet read, then makes codes the next keys read.
     void stuff(std::initializer_list<int> codes);
-    bool key_waiting() const { return !stuffed_.empty() || !machine.keyboard.empty(); }
+    // Counts input that has arrived and is not yet delivered.
+    bool key_waiting() { return !stuffed_.empty() || machine.key_waiting(); }
     // Gives a key back: it is read next, ahead of everything, and no key typed
     // after it is lost (stuffing would discard them).
     void unread(int code) { stuffed_.push_front(code); }

@@ -14,9 +14,10 @@
 
 namespace apptest {
 
-class App : public ::testing::Test {
+template <class Terminal>
+class AppOn : public ::testing::Test {
 protected:
-    explicit App(bool color = true, bool mouse = true) : term(color, mouse), pc(term, term), st(pc, color) {}
+    explicit AppOn(bool color = true, bool mouse = true) : term(color, mouse), pc(term, term), st(pc, color) {}
 
     void SetUp() override {
         as_after_startup(st);
@@ -32,9 +33,14 @@ protected:
     }
     int attr(int r, int c) const { return pc.screen.at(r, c).attr; }
 
-    platform::Headless term;
+    Terminal term;
     platform::Machine pc;
     shell::State st;
+};
+
+class App : public AppOn<platform::Headless> {
+protected:
+    using AppOn::AppOn;
 };
 
 }  // namespace apptest

@@ -206,8 +206,9 @@ public:
               std::vector<int>& ready) override {
         sync();
         if (on_wait) on_wait();
-        Headless::wait(0, fds, events, ready);  // due keys and ready descriptors, without waiting
+        Headless::wait(0, fds, events, ready);  // ready descriptors and due keys, without waiting
         if (!events.empty() || !ready.empty()) return;
+        if (timeout_ms > 0 && arrive(monotonic_ms(), true, events)) return;  // keys typed once it waits
         std::vector<pollfd> p;
         for (int fd : fds) p.push_back({fd, POLLIN, 0});
         const std::int64_t before = monotonic_ms();

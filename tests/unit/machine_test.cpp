@@ -22,7 +22,7 @@ struct Pump : ::testing::Test {
     }
     int wait_key() {
         EXPECT_EQ(m.pump(std::nullopt, true), Machine::WaitEnd::Key);
-        return *m.keyboard.pop();
+        return *m.read_key();
     }
 };
 
@@ -84,6 +84,83 @@ TEST_F(Pump, EventsKeepTheirOrderOfArrival) {
     std::vector<int> got;
     for (int i = 0; i < 3; ++i) got.push_back(wait_key());
     EXPECT_EQ(got, (std::vector<int>{'a', CLICK_CODE, 'b'}));
+}
+
+// The delivery rules, each as the events of one wait (times in ms from its
+// start; ONE_READ: in the same read as the event before). A press on row 5
+// queues the click's code, a press elsewhere queues nothing.
+TEST_F(Pump, DeliveryRules) {
+    constexpr std::int64_t ONE_READ = -2;
+    enum Kind { KEY, PRESS, RELEASE };
+    struct Event {
+        Kind kind;
+        int value;  // KEY: the code; PRESS, RELEASE: the row
+        std::int64_t at;
+    };
+    const struct Case {
+        const char* rule;
+        std::vector<Event> events;
+        std::vector<int> queued;  // the keyboard queue after one wait
+        int held_unread;          // buttons seen before any code is read
+        int held_read;            // after every queued code has been read
+        int held_next_wait;       // after the next wait
+    } cases[] = {
+        {"a quick click counts as released until its code is read, as held until the next wait",
+         {{PRESS, 5, 0}, {RELEASE, 5, ONE_READ}}, {CLICK_CODE}, 0, BUTTON_LEFT, 0},
+        {"a quick click that queues nothing is released at once",
+         {{PRESS, 9, 0}, {RELEASE, 9, ONE_READ}}, {}, 0, 0, 0},
+        {"a held button stays held", {{PRESS, 5, 0}}, {CLICK_CODE}, BUTTON_LEFT, BUTTON_LEFT, BUTTON_LEFT},
+        {"a release in a later read is delivered though keys wait",
+         {{PRESS, 5, 0}, {KEY, 'a', 10}, {RELEASE, 5, 30}}, {CLICK_CODE, 'a'}, 0, 0, 0},
+        {"a click in the read of a key is looked up at once, behind the key",
+         {{KEY, 'S', 0}, {PRESS, 5, ONE_READ}, {RELEASE, 5, ONE_READ}}, {'S', CLICK_CODE}, 0, BUTTON_LEFT, 0},
+        {"keys of one read all arrive", {{KEY, 'a', 0}, {KEY, 'b', ONE_READ}, {KEY, 'c', ONE_READ}},
+         {'a', 'b', 'c'}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Headless t;
+        Machine machine{t, t};
+        machine.mouse.on_press = [&] {
+            if (machine.mouse.row == 5) machine.keyboard.push(CLICK_CODE);
+        };
+        const std::int64_t t0 = t.monotonic_ms();
+        for (const Event& e : c.events) {
+            const std::int64_t at = e.at == ONE_READ ? ONE_READ : t0 + e.at;
+            if (e.kind == KEY) t.key(e.value, at);
+            if (e.kind == PRESS) t.press(e.value, 1, BUTTON_LEFT, at);
+            if (e.kind == RELEASE) t.release(e.value, 1, BUTTON_LEFT, at);
+        }
+        machine.delay_ms(100);
+        std::vector<int> queued;
+        EXPECT_EQ(machine.mouse.buttons, c.held_unread);
+        while (auto code = machine.read_key()) queued.push_back(*code);
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(machine.mouse.buttons, c.held_read);
+        machine.delay_ms(1);
+        EXPECT_EQ(machine.mouse.buttons, c.held_next_wait);
+    }
+}
+
+TEST_F(Pump, AKeyIsWaitingOnceItHasArrived) {
+    term.key('a', term.monotonic_ms() + 50);
+    EXPECT_FALSE(m.key_waiting());
+    term.advance(50);
+    EXPECT_TRUE(m.key_waiting()) << "arrived, not yet delivered";
+    EXPECT_EQ(m.read_key(), 'a');
+    term.key('b');
+    EXPECT_FALSE(m.key_waiting()) << "typed only once the program waits";
+}
+
+TEST_F(Pump, AFullKeyboardDropsKeysButNeverAMouseChange) {
+    term.press(5, 1);
+    for (std::size_t i = 0; i <= Keyboard::CAPACITY; ++i) term.key('k', -2);
+    term.release(5, 1, BUTTON_LEFT, -2);
+    m.delay_ms(10);
+    int keys = 0;
+    while (m.read_key()) ++keys;
+    EXPECT_EQ(keys, static_cast<int>(Keyboard::CAPACITY));
+    EXPECT_EQ(m.mouse.buttons, 0);
 }
 
 TEST_F(Pump, TickHookRunsAboutEighteenTimesASecondAndItsCellsGoOut) {

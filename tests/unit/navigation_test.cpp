@@ -144,14 +144,15 @@ TEST(Navigation, ReleaseArrivingBehindAKeyStillStopsTheRepeat) {
     ToneList list{rig};
     const std::int64_t t0 = rig.machine.now_ms();
     rig.term.press(20, 64, BUTTON_LEFT, t0 + 10);
-    // A key and the release in the same moment: the key waits to be read when
-    // the repeat stuffs the next Down, which discards it but not the release.
+    // A key and the release in the same moment, during the third delay: the
+    // release is delivered although the key waits to be read, so the repeat
+    // stops at the end of that delay and the key is read, not discarded.
     rig.term.key('x', t0 + 260);
     rig.term.release(20, 64, BUTTON_LEFT, t0 + 260);
     rig.term.key(key::ESC, t0 + 1000);
-    EXPECT_EQ(list.run(), 5);
+    EXPECT_EQ(list.run(), 4);
     EXPECT_EQ(rig.console.last_key(), key::ESC);
-    EXPECT_EQ(list.hook_times, (std::vector<std::int64_t>{t0 + 10, t0 + 110, t0 + 210, t0 + 310}));
+    EXPECT_EQ(list.hook_times, (std::vector<std::int64_t>{t0 + 10, t0 + 110, t0 + 210}));
 }
 
 TEST(Navigation, HeldArrowStopsAtTheEndOfTheList) {
@@ -181,8 +182,10 @@ TEST(Navigation, ListEndingKeys) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
         Rig rig;
         ToneList list{rig};
-        rig.term.keys(c.keys);
+        // Typed one by one, each after the list has gone idle.
         const std::int64_t t0 = rig.machine.now_ms();
+        for (std::size_t i = 0; i < c.keys.size(); ++i)
+            rig.term.key(c.keys[i], t0 + 300 * static_cast<std::int64_t>(i + 1));
         EXPECT_EQ(list.run(), c.result);
         EXPECT_EQ(rig.console.last_key(), c.last);
         // A typed arrow waits its delay but does not repeat: no button is held.

@@ -105,7 +105,7 @@ int run_probe() {
     std::vector<int> keys;
     for (;;) {
         machine.pump(std::nullopt, true);
-        int key = *machine.keyboard.pop();
+        int key = *machine.read_key();
         if (key == 'q') break;
         if (key == '!') return overflow(0);
         keys.push_back(key);
