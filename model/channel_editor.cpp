@@ -309,13 +309,17 @@ private:
         const ToneField& field = TONE_FIELDS[t];
         prompt(texts_.prompts[t].text, texts_.prompts[t].column);
         std::string& tone = ch_.*field.value;
+        const std::string old = tone;
         shell::Value value(tone);
         st_.win.CURSOR(1);
         const int end = st_.con.get(field.row, TONE_ENTRY_COL, value, field.name, "@!K");
         st_.win.CURSOR();
+        // Abandoned, the record keeps the tone it had when the field opened,
+        // even when Up or Down restarted the field on what had been typed.
+        const std::string text = end == key::ESC ? old : value.text();
         if (end != key::ESC) st_.SAVED = false;
 
-        if (const auto pos = MATCH_TONE(value.text())) {
+        if (const auto pos = MATCH_TONE(text)) {
             tone = CTCSS[static_cast<std::size_t>(*pos - 1)];
         } else {
             shell::warning_beep(st_);
