@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/data.h"
 #include "model/editions.h"
 #include "model/encoding.h"
 #include "platform/cp437.h"
@@ -412,8 +413,12 @@ private:
 
     // Every turn writes the shown channel back; a refusal leaves the record as
     // it was and shows it again, so the screen never shows what is not stored.
+    // A byte the write changes (a tone code above 39 comes back masked) makes
+    // the data unsaved, so Quit and Load ask.
     void store() {
+        const Image before = st_.MAP;
         const EncodeResult result = ENCODE_CHANNEL(st_.MAP, st_.run, channel_, ch_, edition_ == Edition::WQZ);
+        mark_changes(st_, before);
         if (result == EncodeResult::OK) return;
         const auto it = std::find_if(REFUSALS.begin(), REFUSALS.end(), [&](const Refusal& r) { return r.result == result; });
         st_.color(&Schemes::NORMAL);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/dos_name.h"
+#include "model/data.h"
 #include "model/image.h"
 #include "platform/cp437.h"
 #include "shell/keys.h"
@@ -234,7 +235,9 @@ private:
         st_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         st_.mouse.MT_CLEAR();
         st_.mouse.MT_RESTORE(zones_);
+        const Image before = st_.MAP;
         ENCODE_COMMON(st_.MAP, common_);
+        mark_changes(st_, before);
     }
 
     shell::State& st_;

@@ -77,4 +77,36 @@ TEST_F(DataEditors, EscAfterARestartLeavesTheFieldAsItOpened) {
     }
 }
 
+TEST_F(DataEditors, ACompletedEntryOrAChangedByteMakesTheDataUnsaved) {
+    struct Case {
+        const char* what;
+        int editor;
+        std::vector<int> keys;
+        std::function<void(model::Image&)> setup;
+        bool changed;  // the image differs from the one the editor opened on
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a frequency accepted after a restart", CHANNELS, keys({key::ENTER}, "470.0000", {key::UP, key::ENTER}),
+         nullptr, true, false},
+        {"a tone accepted as it was", CHANNELS, {key::RIGHT, key::ENTER, key::ENTER}, nullptr, false, false},
+        // Codes above 39 read by their low five bits, and the write-back stores them so.
+        {"an arrow over a tone code above 39", CHANNELS, {key::RIGHT},
+         [](model::Image& m) { m(record_byte(1, 6)) = 45; }, true, false},
+        {"an arrow over a clean record", CHANNELS, {key::RIGHT}, nullptr, false, true},
+        // System tone 3 wins over byte 1's bit 5, which the write-back clears.
+        {"leaving at once when byte 1 also claims system tone 2", COMMON, {},
+         [](model::Image& m) { m(model::B_FLAGS_A) |= 32; }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model::Image before = model::DEFAULT_IMAGE(st.run);
+        if (c.setup) c.setup(before);
+        run(c.editor, false, c.keys, c.setup);
+        EXPECT_TRUE(term.script_done());
+        EXPECT_EQ(st.MAP != before, c.changed);
+        EXPECT_EQ(st.SAVED, c.saved);
+    }
+}
+
 }  // namespace
