@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/data_file.h"
+#include "link/dos_name.h"
 #include "shell/beep.h"
 #include "shell/entry_field.h"
 #include "shell/keys.h"
@@ -36,14 +37,30 @@ void no_files(shell::State& st) {
     st.win.RSTSCR(12, 49, 16, 78, under);
 }
 
-// The base name a picked file gives the field. The field takes capitals only,
-// so a lower-case name from another system comes in as its capitals, which
-// Load finds whatever the case on disk.
-std::string base_name(const std::string& picked) {
-    std::string base = picked.substr(0, picked.find('.'));
+// The base of a data-file name as the field takes it: in capitals, so a
+// lower-case name from another system comes in as its capitals, which Load
+// finds whatever the case on disk.
+std::string base_of(std::string_view name) {
+    std::string base(name.substr(0, name.size() - EXT.size()));
     std::transform(base.begin(), base.end(), base.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return native::Screen::UNTRIM(base, model::NAME_SIZE);
+    return base;
+}
+
+// Load looks for the field's text and ".QB6": a base longer than the field,
+// or one the name check refuses, would be listed and then not found. The
+// check lets trailing blanks pass, but the dialog trims them off.
+bool loadable(std::string_view name) {
+    const std::string base = base_of(name);
+    return base.size() <= static_cast<std::size_t>(model::NAME_SIZE) && base.find(' ') == std::string::npos &&
+           DOS_NAME(base);
+}
+
+// The data files the field can name.
+std::vector<std::string> loadable_names() {
+    std::vector<std::string> names = data_file_names();
+    std::erase_if(names, [](const std::string& name) { return !loadable(name); });
+    return names;
 }
 
 // The list itself: the picked position, or 0 after Esc.
@@ -109,7 +126,7 @@ void DIRECTORY(shell::State& st, NameField& field) {
     unbind_picker(st);
     const std::string help = st.HELPIDX;
     st.HELPIDX = "~DIRECTORY";
-    const std::vector<std::string> names = data_file_names();
+    const std::vector<std::string> names = loadable_names();
     if (names.empty()) {
         no_files(st);
         bind_picker(st, field);
@@ -120,7 +137,7 @@ void DIRECTORY(shell::State& st, NameField& field) {
     st.HELPIDX = help;
     st.win.CURSOR(1);
     if (picked > 0) {
-        field.FILE = base_name(names[static_cast<std::size_t>(picked - 1)]);
+        field.FILE = native::Screen::UNTRIM(base_of(names[static_cast<std::size_t>(picked - 1)]), model::NAME_SIZE);
         // The field takes the new name when the next key reaches it; it shows it now.
         st.scr.write(field.row, field.column, shell::FieldEditor::show(NameField::PICTURE, field.FILE),
                      st.scr.color.enhanced);

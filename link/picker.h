@@ -24,8 +24,10 @@ struct NameField {
 void bind_picker(shell::State& st, NameField& field);
 void unbind_picker(shell::State& st);
 
-// Lists the data files; a picked name, up to its first ".", becomes the
-// field's FILE (padded to 8 characters), and the field shows it at once.
+// Lists the data files the field can name, so that every name listed loads:
+// those whose base, in capitals, has at most 8 characters and passes DOS_NAME.
+// A picked name's base in capitals becomes the field's FILE (padded to 8
+// characters), and the field shows it at once.
 void DIRECTORY(shell::State& st, NameField& field);
 
 }  // namespace lnk

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/data.h"
 #include "model/editions.h"
 #include "model/encoding.h"
 #include "platform/cp437.h"
@@ -309,13 +310,17 @@ private:
         const ToneField& field = TONE_FIELDS[t];
         prompt(texts_.prompts[t].text, texts_.prompts[t].column);
         std::string& tone = ch_.*field.value;
+        const std::string old = tone;
         shell::Value value(tone);
         st_.win.CURSOR(1);
         const int end = st_.con.get(field.row, TONE_ENTRY_COL, value, field.name, "@!K");
         st_.win.CURSOR();
+        // Abandoned, the record keeps the tone it had when the field opened,
+        // even when Up or Down restarted the field on what had been typed.
+        const std::string text = end == key::ESC ? old : value.text();
         if (end != key::ESC) st_.SAVED = false;
 
-        if (const auto pos = MATCH_TONE(value.text())) {
+        if (const auto pos = MATCH_TONE(text)) {
             tone = CTCSS[static_cast<std::size_t>(*pos - 1)];
         } else {
             shell::warning_beep(st_);
@@ -408,8 +413,12 @@ private:
 
     // Every turn writes the shown channel back; a refusal leaves the record as
     // it was and shows it again, so the screen never shows what is not stored.
+    // A byte the write changes (a tone code above 39 comes back masked) makes
+    // the data unsaved, so Quit and Load ask.
     void store() {
+        const Image before = st_.MAP;
         const EncodeResult result = ENCODE_CHANNEL(st_.MAP, st_.run, channel_, ch_, edition_ == Edition::WQZ);
+        mark_changes(st_, before);
         if (result == EncodeResult::OK) return;
         const auto it = std::find_if(REFUSALS.begin(), REFUSALS.end(), [&](const Refusal& r) { return r.result == result; });
         st_.color(&Schemes::NORMAL);

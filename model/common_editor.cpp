@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/dos_name.h"
+#include "model/data.h"
 #include "model/image.h"
 #include "platform/cp437.h"
 #include "shell/keys.h"
@@ -197,8 +198,8 @@ private:
         switch (line.action) {
         case Action::NAME: {
             shell::Value name(common_.FILE);
-            entry(line, name, "FILE", "@!K", [](const shell::Value& v) { return lnk::DOS_NAME(v.text()); });
-            common_.FILE = name.text();
+            if (entry(line, name, "FILE", "@!K", [](const shell::Value& v) { return lnk::DOS_NAME(v.text()); }))
+                common_.FILE = name.text();
             break;
         }
         case Action::TOGGLE: common_.*line.flag = !(common_.*line.flag); break;
@@ -206,24 +207,26 @@ private:
         case Action::INTERVAL: common_.RATE = next_rate(common_.RATE); break;
         case Action::TIME_OUT: {
             shell::Value tot(common_.TOT);
-            entry(line, tot, "TOT", "999", [](const shell::Value& v) {
-                return v.number() >= TOT_LOW && v.number() <= TOT_HIGH;
-            });
-            common_.TOT = static_cast<int>(std::lround(tot.number()));
+            if (entry(line, tot, "TOT", "999",
+                      [](const shell::Value& v) { return v.number() >= TOT_LOW && v.number() <= TOT_HIGH; }))
+                common_.TOT = static_cast<int>(std::lround(tot.number()));
             break;
         }
         }
     }
 
-    // The field right after the line's label; Esc leaves the value as it was.
-    void entry(const Line& line, shell::Value& value, std::string_view name, std::string_view picture,
+    // The field right after the line's label; false when it was abandoned with
+    // Esc. The setting then keeps the value it had when the field opened: the
+    // field's own Esc goes back only to its last restart by Up or Down.
+    bool entry(const Line& line, shell::Value& value, std::string_view name, std::string_view picture,
                const shell::Validation& valid) {
         st_.mouse.MHIDE();
         st_.win.CURSOR(1);
-        st_.con.get(row_of(line, st_.settings), line.column + static_cast<int>(line.label.size()), value, name,
-                    picture, valid);
+        const int end = st_.con.get(row_of(line, st_.settings), line.column + static_cast<int>(line.label.size()),
+                                    value, name, picture, valid);
         st_.win.CURSOR();
         st_.mouse.MUNHIDE();
+        return end != key::ESC;
     }
 
     void close() {
@@ -232,7 +235,9 @@ private:
         st_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         st_.mouse.MT_CLEAR();
         st_.mouse.MT_RESTORE(zones_);
+        const Image before = st_.MAP;
         ENCODE_COMMON(st_.MAP, common_);
+        mark_changes(st_, before);
     }
 
     shell::State& st_;

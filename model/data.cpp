@@ -14,4 +14,8 @@ void DATA(shell::State& st) {
     }
 }
 
+void mark_changes(shell::State& st, const Image& before) {
+    if (st.MAP != before) st.SAVED = false;
+}
+
 }  // namespace model

@@ -151,7 +151,7 @@ TEST_F(Channels, AnyKeyWritesTheShownChannelBack) {
         term.keys({key::RIGHT, key::ESC});
         run();
         EXPECT_EQ(st.MAP, expected);
-        EXPECT_TRUE(st.SAVED);
+        EXPECT_FALSE(st.SAVED);  // the image changed
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "fixture.h"
@@ -84,6 +85,46 @@ TEST_F(Picker, NamesAreSortedByCharacterCodesAndOnlyDataFilesAreListed) {
     EXPECT_EQ(row(15, 58, 12), "C1.QB6      ");
     EXPECT_EQ(row(16, 58, 12), "a0.qb6      ");
     EXPECT_EQ(row(17, 56, 16), platform::cp437("╚══════════════╝"));
+}
+
+TEST_F(Picker, OnlyNamesTheFieldCanLoadAreListedAndEachOfThemLoads) {
+    // Load looks for the field's text and ".QB6", the field holds 8 characters
+    // and must pass the name check.
+    const struct {
+        const char* name;
+        bool listed;
+    } cases[] = {
+        {"LONGNAME1234.QB6", false}, {"ABCDEFGHI.QB6", false}, {"ABCDEFGH.QB6", true},
+        {"good.qb6", true},          {"ABC.QB6", true},        {"x-y_9.Qb6", true},
+        {"A B.QB6", false},          {"AB .QB6", false},       {"A.B.QB6", false},
+        {"PLANT#7.QB6", false},      {"caf\xc3\xa9.qb6", false},
+    };
+    std::vector<std::pair<std::string, int>> listed;  // name and the mark of its bytes
+    int mark = 1;
+    for (const auto& c : cases) {
+        ScratchDir::write(c.name, Bytes(128, static_cast<std::uint8_t>(mark)));
+        if (c.listed) listed.emplace_back(c.name, mark);
+        ++mark;
+    }
+    std::sort(listed.begin(), listed.end());
+    term.key(key::F2);
+    run_until_waiting();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        std::string shown = listed[i].first;
+        shown.resize(12, ' ');
+        EXPECT_EQ(row(13 + static_cast<int>(i), 58, 12), shown);
+    }
+    EXPECT_EQ(row(13 + static_cast<int>(listed.size()), 56, 16), platform::cp437("╚══════════════╝"));
+
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(listed[i].first);
+        st.win.PAINT(st.title());
+        paced({key::F2});
+        paced(std::vector<int>(i, key::DOWN));
+        paced({key::ENTER, key::ENTER});
+        load();
+        EXPECT_EQ(loaded(), listed[i].second);
+    }
 }
 
 TEST_F(Picker, APickedNameFillsTheFieldWhichStaysOpen) {

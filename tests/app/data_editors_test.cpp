@@ -1,0 +1,112 @@
+// What the two data editors share: an abandoned entry leaves the image as it
+// was, and the data counts as unsaved once the image changed.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "model/data.h"
+#include "shell/keys.h"
+
+namespace {
+
+namespace key = shell::key;
+using model::record_byte;
+
+constexpr int CHANNELS = 1;
+constexpr int COMMON = 2;
+
+class DataEditors : public apptest::App {
+protected:
+    DataEditors() { term.idle_limit_ms = 2000; }
+
+    // Opens the editor on the default image, runs the keys and leaves it with Esc.
+    void run(int editor, bool wqz, const std::vector<int>& keys,
+             const std::function<void(model::Image&)>& setup = nullptr) {
+        st.MAP = model::DEFAULT_IMAGE(st.run);
+        if (setup) setup(st.MAP);
+        st.settings.PC_WQZ = wqz;
+        st.SAVED = true;
+        term.tones.clear();
+        term.keys(keys);
+        term.key(key::ESC);
+        st.DCHOICE = editor;
+        EXPECT_NO_THROW(model::DATA(st)) << "the editor waits for more keys";
+    }
+};
+
+// Keys with a typed text among them.
+std::vector<int> keys(std::vector<int> before, std::string_view typed, const std::vector<int>& after) {
+    before.insert(before.end(), typed.begin(), typed.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+TEST_F(DataEditors, EscAfterARestartLeavesTheFieldAsItOpened) {
+    // Up, Down and Ctrl-Home restart a field on what has been typed so far;
+    // Esc after them must still give back the value the field opened with.
+    struct Case {
+        const char* field;
+        int editor;
+        bool wqz;
+        std::vector<int> keys;
+        bool saved;  // choosing a common data line marks the data unsaved by itself
+    };
+    const Case cases[] = {
+        {"transmit frequency", CHANNELS, false, keys({key::ENTER}, "470.0000", {key::UP, key::ESC}), true},
+        {"receive frequency", CHANNELS, false,
+         keys({key::DOWN, key::ENTER}, "470.0000", {key::DOWN, '5', key::CTRL_HOME, key::ESC}), true},
+        {"transmit tone", CHANNELS, false, keys({key::RIGHT, key::ENTER}, "100.0", {key::UP, key::ESC}), true},
+        {"receive tone", CHANNELS, false,
+         keys({key::RIGHT, key::DOWN, key::ENTER}, "100.0", {key::DOWN, key::ESC}), true},
+        {"WQZ encode tone", CHANNELS, true,
+         keys({key::RIGHT, key::UP, key::ENTER}, "100.0", {key::UP, key::DOWN, key::ESC}), true},
+        // The old tone matches the table: no beep, no tone list.
+        {"a tone that matches nothing", CHANNELS, false,
+         keys({key::RIGHT, key::ENTER}, "67", {key::UP, key::ESC}), true},
+        {"file name", COMMON, false, keys({'F'}, "AB", {key::UP, 'C', key::DOWN, key::ESC}), false},
+        {"time-out", COMMON, true, keys({'B'}, "45", {key::CTRL_HOME, key::ESC}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        run(c.editor, c.wqz, c.keys);
+        EXPECT_TRUE(term.script_done());
+        EXPECT_EQ(st.MAP, model::DEFAULT_IMAGE(st.run));
+        EXPECT_EQ(st.SAVED, c.saved);
+        EXPECT_TRUE(term.tones.empty());
+    }
+}
+
+TEST_F(DataEditors, ACompletedEntryOrAChangedByteMakesTheDataUnsaved) {
+    struct Case {
+        const char* what;
+        int editor;
+        std::vector<int> keys;
+        std::function<void(model::Image&)> setup;
+        bool changed;  // the image differs from the one the editor opened on
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a frequency accepted after a restart", CHANNELS, keys({key::ENTER}, "470.0000", {key::UP, key::ENTER}),
+         nullptr, true, false},
+        {"a tone accepted as it was", CHANNELS, {key::RIGHT, key::ENTER, key::ENTER}, nullptr, false, false},
+        // Codes above 39 read by their low five bits, and the write-back stores them so.
+        {"an arrow over a tone code above 39", CHANNELS, {key::RIGHT},
+         [](model::Image& m) { m(record_byte(1, 6)) = 45; }, true, false},
+        {"an arrow over a clean record", CHANNELS, {key::RIGHT}, nullptr, false, true},
+        // System tone 3 wins over byte 1's bit 5, which the write-back clears.
+        {"leaving at once when byte 1 also claims system tone 2", COMMON, {},
+         [](model::Image& m) { m(model::B_FLAGS_A) |= 32; }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model::Image before = model::DEFAULT_IMAGE(st.run);
+        if (c.setup) c.setup(before);
+        run(c.editor, false, c.keys, c.setup);
+        EXPECT_TRUE(term.script_done());
+        EXPECT_EQ(st.MAP != before, c.changed);
+        EXPECT_EQ(st.SAVED, c.saved);
+    }
+}
+
+}  // namespace
