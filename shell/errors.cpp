@@ -32,7 +32,7 @@ void report(State& st, const FaultSite& site, std::string_view details) {
 }
 
 bool retry_or_end(State& st) {
-    st.scr.say(REPORT_ROW, RETRY_COL, "Retry? (Y/N)");
+    st.scr.say_prompt(REPORT_ROW, RETRY_COL, "Retry? (Y/N)");
     for (;;) {
         switch (st.con.wait_key()) {
         case 'Y':
