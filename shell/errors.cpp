@@ -11,7 +11,6 @@ namespace shell {
 
 namespace {
 
-constexpr int REPORT_ROW = 0;
 constexpr int RETRY_COL = 65;
 
 // Screen output is never sent to the printer (the report writes to the
