@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/system_clock.h"
+#include "shell/errors.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -24,8 +25,8 @@ int main(int argc, char** argv) {
         shell::State st(machine, color);
         shell::Outcome outcome = shell::run_program(st, arguments);
         // The usage box and a fault report stay on the terminal after the end.
-        if (outcome.ending == shell::Ending::Usage) terminal.keep_on_exit(machine.screen, 0, 18);
-        if (outcome.ending == shell::Ending::Fault) terminal.keep_on_exit(machine.screen, 0, 0);
+        if (outcome.ending == shell::Ending::Usage) terminal.keep_on_exit(machine.screen, shell::USAGE_LAST_ROW);
+        if (outcome.ending == shell::Ending::Fault) terminal.keep_on_exit(machine.screen, shell::REPORT_ROW);
         terminal.restore();
         return outcome.status;
     } catch (const std::exception& e) {

@@ -212,4 +212,9 @@ void Screen::set_cursor(int row, int column) {
     machine.screen.cursor_col = std::clamp(column, 0, columns - 1);
 }
 
+void Screen::say_prompt(int row, int column, std::string_view text) {
+    say(row, column, text);
+    set_cursor(row, column + static_cast<int>(text.size()));
+}
+
 }  // namespace native

@@ -53,6 +53,8 @@ public:
     void fill(int top, int left, int bottom, int right, std::uint8_t ch, std::uint8_t attribute);
     void clear(int top, int left, int bottom, int right) { fill(top, left, bottom, right, ' ', color.standard); }
     void set_cursor(int row, int column);  // where the text cursor stands (shown or not)
+    // A prompt's last text: written, and the cursor stands just after it for the answer.
+    void say_prompt(int row, int column, std::string_view text);
     int cursor_row() const { return machine.screen.cursor_row; }
     int cursor_col() const { return machine.screen.cursor_col; }
 };

@@ -127,7 +127,7 @@ std::string with_parameters(const std::string& cap, int a, int b = 0) {
 struct NcursesTerminal::Impl {
     // The terminal's description, read once.
     struct Caps {
-        std::string enter_screen, leave_screen, clear, cup, reset, fg, bg, bold, blink, reverse, underline;
+        std::string enter_screen, leave_screen, clear, clear_below, cup, reset, fg, bg, bold, blink, reverse, underline;
         std::string acs_on, acs_off, acs_enable, hide_cursor, show_cursor, beep_sound;
         std::string acs_letters;  // pairs: VT100 letter, the terminal's character
         bool scrolls_at_last_cell = false;
@@ -158,7 +158,7 @@ struct NcursesTerminal::Impl {
     std::array<int, 256> modes{};        // blink and bold: only a reset takes them away
     std::array<bool, 256> hidden{};      // black on black on the monochrome display
     std::array<Glyph, 256> glyphs;
-    std::string kept;                    // text for the normal screen after the end
+    std::string kept;                    // the normal screen's text after the end; empty: none
 
     InputDecoder decoder;
     std::int64_t escape_deadline = 0;
@@ -210,6 +210,7 @@ struct NcursesTerminal::Impl {
         caps.enter_screen = capability("smcup");
         caps.leave_screen = capability("rmcup");
         caps.clear = capability("clear");
+        caps.clear_below = capability("ed");
         caps.cup = capability("cup");
         caps.reset = capability("sgr0");
         caps.fg = capability("setaf");
@@ -313,7 +314,7 @@ struct NcursesTerminal::Impl {
             screen_cols = ws.ws_col;
         }
         too_small = screen_rows < ROWS || screen_cols < COLS;
-        below_screen = with_parameters(caps.cup, screen_rows - 1, 0) + "\r\n";
+        below_screen = line_below(screen_rows - 1);
         shown_valid = false;
         std::string out = caps.reset + caps.clear;
         pen_attr = -1;
@@ -324,6 +325,12 @@ struct NcursesTerminal::Impl {
             out += TOO_SMALL.substr(0, static_cast<std::size_t>(screen_cols));
         }
         write_all(out_fd, out);
+    }
+
+    // The start of the line below row r; below the last row the screen scrolls.
+    std::string line_below(int r) const {
+        if (r + 1 < screen_rows) return with_parameters(caps.cup, r + 1, 0);
+        return with_parameters(caps.cup, screen_rows - 1, 0) + "\r\n";
     }
 
     void move_to(std::string& out, int r, int c) {
@@ -435,27 +442,55 @@ struct NcursesTerminal::Impl {
         write_all(out_fd, caps.beep_sound);
     }
 
-    void keep_on_exit(const TextBuffer& b, int top, int bottom) {
+    // Row r in its looks without its trailing default blanks, the pen reset
+    // after it; empty for a blank row.
+    std::string kept_row(const TextBuffer& b, int r) const {
+        int end = COLS;
+        auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && c.attr == 7; };
+        while (end > 0 && blank(b.at(r, end - 1))) --end;
+        if (end == 0) return {};
         std::string text;
-        for (int r = std::max(top, 0); r <= std::min(bottom, ROWS - 1); ++r) {
-            int end = COLS;
-            auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && c.attr == 7; };
-            while (end > 0 && blank(b.at(r, end - 1))) --end;
-            int attr = -1;
-            bool acs = false;
-            for (int c = 0; c < end; ++c) {
-                const Cell& cell = b.at(r, c);
-                if (cell.attr != attr) text += looks[cell.attr];
-                if (cell.attr != attr) acs = false;
-                attr = cell.attr;
-                const Glyph& g = hidden[cell.attr] ? glyphs[' '] : glyphs[cell.ch];
-                if (g.line_drawing != acs) text += g.line_drawing ? caps.acs_on : caps.acs_off;
-                acs = g.line_drawing;
-                text += g.text;
+        int attr = -1;
+        bool acs = false;
+        for (int c = 0; c < end; ++c) {
+            const Cell& cell = b.at(r, c);
+            if (cell.attr != attr) {
+                text += looks[cell.attr];
+                acs = false;
             }
-            text += caps.reset + caps.acs_off + "\r\n";
+            attr = cell.attr;
+            const Glyph& g = hidden[cell.attr] ? glyphs[' '] : glyphs[cell.ch];
+            if (g.line_drawing != acs) text += g.line_drawing ? caps.acs_on : caps.acs_off;
+            acs = g.line_drawing;
+            text += g.text;
         }
-        kept = text;
+        return text + caps.reset + caps.acs_off;
+    }
+
+    // The home position on a cleared screen, or nothing where the terminal
+    // cannot clear.
+    std::string cleared_screen() const {
+        if (!caps.clear.empty()) return caps.clear;
+        if (!caps.clear_below.empty()) return with_parameters(caps.cup, 0, 0) + caps.clear_below;
+        return {};
+    }
+
+    // Built now: leave_screen may run in a signal handler. The rows stand
+    // where they stood on the program's screen, so the shell's prompt goes on
+    // right below them rather than wherever its cursor was.
+    void keep_on_exit(const TextBuffer& b, int last) {
+        last = std::clamp(last, 0, ROWS - 1);
+        kept = cleared_screen();
+        if (kept.empty()) {
+            // A terminal that cannot clear: the rows whole, one below the other from
+            // where the cursor stands (below the program's screen where that stays).
+            if (caps.leave_screen.empty()) kept = below_screen;
+            for (int r = 0; r <= last; ++r) kept += kept_row(b, r) + "\r\n";
+            return;
+        }
+        for (int r = 0; r <= last; ++r)
+            if (std::string row = kept_row(b, r); !row.empty()) kept += with_parameters(caps.cup, r, 0) + row;
+        kept += line_below(last);
     }
 
     // The undo steps, run newest first; each only writes or resets.
@@ -470,12 +505,12 @@ struct NcursesTerminal::Impl {
         write_all(self->out_fd, k.reset);
         write_all(self->out_fd, k.acs_off);
         write_all(self->out_fd, k.show_cursor);
-        if (k.leave_screen.empty()) {
+        write_all(self->out_fd, k.leave_screen);
+        if (!self->kept.empty()) {
+            write_all(self->out_fd, self->kept);
+        } else if (k.leave_screen.empty()) {
             // No alternate screen: the program's screen stays; go below it.
             write_all(self->out_fd, self->below_screen);
-        } else {
-            write_all(self->out_fd, k.leave_screen);
-            write_all(self->out_fd, self->kept);
         }
     }
 
@@ -502,8 +537,8 @@ void NcursesTerminal::wait(int timeout_ms, std::span<const int> fds, std::vector
     impl_->wait(timeout_ms, fds, events, ready);
 }
 void NcursesTerminal::tone(int hz, int ms) { impl_->tone(hz, ms); }
-void NcursesTerminal::keep_on_exit(const TextBuffer& buffer, int top, int bottom) {
-    impl_->keep_on_exit(buffer, top, bottom);
+void NcursesTerminal::keep_on_exit(const TextBuffer& buffer, int last_row) {
+    impl_->keep_on_exit(buffer, last_row);
 }
 void NcursesTerminal::restore() { impl_->guard.restore(); }
 

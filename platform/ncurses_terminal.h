@@ -27,9 +27,11 @@ public:
               std::vector<int>& ready) override;
     void tone(int hz, int ms) override;
 
-    // Rows top..bottom of buffer as they are now stay on the normal screen
-    // once the terminal is given back (the usage box, a fatal error report).
-    void keep_on_exit(const TextBuffer& buffer, int top, int bottom);
+    // Rows 0..last_row of buffer as they are now stay on the normal screen
+    // once the terminal is given back (the usage box, a fatal error report),
+    // each at its own row of a cleared screen, with the cursor at the start of
+    // the row below for the shell.
+    void keep_on_exit(const TextBuffer& buffer, int last_row);
 
     // Gives the terminal back now; every way out of the program does it too.
     void restore();

@@ -11,7 +11,6 @@ namespace shell {
 
 namespace {
 
-constexpr int REPORT_ROW = 0;
 constexpr int RETRY_COL = 65;
 
 // Screen output is never sent to the printer (the report writes to the
@@ -32,7 +31,7 @@ void report(State& st, const FaultSite& site, std::string_view details) {
 }
 
 bool retry_or_end(State& st) {
-    st.scr.say(REPORT_ROW, RETRY_COL, "Retry? (Y/N)");
+    st.scr.say_prompt(REPORT_ROW, RETRY_COL, "Retry? (Y/N)");
     for (;;) {
         switch (st.con.wait_key()) {
         case 'Y':

@@ -33,6 +33,9 @@ struct SourceLocation {
 };
 #endif
 
+// Every fault is reported on this row.
+constexpr int REPORT_ROW = 0;
+
 // Where a fault arose: the procedure and its source line.
 struct FaultSite {
     std::string procedure;

@@ -9,7 +9,7 @@ struct State;
 
 // Draws the box over rows 7-10, columns 23-56 with text on row 8 and
 // "Press any key to continue..." below, waits for a key and returns in NORMAL.
-// With cursor, the text cursor shows while it waits.
+// With cursor, the text cursor shows while it waits, just after that prompt.
 void notice(State& st, std::string_view text, bool cursor);
 
 }  // namespace shell

@@ -42,7 +42,7 @@ const char* mouse_message(int kind) {
 
 void usage_box(State& st) {
     st.color(&Schemes::SPECIAL4);
-    st.win.BOX(6, 15, 16, 72, st.frames.DOUBLE);
+    st.win.BOX(6, 15, USAGE_BOX_BOTTOM, 72, st.frames.DOUBLE);
     for (const Line& l : USAGE_LINES) st.scr.say(l.row, l.col, l.text);
     set_color(st.scr, "");
     st.scr.say(18, 0, " ");

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "env_at.h"
 #include "fixture.h"
 #include "link/files.h"
 #include "link/report.h"
@@ -37,29 +38,9 @@
 namespace {
 
 namespace key = shell::key;
+using apptest::EnvAt;
 using apptest::ScratchDir;
 using Args = std::vector<std::string>;
-
-// An environment variable set for the life of the object.
-class EnvAt {
-public:
-    EnvAt(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvAt() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvAt(const EnvAt&) = delete;
-    EnvAt& operator=(const EnvAt&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string random_bytes(std::size_t n, unsigned seed) {
     std::mt19937 gen(seed);

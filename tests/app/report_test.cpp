@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "env_at.h"
 #include "fixture.h"
 #include "link/files.h"
 #include "link/report.h"
@@ -24,24 +25,6 @@ using apptest::ScratchDir;
 constexpr int PRINT = 4;
 const std::string LINE_END = "\r\n";
 const model::Date DATE{2024, 3, 7};
-
-// The printer's environment variable for the length of a test.
-class PrinterAt {
-public:
-    explicit PrinterAt(const std::string& path) {
-        if (const char* old = std::getenv("QBT610_PRINTER")) old_ = old;
-        ::setenv("QBT610_PRINTER", path.c_str(), 1);
-    }
-    ~PrinterAt() {
-        if (old_)
-            ::setenv("QBT610_PRINTER", old_->c_str(), 1);
-        else
-            ::unsetenv("QBT610_PRINTER");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -94,7 +77,7 @@ protected:
     }
 
     ScratchDir dir;
-    PrinterAt printer{(dir.path() / "PRN").string()};
+    apptest::EnvAt printer{"QBT610_PRINTER", (dir.path() / "PRN").string()};
 };
 
 TEST_F(Report, ReportsFollowThePrinterPositionOfTheRun) {
@@ -253,7 +236,7 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
 }
 
 TEST_F(Report, APrinterFaultGoesToThePrinterErrorHandler) {
-    PrinterAt full("/dev/full");  // takes no byte
+    apptest::EnvAt full("QBT610_PRINTER", "/dev/full");  // takes no byte
     st.printer.status_source = [] { return platform::PRINTER_READY; };
     term.keys({key::ENTER, 'y', 'n'});
     EXPECT_THROW(print(), shell::ProgramEnd);
@@ -301,7 +284,7 @@ TEST(PrinterStatus, AFileOrFifoIsReadyWhenItOpensForAppending) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PrinterAt at(c.path);
+        apptest::EnvAt at("QBT610_PRINTER", c.path);
         platform::Printer printer;
         EXPECT_EQ(printer.status() == platform::PRINTER_READY, c.ready);
         EXPECT_EQ(printer.send("BC"), c.ready);
@@ -309,7 +292,7 @@ TEST(PrinterStatus, AFileOrFifoIsReadyWhenItOpensForAppending) {
     EXPECT_EQ(ScratchDir::read("PRN"), (apptest::Bytes{'A', 'B', 'C'})) << "appended";
 
     const int reader = ::open("FIFO", O_RDONLY | O_NONBLOCK);
-    PrinterAt at("FIFO");
+    apptest::EnvAt at("QBT610_PRINTER", "FIFO");
     platform::Printer printer;
     EXPECT_EQ(printer.status(), platform::PRINTER_READY);
     EXPECT_TRUE(printer.send("xyz"));

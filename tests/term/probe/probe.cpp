@@ -1,7 +1,7 @@
 // A small program on the real terminal backend for the terminal tests.
 //
 //   probe          draws a test screen and shows the keys and mouse state it
-//                  receives on rows 22-23; q ends it, leaving row 24 behind;
+//                  receives on rows 22-23; q ends it, leaving row 0 behind;
 //                  ! crashes it by running out of stack.
 //   probe cells    reads `tmux capture-pane -e -p` on standard input and prints
 //                  one line per row, one token per cell: fg/bg/flags, colours as
@@ -111,8 +111,8 @@ int run_probe() {
         keys.push_back(key);
         show_keys(machine.screen, keys);
     }
-    put(machine.screen, 24, 0, "probe ended ╚═╝", 0x5F);
-    terminal.keep_on_exit(machine.screen, 24, 24);
+    put(machine.screen, 0, 0, "probe ended ╚═╝", 0x5F);
+    terminal.keep_on_exit(machine.screen, 0);
     return 0;
 }
 

@@ -1,0 +1,29 @@
+// An environment variable set for the life of the object, as it was again after.
+#pragma once
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace apptest {
+
+class EnvAt {
+public:
+    EnvAt(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvAt() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    EnvAt(const EnvAt&) = delete;
+    EnvAt& operator=(const EnvAt&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace apptest

@@ -1,0 +1,69 @@
+// Where the text cursor stands while a notice or a question waits for its key:
+// shown, just after the prompt's text, as the terminal shows it at that wait.
+#include <functional>
+
+#include "env_at.h"
+#include "fixture.h"
+#include "platform/printer.h"
+#include "scratch_dir.h"
+#include "shell/errors.h"
+#include "shell/keys.h"
+#include "shell/main_menu.h"
+#include "shell/startup.h"
+
+namespace {
+
+using apptest::EnvAt;
+using apptest::ScratchDir;
+
+class PromptCursor : public apptest::App {
+protected:
+    void SetUp() override {
+        App::SetUp();
+        ScratchDir::install_help();
+        ScratchDir::write("QBT610.LCL", std::string(1, '\x02'));
+        st.printer.status_source = [] { return platform::PRINTER_READY; };
+    }
+
+    ScratchDir dir;
+    EnvAt com1{"QBT610_COM1", "/nonexistent/qbt610-com1"};
+    EnvAt com2{"QBT610_COM2", "/nonexistent/qbt610-com2"};
+    EnvAt printer{"QBT610_PRINTER", "/dev/full"};  // ready, and takes no byte
+};
+
+TEST_F(PromptCursor, StandsJustAfterThePromptWhileItWaits) {
+    using namespace shell::key;
+    const std::string press = "Press any key to continue...";  // at row 9, column 26
+    const std::string retry = "Retry? (Y/N)";                  // at row 0, column 65
+    struct Case {
+        const char* what;
+        std::function<void()> run_to_the_wait;
+        const std::string& prompt;
+        int row;
+        int col;
+    };
+    const Case cases[] = {
+        {"port box at start-up", [&] { shell::startup(st, {}); }, press, 9, 54},
+        {"port box of the Com item", [&] { term.keys({'F', 'C'}); shell::main_menu(st); }, press, 9, 54},
+        {"printer fault", [&] { term.keys({'F', 'P', ENTER}); shell::main_menu(st); }, retry, 0, 77},
+        {"open fault",
+         [&] {
+             // Where a pull-down item leaves it.
+             st.win.CURSOR(1);
+             st.scr.set_cursor(5, 5);
+             shell::OPEN_ERROR(st, {"LOAD", 7}, "open error", "RADIO.QB6");
+         },
+         retry, 0, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(c.run_to_the_wait(), platform::ScriptExhausted);
+        const int width = static_cast<int>(c.prompt.size());
+        ASSERT_EQ(platform::row_text(term.shown, c.row, c.col - width, width), c.prompt) << "not that wait";
+        EXPECT_TRUE(term.shown.cursor_visible);
+        EXPECT_EQ(term.shown.cursor_row, c.row);
+        EXPECT_EQ(term.shown.cursor_col, c.col);
+    }
+}
+
+}  // namespace
