@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
+#include "app/startup.h"
+#include "core/session.h"
 #include "platform/machine.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/system_clock.h"
-#include "shell/errors.h"
-#include "shell/program.h"
-#include "shell/startup.h"
-#include "shell/state.h"
+#include "screens/startup_screens.h"
+#include "ui/errors.h"
+#include "ui/ui.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -19,14 +21,15 @@ int main(int argc, char** argv) {
         platform::NcursesTerminal terminal;
         platform::SystemClock clock;
         platform::Machine machine(terminal, clock);
-        const bool color = shell::color_wanted(terminal.color(), arguments);
+        const bool color = app::color_wanted(terminal.color(), arguments);
         // The black and white schemes keep to the terminal's own colours.
         if (!color) terminal.use_monochrome();
-        shell::State st(machine, color);
-        shell::Outcome outcome = shell::run_program(st, arguments);
+        ui::Ui ui(machine, color);
+        core::Session session(&machine);
+        app::Outcome outcome = app::run_program(ui, session, arguments);
         // The usage box and a fault report stay on the terminal after the end.
-        if (outcome.ending == shell::Ending::Usage) terminal.keep_on_exit(machine.screen, shell::USAGE_LAST_ROW);
-        if (outcome.ending == shell::Ending::Fault) terminal.keep_on_exit(machine.screen, shell::REPORT_ROW);
+        if (outcome.ending == app::Ending::Usage) terminal.keep_on_exit(machine.screen, screens::USAGE_LAST_ROW);
+        if (outcome.ending == app::Ending::Fault) terminal.keep_on_exit(machine.screen, ui::REPORT_ROW);
         terminal.restore();
         return outcome.status;
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "link/serial.h"
+#include "core/serial.h"
 #include "platform/machine.h"
 
 namespace {
@@ -56,12 +56,12 @@ void receive_timeout(benchmark::State& state, platform::Machine* machine) {
     grantpt(master);
     unlockpt(master);
     setenv("QBT610_COM1", ptsname(master), 1);
-    lnk::SerialPort port(machine);
+    core::SerialPort port(machine);
     if (port.TP_OPEN(1, "", "", 300, 8, "N", 1) != 0) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    const double timeout_ms = static_cast<double>(platform::ticks_to_ms(lnk::timeout_ticks(1)));
+    const double timeout_ms = static_cast<double>(platform::ticks_to_ms(core::timeout_ticks(1)));
     double worst = 0, total_over = 0, total_cpu = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();

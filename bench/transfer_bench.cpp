@@ -18,17 +18,18 @@
 #include <string_view>
 #include <vector>
 
-#include "link/protocol.h"
-#include "link/radio.h"
-#include "link/transfer.h"
+#include "core/protocol.h"
+#include "core/session.h"
+#include "core/transfer.h"
 #include "platform/headless.h"
-#include "shell/port.h"
-#include "shell/state.h"
+#include "screens/port.h"
+#include "screens/radio.h"
 #include "tests/app/emulator_process.h"
+#include "ui/ui.h"
 
 namespace {
 
-namespace p = lnk::protocol;
+namespace p = core::protocol;
 
 constexpr int ANSWER_MS = 20;  // the emulator's time before it answers
 constexpr double CHAR_MS = 10.0 * 1000.0 / p::BAUD;
@@ -39,9 +40,9 @@ double send_line_ms() {
     const double request = CHAR_MS + ANSWER_MS + CHAR_MS;  // 0x01, then ACK
     const double block = p::BLOCK_SIZE * CHAR_MS + ANSWER_MS + CHAR_MS;
     const double closing = 2 * CHAR_MS;  // the closing byte and the checksum
-    return request + p::BLOCK_COUNT * block + closing + (1 + p::BLOCK_COUNT) * lnk::PAUSE_MS;
+    return request + p::BLOCK_COUNT * block + closing + (1 + p::BLOCK_COUNT) * core::PAUSE_MS;
 }
-double receive_line_ms() { return CHAR_MS + ANSWER_MS + (1 + model::IMAGE_SIZE) * CHAR_MS; }
+double receive_line_ms() { return CHAR_MS + ANSWER_MS + (1 + core::IMAGE_SIZE) * CHAR_MS; }
 
 std::int64_t now_ms() {
     using namespace std::chrono;
@@ -128,16 +129,17 @@ void transfer(benchmark::State& state, int choice, double line_ms) {
         Console console;
         platform::Machine machine(console, console);
         console.machine = &machine;
-        shell::State st(machine, true);
-        st.settings.PC_COM = 1;
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        if (shell::open_port(st) != 0) return state.SkipWithError("cannot open the emulator's line");
+        ui::Ui ui(machine, true);
+        core::Session session(&machine);
+        session.settings.PC_COM = 1;
+        session.MAP = core::DEFAULT_IMAGE(session.run);
+        if (core::open_port(session) != 0) return state.SkipWithError("cannot open the emulator's line");
 
         double wall = 0, cpu = 0;
         for (auto _ : state) {
             console.started_ms = console.ended_ms = -1;
-            st.RCHOICE = choice;
-            lnk::RADIO(st);
+            session.RCHOICE = choice;
+            screens::RADIO(ui, session);
             if (console.box != BOXES[3]) return state.SkipWithError(("ended with " + console.box).c_str());
             const double ms = static_cast<double>(console.ended_ms - console.started_ms);
             state.SetIterationTime(ms / 1000.0);

@@ -90,7 +90,7 @@ void Headless::wait(int timeout_ms, std::span<const int> fds, std::vector<InputE
     mono_ += std::max(timeout_ms, 0);
     if (script_.empty() && fds.empty()) {
         idle_ms_ += std::max(timeout_ms, 0);
-        if (idle_ms_ > idle_limit_ms) throw ScriptExhausted();
+        if (idle_ms_ > idle_limit_ms) script_end();
     }
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,11 +11,11 @@
 
 namespace platform {
 
-// Thrown when a wait with no end in sight finds the script used up, so a
-// test never hangs on a screen it did not expect.
-struct ScriptExhausted : std::runtime_error {
-    ScriptExhausted() : std::runtime_error("headless script exhausted") {}
-};
+// What the headless terminal throws, by default, when a wait with no end in
+// sight finds the script used up, so a test never hangs on a screen it did
+// not expect. It is no std::exception: the program's fault handling, which
+// takes those, lets it through to the test.
+struct ScriptExhausted {};
 
 class Headless : public Terminal, public Clock {
 public:
@@ -43,8 +43,10 @@ public:
     std::vector<std::pair<int, int>> tones;  // (hz, ms)
     TextBuffer shown;                        // the buffer as last flushed
 
-    // Idle fake time after which a wait on an empty script gives up.
+    // Idle fake time after which a wait on an empty script ends the run:
+    // script_end is called, and it must not return.
     std::int64_t idle_limit_ms = 10 * 60 * 1000;
+    std::function<void()> script_end = [] { throw ScriptExhausted{}; };
 
     // Terminal
     bool color() const override { return color_; }

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "radio_fixture.h"
-#include "shell/keys.h"
+#include "ui/keys.h"
 
 namespace {
 
 using apptest::shown;
-using shell::key::DOWN;
-using shell::key::ENTER;
-using shell::key::ESC;
-using shell::key::UP;
+using ui::key::DOWN;
+using ui::key::ENTER;
+using ui::key::ESC;
+using ui::key::UP;
 
 constexpr int BAND = 3;
 constexpr int ITEM_ROW[] = {0, 9, 10, 11};  // by item number
@@ -27,11 +27,11 @@ protected:
     }
 
     void set_band(bool vhf, bool ehm) {
-        st.run.VHF = vhf;
-        st.run.EHM = ehm;
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        st.MAP(model::B_TOT) = 99;
-        for (int n = model::B_NAME; n <= 128; ++n) st.MAP(n) = static_cast<std::uint8_t>('A' + n % 26);
+        session.run.VHF = vhf;
+        session.run.EHM = ehm;
+        session.MAP = core::DEFAULT_IMAGE(session.run);
+        session.MAP(core::B_TOT) = 99;
+        for (int n = core::B_NAME; n <= 128; ++n) session.MAP(n) = static_cast<std::uint8_t>('A' + n % 26);
     }
     // Keys for the question: scripted late, so the beep before it is over
     // and the question stands, and is shown, when they come.
@@ -66,12 +66,12 @@ TEST_F(Band, MenuOpensOnTheCurrentBandAndPickingItAsksNothing) {
         {true, true, 1, {'8'}},
         {true, true, 1, {ENTER}},
     };
-    const std::uint8_t enhanced = shell::parse_color({}, st.schemes.NORMAL).enhanced;
+    const std::uint8_t enhanced = ui::parse_color({}, ui.schemes.NORMAL).enhanced;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "VHF " << c.vhf << " EHM " << c.ehm << " key " << c.keys[0]);
         set_band(c.vhf, c.ehm);
-        const model::Image map = st.MAP;
-        const model::RunSettings run = st.run;
+        const core::Image map = session.MAP;
+        const core::RunSettings run = session.run;
         term.frames.clear();
         term.tones.clear();
         term.keys(c.keys);
@@ -85,9 +85,9 @@ TEST_F(Band, MenuOpensOnTheCurrentBandAndPickingItAsksNothing) {
         EXPECT_EQ(platform::row_text(menu, 10, 40, 11), "UHF 400-512");
         EXPECT_EQ(platform::row_text(menu, 11, 40, 11), "800 850-870");
         EXPECT_TRUE(term.tones.empty());
-        EXPECT_EQ(st.MAP, map);
-        EXPECT_EQ(st.run, run);
-        EXPECT_EQ(st.HELPIDX, "~BAND");
+        EXPECT_EQ(session.MAP, map);
+        EXPECT_EQ(session.run, run);
+        EXPECT_EQ(ui.HELPIDX, "~BAND");
         EXPECT_TRUE(term.script_done());
         expect_screen_back();
     }
@@ -106,8 +106,8 @@ TEST_F(Band, QuestionDependsOnSavedAndOnlyYesGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "saved " << c.saved << " key " << c.answer[0]);
         set_band(false, false);
-        st.SAVED = c.saved;
-        const model::Image map = st.MAP;
+        session.SAVED = c.saved;
+        const core::Image map = session.MAP;
         term.frames.clear();
         term.tones.clear();
         term.keys({UP, ENTER});
@@ -117,12 +117,12 @@ TEST_F(Band, QuestionDependsOnSavedAndOnlyYesGoesOn) {
         const std::string line8 = c.saved ? "Are you Sure?!?" : "Change Band anyway:";
         EXPECT_TRUE(seen(7, 45, line7));
         EXPECT_TRUE(seen(8, 45, line8 + " N"));  // the field, one blank after the text, preset N
-        EXPECT_EQ(st.HELPIDX, c.saved ? "~BAND CONFIRM" : "~NOT SAVED");
+        EXPECT_EQ(ui.HELPIDX, c.saved ? "~BAND CONFIRM" : "~NOT SAVED");
         EXPECT_EQ(term.tones, beep());
-        EXPECT_EQ(st.run.VHF, c.changes);
-        EXPECT_EQ(st.MAP != map, c.changes);
-        EXPECT_EQ(st.SAVED, c.saved);
-        EXPECT_EQ(st.scr.color, shell::parse_color({}, st.schemes.NORMAL));
+        EXPECT_EQ(session.run.VHF, c.changes);
+        EXPECT_EQ(session.MAP != map, c.changes);
+        EXPECT_EQ(session.SAVED, c.saved);
+        EXPECT_EQ(ui.scr.color, ui::parse_color({}, ui.schemes.NORMAL));
         EXPECT_TRUE(term.script_done());
         expect_screen_back();
     }
@@ -134,40 +134,40 @@ TEST_F(Band, ChangeRewritesTheBandBytesAndKeepsTheRest) {
         const char* name;
         bool vhf, ehm;  // the band before
         std::function<void(platform::Headless&)> pick;
-        model::Band to;
+        core::Band to;
         std::uint8_t r_high, r_low;
     };
     const Case cases[] = {
-        {"UHF to VHF", false, false, [](platform::Headless& t) { t.keys({UP, ENTER}); }, model::Band::VHF, 10, 0},
-        {"VHF to UHF", true, false, [](platform::Headless& t) { t.keys({DOWN, ENTER}); }, model::Band::UHF, 4, 136},
-        {"UHF to 800 by a click", false, false, [](platform::Headless& t) { t.click(11, 50); }, model::Band::B800, 8, 0},
-        {"800 to VHF by a click", false, true, [](platform::Headless& t) { t.click(9, 40); }, model::Band::VHF, 10, 0},
+        {"UHF to VHF", false, false, [](platform::Headless& t) { t.keys({UP, ENTER}); }, core::Band::VHF, 10, 0},
+        {"VHF to UHF", true, false, [](platform::Headless& t) { t.keys({DOWN, ENTER}); }, core::Band::UHF, 4, 136},
+        {"UHF to 800 by a click", false, false, [](platform::Headless& t) { t.click(11, 50); }, core::Band::B800, 8, 0},
+        {"800 to VHF by a click", false, true, [](platform::Headless& t) { t.click(9, 40); }, core::Band::VHF, 10, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         set_band(c.vhf, c.ehm);
         // Bits the band code does not own stay as they are.
-        st.MAP(model::B_FLAGS_B) = static_cast<std::uint8_t>(st.MAP(model::B_FLAGS_B) | 0xE4);
-        st.MAP(model::B_CHECKSUM) = 0x33;
-        const model::Image was = st.MAP;
+        session.MAP(core::B_FLAGS_B) = static_cast<std::uint8_t>(session.MAP(core::B_FLAGS_B) | 0xE4);
+        session.MAP(core::B_CHECKSUM) = 0x33;
+        const core::Image was = session.MAP;
         c.pick(term);
         term.keys({'Y', ENTER});
         radio(BAND);
 
-        EXPECT_EQ(model::band_of(st.run), c.to);
-        EXPECT_EQ(st.run.FIRST_IF, 45);
-        EXPECT_FALSE(st.run.SPLINTER);
-        EXPECT_EQ(st.MAP(3), c.r_high);
-        EXPECT_EQ(st.MAP(4), c.r_low);
-        const int code = c.to == model::Band::VHF ? 1 : c.to == model::Band::B800 ? 2 : 0;
-        EXPECT_EQ(st.MAP(model::B_FLAGS_B), (was(model::B_FLAGS_B) & ~3) | code);
-        model::Image expected = was;
-        model::BAND_DEFAULTS(expected, c.to, st.run);
-        EXPECT_EQ(st.MAP, expected);
-        EXPECT_EQ(st.MAP(model::B_TOT), 99);
-        for (int n = model::B_NAME; n <= 128; ++n) EXPECT_EQ(st.MAP(n), was(n)) << "byte " << n;
-        EXPECT_EQ(st.MAP(model::B_CHECKSUM), 0x33);  // not refreshed until the next Send or Save
-        EXPECT_TRUE(st.SAVED);
+        EXPECT_EQ(core::band_of(session.run), c.to);
+        EXPECT_EQ(session.run.FIRST_IF, 45);
+        EXPECT_FALSE(session.run.SPLINTER);
+        EXPECT_EQ(session.MAP(3), c.r_high);
+        EXPECT_EQ(session.MAP(4), c.r_low);
+        const int code = c.to == core::Band::VHF ? 1 : c.to == core::Band::B800 ? 2 : 0;
+        EXPECT_EQ(session.MAP(core::B_FLAGS_B), (was(core::B_FLAGS_B) & ~3) | code);
+        core::Image expected = was;
+        core::BAND_DEFAULTS(expected, c.to, session.run);
+        EXPECT_EQ(session.MAP, expected);
+        EXPECT_EQ(session.MAP(core::B_TOT), 99);
+        for (int n = core::B_NAME; n <= 128; ++n) EXPECT_EQ(session.MAP(n), was(n)) << "byte " << n;
+        EXPECT_EQ(session.MAP(core::B_CHECKSUM), 0x33);  // not refreshed until the next Send or Save
+        EXPECT_TRUE(session.SAVED);
         EXPECT_TRUE(term.script_done());
         expect_screen_back();
     }
@@ -180,7 +180,7 @@ TEST_F(Band, VhfRecordsAreTheDefaultsOfTheTable) {
     const std::uint8_t record[] = {125, 122, 160, 162, 0, 1};
     for (int k = 1; k <= 14; ++k)
         for (int b = 1; b <= 6; ++b)
-            EXPECT_EQ(st.MAP(model::record_byte(k, b)), record[b - 1]) << "record " << k << " byte " << b;
+            EXPECT_EQ(session.MAP(core::record_byte(k, b)), record[b - 1]) << "record " << k << " byte " << b;
 }
 
 }  // namespace

@@ -3,17 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding.h"
 #include "fixture.h"
-#include "model/data.h"
-#include "model/encoding.h"
-#include "shell/keys.h"
+#include "screens/data.h"
+#include "screens/title_bar.h"
+#include "ui/keys.h"
 
 namespace {
 
-namespace key = shell::key;
+namespace key = ui::key;
 using apptest::App;
-using model::Band;
-using model::record_byte;
+using core::Band;
+using core::record_byte;
 
 enum Edition { STANDARD, KALVORIN, WQZ };
 
@@ -26,26 +27,26 @@ protected:
     }
 
     void band(Band b, bool splinter = false) {
-        model::set_band(st.run, b);
-        st.run.SPLINTER = splinter;
-        st.MAP = model::DEFAULT_IMAGE(st.run);
+        core::set_band(session.run, b);
+        session.run.SPLINTER = splinter;
+        session.MAP = core::DEFAULT_IMAGE(session.run);
     }
     void edition(Edition e) {
-        st.settings.PC_KALVORI = e == KALVORIN;
-        st.settings.PC_WQZ = e == WQZ;
+        session.settings.PC_KALVORI = e == KALVORIN;
+        session.settings.PC_WQZ = e == WQZ;
     }
     void run() {
-        st.DCHOICE = 1;
-        model::DATA(st);
+        session.DCHOICE = 1;
+        screens::DATA(ui, session);
     }
     // Runs until the editor waits for a key the script no longer has: the
     // screen is then what the user sees at that wait.
     void run_to_wait() {
-        st.win.PAINT(st.title());  // over whatever an earlier abandoned run left
-        st.DCHOICE = 1;
-        EXPECT_THROW(model::DATA(st), platform::ScriptExhausted);
+        ui.win.PAINT(screens::title_bar(ui, session));  // over whatever an earlier abandoned run left
+        session.DCHOICE = 1;
+        EXPECT_THROW(screens::DATA(ui, session), platform::ScriptExhausted);
     }
-    model::Channel channel(int k) const { return *model::DECODE_CHANNEL(st.MAP, st.run, k); }
+    core::Channel channel(int k) const { return *core::DECODE_CHANNEL(session.MAP, session.run, k); }
     // The 12 cells of the field at (r, c) carry the highlight, the next one not.
     void expect_highlight(int r, int c, int attribute) {
         for (int i = 0; i < 12; ++i) EXPECT_EQ(attr(r, c + i), attribute) << "row " << r << " col " << c + i;
@@ -73,17 +74,17 @@ protected:
 
 TEST_F(Channels, LeavingAtOnceChangesNothingAndRepaintsTheBackdrop) {
     // Codes above 39 would be masked by any write-back.
-    st.MAP(record_byte(1, 5)) = 45;
-    st.MAP(record_byte(1, 7)) = 45;
+    session.MAP(record_byte(1, 5)) = 45;
+    session.MAP(record_byte(1, 7)) = 45;
     edition(WQZ);
-    const model::Image before = st.MAP;
+    const core::Image before = session.MAP;
     for (const bool saved : {true, false}) {
         for (const std::vector<int>& keys : {std::vector<int>{key::ESC}, std::vector<int>{key::F1, key::ESC}}) {
-            st.SAVED = saved;
+            session.SAVED = saved;
             term.keys(keys);
             run();
-            EXPECT_EQ(st.MAP, before);
-            EXPECT_EQ(st.SAVED, saved);
+            EXPECT_EQ(session.MAP, before);
+            EXPECT_EQ(session.SAVED, saved);
         }
     }
     std::string backdrop;
@@ -111,7 +112,7 @@ TEST_F(Channels, OpensOnChannelOneWithTheEditionsFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row11);
         edition(c.edition);
-        st.settings.PC_MULT = c.multi;
+        session.settings.PC_MULT = c.multi;
         run_to_wait();
         EXPECT_EQ(row(8, 22, 1), platform::cp437("╔"));
         EXPECT_EQ(row(14, 57, 1), platform::cp437("╝"));
@@ -122,7 +123,7 @@ TEST_F(Channels, OpensOnChannelOneWithTheEditionsFields) {
         EXPECT_EQ(row(10, 40, 12), c.row10);
         EXPECT_EQ(row(11, 40, 12), c.row11);
         EXPECT_EQ(row(12, 40, 12), c.row12);
-        EXPECT_EQ(st.HELPIDX, c.help);
+        EXPECT_EQ(ui.HELPIDX, c.help);
         EXPECT_EQ(row(24), c.status);
         expect_highlight(11, 25, 62);
         EXPECT_EQ(attr(12, 25), 0x1F);  // the window colour, bright white on blue
@@ -139,19 +140,19 @@ TEST_F(Channels, AnyKeyWritesTheShownChannelBack) {
     // encode tone byte is the WQZ edition's only.
     for (const Edition e : {STANDARD, KALVORIN, WQZ}) {
         SCOPED_TRACE(e);
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        st.MAP(record_byte(1, 5)) = 45;
-        st.MAP(record_byte(1, 6)) = 63;
-        st.MAP(record_byte(1, 7)) = 45;
-        model::Image expected = st.MAP;
+        session.MAP = core::DEFAULT_IMAGE(session.run);
+        session.MAP(record_byte(1, 5)) = 45;
+        session.MAP(record_byte(1, 6)) = 63;
+        session.MAP(record_byte(1, 7)) = 45;
+        core::Image expected = session.MAP;
         expected(record_byte(1, 5)) = 13;
         expected(record_byte(1, 6)) = 31;
         if (e == WQZ) expected(record_byte(1, 7)) = 13;
         edition(e);
         term.keys({key::RIGHT, key::ESC});
         run();
-        EXPECT_EQ(st.MAP, expected);
-        EXPECT_FALSE(st.SAVED);  // the image changed
+        EXPECT_EQ(session.MAP, expected);
+        EXPECT_FALSE(session.SAVED);  // the image changed
     }
 }
 
@@ -175,8 +176,8 @@ TEST_F(Channels, FrequenciesOutsideTheBandsRangeAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.receive ? " receive" : " transmit"));
         band(c.band);
-        st.SAVED = true;
-        const model::Channel old = channel(1);
+        session.SAVED = true;
+        const core::Channel old = channel(1);
         if (c.receive) term.key(key::DOWN);
         term.key(key::ENTER);
         term.text(c.typed);
@@ -184,11 +185,11 @@ TEST_F(Channels, FrequenciesOutsideTheBandsRangeAreRefused) {
         // Accepted, the editor waits for its next key; refused, the field stays open.
         run_to_wait();
         EXPECT_EQ(row(24, 0, 48) == single_status, c.accepted) << row(24);
-        const model::Channel now = channel(1);
+        const core::Channel now = channel(1);
         const double want = c.accepted ? std::stod(c.typed) : (c.receive ? old.RX_FREQ : old.TX_FREQ);
         EXPECT_NEAR(c.receive ? now.RX_FREQ : now.TX_FREQ, want, 1e-6);
         EXPECT_NEAR(c.receive ? now.TX_FREQ : now.RX_FREQ, c.receive ? old.TX_FREQ : old.RX_FREQ, 1e-6);
-        EXPECT_EQ(st.SAVED, !c.accepted);
+        EXPECT_EQ(session.SAVED, !c.accepted);
     }
 }
 
@@ -216,14 +217,14 @@ TEST_F(Channels, ATypedFrequencyIsMovedDownOntoTheStep) {
 TEST_F(Channels, AcceptingTheShownSixPointTwoFiveKilohertzValueKeepsTheChannel) {
     // 155.03125 shows as 155.0312; taken as shown it must not go a step down.
     band(Band::VHF, true);
-    model::Channel ch = channel(1);
+    core::Channel ch = channel(1);
     ch.TX_FREQ = 155.03125;
-    ASSERT_EQ(model::ENCODE_CHANNEL(st.MAP, st.run, 1, ch, false), model::EncodeResult::OK);
+    ASSERT_EQ(core::ENCODE_CHANNEL(session.MAP, session.run, 1, ch, false), core::EncodeResult::OK);
     term.keys({key::ENTER, key::ENTER});
     run_to_wait();
     EXPECT_EQ(row(11, 25, 12), "Tx: 155.0312");
     EXPECT_NEAR(channel(1).TX_FREQ, 155.03125, 1e-9);
-    EXPECT_FALSE(st.SAVED);
+    EXPECT_FALSE(session.SAVED);
 }
 
 TEST_F(Channels, ADigitOpensTheHighlightedFieldAsItsFirstKey) {
@@ -236,25 +237,25 @@ TEST_F(Channels, ADigitOpensTheHighlightedFieldAsItsFirstKey) {
     EXPECT_EQ(pc.screen.cursor_row, 12);
 
     // Keys typed in one burst with the digit all reach the field.
-    st.MAP = model::DEFAULT_IMAGE(st.run);
+    session.MAP = core::DEFAULT_IMAGE(session.run);
     term.key(key::DOWN);
     term.key('1');
     for (const int k : std::vector<int>{'5', '0', '.', '5', key::ENTER}) term.key(k, -2);
     run_to_wait();
     EXPECT_EQ(row(12, 25, 12), "Rx: 150.5000");
     EXPECT_NEAR(channel(1).RX_FREQ, 150.5, 1e-9);
-    EXPECT_FALSE(st.SAVED);
+    EXPECT_FALSE(session.SAVED);
 }
 
 const std::pair<int, int> WARNING_BEEP{1000, static_cast<int>(platform::ticks_to_ms(5))};
 
 TEST_F(Channels, AToneThatMatchesNothingBeepsAndOffersTheList) {
-    st.MAP(record_byte(1, 5)) = 5;  // " 77.0"
+    session.MAP(record_byte(1, 5)) = 5;  // " 77.0"
     term.key(key::RIGHT);
     entry("67");
     run_to_wait();
     EXPECT_EQ(term.tones, (std::vector<std::pair<int, int>>{WARNING_BEEP}));
-    EXPECT_EQ(st.HELPIDX, "~WRONG TONE");
+    EXPECT_EQ(ui.HELPIDX, "~WRONG TONE");
     EXPECT_EQ(row(13, 54, 1), platform::cp437("╔"));
     EXPECT_EQ(row(13, 56, 7), " Tones ");
     EXPECT_EQ(row(14, 64, 1), platform::cp437("▲"));
@@ -315,19 +316,19 @@ TEST_F(Channels, TheToneListGivesTheChosenEntryOrNoToneOnEsc) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        st.MAP(record_byte(1, 5)) = 5;
-        st.MAP(record_byte(1, 6)) = 20;  // "127.3", clear of every pick
-        st.SAVED = true;
+        session.MAP = core::DEFAULT_IMAGE(session.run);
+        session.MAP(record_byte(1, 5)) = 5;
+        session.MAP(record_byte(1, 6)) = 20;  // "127.3", clear of every pick
+        session.SAVED = true;
         term.key(key::RIGHT);
         entry("67");
         c.pick(term, term.monotonic_ms() + 10'000);
         run_to_wait();
-        EXPECT_EQ(st.MAP(record_byte(1, 5)), c.code);
-        EXPECT_EQ(row(11, 47, 5), model::CTCSS[static_cast<std::size_t>(c.code)]);
-        EXPECT_EQ(st.HELPIDX, "~FREQUENCIES");
+        EXPECT_EQ(session.MAP(record_byte(1, 5)), c.code);
+        EXPECT_EQ(row(11, 47, 5), core::CTCSS[static_cast<std::size_t>(c.code)]);
+        EXPECT_EQ(ui.HELPIDX, "~FREQUENCIES");
         EXPECT_EQ(row(14, 54, 4), platform::cp437("═══╝"));  // the window's frame again
-        EXPECT_FALSE(st.SAVED);
+        EXPECT_FALSE(session.SAVED);
     }
 }
 
@@ -338,8 +339,8 @@ TEST_F(Channels, NoReceiveToneIsRefusedInEveryEdition) {
         SCOPED_TRACE(e);
         edition(e);
         auto script = [&] {
-            st.MAP = model::DEFAULT_IMAGE(st.run);
-            st.MAP(record_byte(1, 6)) = 5;  // " 77.0"
+            session.MAP = core::DEFAULT_IMAGE(session.run);
+            session.MAP(record_byte(1, 6)) = 5;  // " 77.0"
             term.tones.clear();
             term.keys({key::DOWN, key::RIGHT});
             entry("0.0");
@@ -355,7 +356,7 @@ TEST_F(Channels, NoReceiveToneIsRefusedInEveryEdition) {
         script();
         term.key(key::ESC);  // dismisses the box
         run_to_wait();
-        EXPECT_EQ(st.MAP(record_byte(1, 6)), 1);
+        EXPECT_EQ(session.MAP(record_byte(1, 6)), 1);
         EXPECT_EQ(row(12, 47, 5), " 67.0");
         EXPECT_EQ(row(16, 69, 1), platform::cp437("▒"));  // the area is back
     }
@@ -385,10 +386,10 @@ TEST_F(Channels, EqualDecodeAndEncodeTonesAreReportedAndKept) {
         SCOPED_TRACE(c.lines[0]);
         edition(c.edition);
         auto script = [&] {
-            st.MAP = model::DEFAULT_IMAGE(st.run);
-            st.MAP(record_byte(1, 5)) = 5;
-            st.MAP(record_byte(1, 6)) = 9;
-            st.SAVED = true;
+            session.MAP = core::DEFAULT_IMAGE(session.run);
+            session.MAP(record_byte(1, 5)) = 5;
+            session.MAP(record_byte(1, 6)) = 9;
+            session.SAVED = true;
             term.keys(c.receive ? std::vector<int>{key::DOWN, key::RIGHT} : std::vector<int>{key::RIGHT});
             entry(c.receive ? "77.0" : "88.5");
         };
@@ -401,9 +402,9 @@ TEST_F(Channels, EqualDecodeAndEncodeTonesAreReportedAndKept) {
         script();
         term.key(key::ESC);  // the key that closes the box does not undo the entry
         run_to_wait();
-        EXPECT_EQ(st.MAP(record_byte(1, 5)), c.receive ? 5 : 9);
-        EXPECT_EQ(st.MAP(record_byte(1, 6)), c.receive ? 5 : 9);
-        EXPECT_FALSE(st.SAVED);
+        EXPECT_EQ(session.MAP(record_byte(1, 5)), c.receive ? 5 : 9);
+        EXPECT_EQ(session.MAP(record_byte(1, 6)), c.receive ? 5 : 9);
+        EXPECT_FALSE(session.SAVED);
     }
 }
 
@@ -411,11 +412,11 @@ TEST_F(Channels, AnAbandonedEntryLeavesTheDataSaved) {
     for (const std::vector<int>& keys : {std::vector<int>{key::ENTER, key::ESC, key::ESC},
                                          std::vector<int>{key::RIGHT, key::ENTER, key::ESC, key::ESC},
                                          std::vector<int>{key::RIGHT, key::ENTER, '7', key::ESC, key::ESC}}) {
-        const model::Image before = st.MAP;
+        const core::Image before = session.MAP;
         term.keys(keys);
         run();
-        EXPECT_TRUE(st.SAVED);
-        EXPECT_EQ(st.MAP, before);
+        EXPECT_TRUE(session.SAVED);
+        EXPECT_EQ(session.MAP, before);
         EXPECT_TRUE(term.tones.empty());
     }
 }
@@ -436,7 +437,7 @@ TEST_F(Channels, PagingStepsThroughTheFourteenChannelsOnlyWithTheOption) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        st.settings.PC_MULT = c.multi;
+        session.settings.PC_MULT = c.multi;
         term.keys(c.keys);
         run_to_wait();
         EXPECT_EQ(row(9, 25, 10), c.shown);
@@ -448,8 +449,8 @@ TEST_F(Channels, PagingStepsThroughTheFourteenChannelsOnlyWithTheOption) {
 
 TEST_F(Channels, PgDnEndingAnEntryStoresItInTheChannelItWasTypedFor) {
     band(Band::VHF);
-    st.settings.PC_MULT = 1;
-    const model::Image before = st.MAP;
+    session.settings.PC_MULT = 1;
+    const core::Image before = session.MAP;
     term.keys({key::PGUP, key::PGUP, key::PGUP, key::PGUP, key::ENTER});
     term.text("150.0000");
     term.key(key::PGDN);
@@ -459,7 +460,7 @@ TEST_F(Channels, PgDnEndingAnEntryStoresItInTheChannelItWasTypedFor) {
     EXPECT_NEAR(channel(5).TX_FREQ, 150.0, 1e-9);
     for (int k = 1; k <= 14; ++k) {
         if (k == 5) continue;
-        for (int b = 1; b <= 8; ++b) EXPECT_EQ(st.MAP(record_byte(k, b)), before(record_byte(k, b))) << k;
+        for (int b = 1; b <= 8; ++b) EXPECT_EQ(session.MAP(record_byte(k, b)), before(record_byte(k, b))) << k;
     }
 }
 
@@ -495,10 +496,10 @@ TEST_F(Channels, TheArrowsMoveTheHighlightByEdition) {
 }
 
 TEST_F(Channels, DataWithoutAStepShowsAsterisksAndRefusesEntries) {
-    st.MAP(3) = 0;
-    st.MAP(4) = 0;
-    st.MAP(record_byte(1, 6)) = 45;
-    const model::Image before = st.MAP;
+    session.MAP(3) = 0;
+    session.MAP(4) = 0;
+    session.MAP(record_byte(1, 6)) = 45;
+    const core::Image before = session.MAP;
     for (const std::vector<int>& keys : {std::vector<int>{key::ENTER}, std::vector<int>{key::DOWN, '1'},
                                          std::vector<int>{key::RIGHT, key::ENTER}}) {
         term.keys(keys);
@@ -508,8 +509,8 @@ TEST_F(Channels, DataWithoutAStepShowsAsterisksAndRefusesEntries) {
         EXPECT_EQ(row(12, 40, 12), "Decode 100.0");
         EXPECT_EQ(row(24), "        This data has no channel step: change the band to edit channels         ");
         EXPECT_FALSE(pc.screen.cursor_visible);  // no field opened
-        EXPECT_EQ(st.MAP, before);
-        EXPECT_TRUE(st.SAVED);
+        EXPECT_EQ(session.MAP, before);
+        EXPECT_TRUE(session.SAVED);
     }
 }
 
@@ -517,15 +518,15 @@ TEST_F(Channels, AFrequencyTheWordCannotHoldIsNotStored) {
     // With R = 65535 the 12.8 MHz reference gives a step so small that 150 MHz
     // needs more steps than a word holds.
     band(Band::VHF);
-    st.MAP(3) = 255;
-    st.MAP(4) = 255;
-    const model::Image before = st.MAP;
-    const std::string shown = "Tx: " + model::freq_text(channel(1).TX_FREQ);
+    session.MAP(3) = 255;
+    session.MAP(4) = 255;
+    const core::Image before = session.MAP;
+    const std::string shown = "Tx: " + core::freq_text(channel(1).TX_FREQ);
     term.key(key::ENTER);
     term.text("150.0000");
     term.key(key::ENTER);
     run_to_wait();
-    EXPECT_EQ(st.MAP, before);
+    EXPECT_EQ(session.MAP, before);
     EXPECT_EQ(row(11, 25, 12), shown);  // what the image holds, not what was typed
     EXPECT_EQ(row(24), "      Transmit frequency does not fit this data's channel step: not stored      ");
 }

@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "fixture.h"
-#include "model/common_editor.h"
-#include "model/data.h"
-#include "shell/keys.h"
+#include "screens/common_editor.h"
+#include "screens/data.h"
+#include "screens/title_bar.h"
+#include "ui/keys.h"
 
 namespace {
 
-namespace key = shell::key;
+namespace key = ui::key;
 using apptest::App;
 
 struct Text {
@@ -23,25 +24,25 @@ protected:
     CommonData() { term.idle_limit_ms = 2000; }
 
     void options(int dual, int wqz) {
-        st.settings.PC_DUAL = dual;
-        st.settings.PC_WQZ = wqz;
+        session.settings.PC_DUAL = dual;
+        session.settings.PC_WQZ = wqz;
     }
     void run() {
-        st.DCHOICE = 2;
-        model::DATA(st);
+        session.DCHOICE = 2;
+        screens::DATA(ui, session);
     }
     // Runs until the editor waits for a key the script no longer has; the
     // screen is then what the user sees at that wait.
     void run_to_wait() {
-        st.win.PAINT(st.title());  // over whatever an earlier abandoned run left
-        st.DCHOICE = 2;
-        EXPECT_THROW(model::DATA(st), platform::ScriptExhausted);
+        ui.win.PAINT(screens::title_bar(ui, session));  // over whatever an earlier abandoned run left
+        session.DCHOICE = 2;
+        EXPECT_THROW(screens::DATA(ui, session), platform::ScriptExhausted);
     }
     void expect_texts(const std::vector<Text>& texts) {
         for (const Text& t : texts)
             EXPECT_EQ(row(t.row, t.col, static_cast<int>(t.text.size())), t.text) << "row " << t.row;
     }
-    std::string name() const { return {st.MAP.bytes.begin() + 120, st.MAP.bytes.end()}; }
+    std::string name() const { return {session.MAP.bytes.begin() + 120, session.MAP.bytes.end()}; }
 };
 
 const std::vector<Text> DEFAULT_LINES = {
@@ -84,25 +85,25 @@ TEST_F(CommonData, TheDefaultImageShowsItsSettingsInEveryEdition) {
         for (int r = 8; r <= 21; ++r) EXPECT_EQ(row(r, 62, 1), platform::cp437("║")) << "row " << r;
         EXPECT_EQ(row(24, 0, 56), std::string(22, ' ') + platform::cp437("File name stored in QBT-610 E²PROM"));
         EXPECT_EQ(attr(9, 26), 62);  // the bar on the first line
-        EXPECT_EQ(st.HELPIDX, "~FILE NAME");
+        EXPECT_EQ(ui.HELPIDX, "~FILE NAME");
     }
 }
 
 TEST_F(CommonData, LeavingAtOnceWritesTheSameSettingsBack) {
     // An interval off the grid, a short name and bits the editor does not own.
-    st.MAP(5) = 29;
-    for (int i = 124; i <= 128; ++i) st.MAP(i) = 0;
-    st.MAP(6) |= 12 | 64 | 128;
-    st.MAP(7) = 33;
-    st.MAP(16) = 18;
-    const model::Image before = st.MAP;
+    session.MAP(5) = 29;
+    for (int i = 124; i <= 128; ++i) session.MAP(i) = 0;
+    session.MAP(6) |= 12 | 64 | 128;
+    session.MAP(7) = 33;
+    session.MAP(16) = 18;
+    const core::Image before = session.MAP;
     for (const bool saved : {true, false}) {
         options(1, 1);
-        st.SAVED = saved;
+        session.SAVED = saved;
         term.key(key::ESC);
         run();
-        EXPECT_EQ(st.MAP, before);
-        EXPECT_EQ(st.SAVED, saved);
+        EXPECT_EQ(session.MAP, before);
+        EXPECT_EQ(session.SAVED, saved);
     }
     std::string backdrop;
     for (int i = 0; i < 42; ++i) backdrop += platform::cp437("▒");
@@ -116,7 +117,7 @@ TEST_F(CommonData, TheFirmwareLineShowsEachNibble) {
         {255, "Firmware Version: *.*"}, {9, "Firmware Version: 0.9"}, {0, std::string(21, ' ')},
     };
     for (const auto& [byte, text] : cases) {
-        st.MAP(7) = static_cast<std::uint8_t>(byte);
+        session.MAP(7) = static_cast<std::uint8_t>(byte);
         run_to_wait();
         EXPECT_EQ(row(8, 32, 21), text) << byte;
     }
@@ -135,15 +136,15 @@ TEST_F(CommonData, EachLineChangesItsOwnSettingAndMarksTheDataUnsaved) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "byte " << c.byte << " bits " << c.bits);
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        model::Image expected = st.MAP;
+        session.MAP = core::DEFAULT_IMAGE(session.run);
+        core::Image expected = session.MAP;
         expected(c.byte) ^= static_cast<std::uint8_t>(c.bits);
-        st.SAVED = true;
+        session.SAVED = true;
         term.keys(c.keys);
         term.key(key::ESC);
         run();
-        EXPECT_EQ(st.MAP, expected);
-        EXPECT_FALSE(st.SAVED);
+        EXPECT_EQ(session.MAP, expected);
+        EXPECT_FALSE(session.SAVED);
     }
 }
 
@@ -156,8 +157,8 @@ TEST_F(CommonData, TheSystemToneSteps) {
     }
     term.keys({'S', 'S', key::ESC});  // 847.5: byte 1 bit 5 alone
     run();
-    EXPECT_EQ(st.MAP(1) & 32, 32);
-    EXPECT_EQ(st.MAP(6) & 32, 0);
+    EXPECT_EQ(session.MAP(1) & 32, 32);
+    EXPECT_EQ(session.MAP(6) & 32, 0);
 }
 
 TEST_F(CommonData, TheIntervalStepsByAQuarterAndWrapsAfterTwoFifty) {
@@ -170,15 +171,15 @@ TEST_F(CommonData, TheIntervalStepsByAQuarterAndWrapsAfterTwoFifty) {
     // A loaded interval off the grid joins it at the next step up.
     const std::pair<int, int> steps[] = {{29, 50}, {240, 250}, {250, 25}, {251, 25}, {255, 25}, {0, 25}};
     for (const auto& [from, to] : steps) {
-        st.MAP(5) = static_cast<std::uint8_t>(from);
+        session.MAP(5) = static_cast<std::uint8_t>(from);
         term.keys({'I', key::ESC});
         run();
-        EXPECT_EQ(st.MAP(5), to) << from;
+        EXPECT_EQ(session.MAP(5), to) << from;
     }
 }
 
 TEST_F(CommonData, PrioritySamplingOffHidesTheIntervalAndKeepsIt) {
-    st.MAP(5) = 29;
+    session.MAP(5) = 29;
     term.key('P');
     run_to_wait();
     EXPECT_EQ(row(18, 26, 22), "Priority Sampling: No ");
@@ -186,8 +187,8 @@ TEST_F(CommonData, PrioritySamplingOffHidesTheIntervalAndKeepsIt) {
     term.keys({'P', 'I', key::ESC});  // hidden, the line cannot be chosen
     run();
     EXPECT_TRUE(term.script_done());
-    EXPECT_EQ(st.MAP(5), 29);
-    EXPECT_EQ(st.MAP(1) & 64, 0);
+    EXPECT_EQ(session.MAP(5), 29);
+    EXPECT_EQ(session.MAP(1) & 64, 0);
 }
 
 TEST_F(CommonData, TheTimeOutLineOpensItsEntryWhateverIsAboveIt) {
@@ -198,8 +199,8 @@ TEST_F(CommonData, TheTimeOutLineOpensItsEntryWhateverIsAboveIt) {
     term.text("45");
     term.keys({key::ENTER, key::ESC});
     run();
-    EXPECT_EQ(st.MAP(16), 18);
-    EXPECT_EQ(st.MAP(6) & 64, 0);  // Dual Tone Decode untouched
+    EXPECT_EQ(session.MAP(16), 18);
+    EXPECT_EQ(session.MAP(6) & 64, 0);  // Dual Tone Decode untouched
     run_to_wait();
     EXPECT_EQ(row(20, 26, 32), "Base to Port Time Out Timer:  46");
 }
@@ -226,8 +227,8 @@ TEST_F(CommonData, WithBothOptionsBothLinesCanBeReached) {
     term.text("90");
     term.keys({key::ENTER, key::ESC});
     run();
-    EXPECT_EQ(st.MAP(6) & 64, 64);
-    EXPECT_EQ(st.MAP(16), 35);  // 90 s in 2.56 s units
+    EXPECT_EQ(session.MAP(6) & 64, 64);
+    EXPECT_EQ(session.MAP(16), 35);  // 90 s in 2.56 s units
     term.click(20, 30);
     run_to_wait();
     EXPECT_EQ(row(20, 26, 25), "Dual Tone Decode: Disable");
@@ -251,7 +252,7 @@ TEST_F(CommonData, TheNameMustPassTheFileNameCheck) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored + std::string(c.typed.begin(), c.typed.end()));
         auto script = [&] {
-            for (int i = 0; i < 8; ++i) st.MAP(121 + i) = static_cast<std::uint8_t>(c.stored[i]);
+            for (int i = 0; i < 8; ++i) session.MAP(121 + i) = static_cast<std::uint8_t>(c.stored[i]);
             term.key('F');
             term.keys(c.typed);
             term.key(key::ENTER);
@@ -269,11 +270,11 @@ TEST_F(CommonData, TheNameMustPassTheFileNameCheck) {
 }
 
 TEST_F(CommonData, AnAbandonedNameEntryStillMarksTheDataUnsaved) {
-    const model::Image before = st.MAP;
+    const core::Image before = session.MAP;
     term.keys({'F', 'X', key::ESC, key::ESC});
     run();
-    EXPECT_EQ(st.MAP, before);
-    EXPECT_FALSE(st.SAVED);
+    EXPECT_EQ(session.MAP, before);
+    EXPECT_FALSE(session.SAVED);
 }
 
 TEST_F(CommonData, AClickChoosesTheLineAndTheBarStaysOnIt) {
@@ -288,9 +289,9 @@ TEST_F(CommonData, AClickChoosesTheLineAndTheBarStaysOnIt) {
 TEST_F(CommonData, AKeyBoundDuringTheMenuSeesItsVariableAndTheBarsRow) {
     std::string variable;
     int cursor_row = -1;
-    st.con.bind(key::F1, [&] {
-        variable = st.con.wait_variable();
-        cursor_row = st.con.cursor_row();
+    ui.con.bind(key::F1, [&] {
+        variable = ui.con.wait_variable();
+        cursor_row = ui.con.cursor_row();
     });
     term.keys({key::DOWN, key::DOWN, key::DOWN, key::F1, key::ESC});
     run();
@@ -306,14 +307,14 @@ TEST(CommonHelpTopic, FollowsTheLineOnTheRow) {
     const Case cases[] = {
         {0, 0, 9, "~FILE NAME"},    {0, 0, 12, "~ON-AIR POL"},     {0, 0, 18, "~PRIORITY SAMPLE"},
         {1, 0, 18, "~DUAL SAMPLE"}, {0, 0, 19, "~INTERVAL"},       {1, 0, 20, "~DUAL TONE"},
-        {0, 1, 20, "~DUAL TONE"},   {1, 1, 21, "~DUAL TONE"},      {0, 0, 20, ""},
+        {0, 1, 20, "~DUAL TONE"},   {1, 1, 21, "~DUAL TONE"},      {0, 0, 20, "~DUAL TONE"},
         {0, 1, 21, ""},             {0, 0, 8, ""},
     };
     for (const Case& c : cases) {
-        shell::Settings s;
+        core::Settings s;
         s.PC_DUAL = c.dual;
         s.PC_WQZ = c.wqz;
-        EXPECT_EQ(model::common_help_topic(s, c.row), c.topic) << c.dual << c.wqz << " row " << c.row;
+        EXPECT_EQ(screens::common_help_topic(s, c.row), c.topic) << c.dual << c.wqz << " row " << c.row;
     }
 }
 

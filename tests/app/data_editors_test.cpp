@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "fixture.h"
-#include "model/data.h"
-#include "shell/keys.h"
+#include "screens/data.h"
+#include "ui/keys.h"
 
 namespace {
 
-namespace key = shell::key;
-using model::record_byte;
+namespace key = ui::key;
+using core::record_byte;
 
 constexpr int CHANNELS = 1;
 constexpr int COMMON = 2;
@@ -22,16 +22,16 @@ protected:
 
     // Opens the editor on the default image, runs the keys and leaves it with Esc.
     void run(int editor, bool wqz, const std::vector<int>& keys,
-             const std::function<void(model::Image&)>& setup = nullptr) {
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        if (setup) setup(st.MAP);
-        st.settings.PC_WQZ = wqz;
-        st.SAVED = true;
+             const std::function<void(core::Image&)>& setup = nullptr) {
+        session.MAP = core::DEFAULT_IMAGE(session.run);
+        if (setup) setup(session.MAP);
+        session.settings.PC_WQZ = wqz;
+        session.SAVED = true;
         term.tones.clear();
         term.keys(keys);
         term.key(key::ESC);
-        st.DCHOICE = editor;
-        EXPECT_NO_THROW(model::DATA(st)) << "the editor waits for more keys";
+        session.DCHOICE = editor;
+        EXPECT_NO_THROW(screens::DATA(ui, session)) << "the editor waits for more keys";
     }
 };
 
@@ -71,8 +71,8 @@ TEST_F(DataEditors, EscAfterARestartLeavesTheFieldAsItOpened) {
         SCOPED_TRACE(c.field);
         run(c.editor, c.wqz, c.keys);
         EXPECT_TRUE(term.script_done());
-        EXPECT_EQ(st.MAP, model::DEFAULT_IMAGE(st.run));
-        EXPECT_EQ(st.SAVED, c.saved);
+        EXPECT_EQ(session.MAP, core::DEFAULT_IMAGE(session.run));
+        EXPECT_EQ(session.SAVED, c.saved);
         EXPECT_TRUE(term.tones.empty());
     }
 }
@@ -82,7 +82,7 @@ TEST_F(DataEditors, ACompletedEntryOrAChangedByteMakesTheDataUnsaved) {
         const char* what;
         int editor;
         std::vector<int> keys;
-        std::function<void(model::Image&)> setup;
+        std::function<void(core::Image&)> setup;
         bool changed;  // the image differs from the one the editor opened on
         bool saved;
     };
@@ -92,20 +92,20 @@ TEST_F(DataEditors, ACompletedEntryOrAChangedByteMakesTheDataUnsaved) {
         {"a tone accepted as it was", CHANNELS, {key::RIGHT, key::ENTER, key::ENTER}, nullptr, false, false},
         // Codes above 39 read by their low five bits, and the write-back stores them so.
         {"an arrow over a tone code above 39", CHANNELS, {key::RIGHT},
-         [](model::Image& m) { m(record_byte(1, 6)) = 45; }, true, false},
+         [](core::Image& m) { m(record_byte(1, 6)) = 45; }, true, false},
         {"an arrow over a clean record", CHANNELS, {key::RIGHT}, nullptr, false, true},
         // System tone 3 wins over byte 1's bit 5, which the write-back clears.
         {"leaving at once when byte 1 also claims system tone 2", COMMON, {},
-         [](model::Image& m) { m(model::B_FLAGS_A) |= 32; }, true, false},
+         [](core::Image& m) { m(core::B_FLAGS_A) |= 32; }, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        model::Image before = model::DEFAULT_IMAGE(st.run);
+        core::Image before = core::DEFAULT_IMAGE(session.run);
         if (c.setup) c.setup(before);
         run(c.editor, false, c.keys, c.setup);
         EXPECT_TRUE(term.script_done());
-        EXPECT_EQ(st.MAP != before, c.changed);
-        EXPECT_EQ(st.SAVED, c.saved);
+        EXPECT_EQ(session.MAP != before, c.changed);
+        EXPECT_EQ(session.SAVED, c.saved);
     }
 }
 

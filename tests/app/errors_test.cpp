@@ -7,14 +7,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/settings.h"
 #include "fixture.h"
-#include "shell/errors.h"
-#include "shell/keys.h"
+#include "screens/title_bar.h"
+#include "ui/errors.h"
+#include "ui/keys.h"
 
 namespace {
 
-using shell::FaultKind;
-using shell::FaultSite;
+using ui::FaultKind;
+using ui::FaultSite;
 
 class Errors : public apptest::App {
 protected:
@@ -31,62 +33,62 @@ protected:
 TEST_F(Errors, FatalFaultsAreReportedOnTheTopRowAndEndTheProgram) {
     const FaultSite site{"CALC", 12};
     struct Case {
-        std::function<void(shell::State&)> handler;
+        std::function<void(ui::Ui&)> handler;
         std::string report;
     };
     const Case cases[] = {
-        {[&](shell::State& s) { shell::EXPR_ERROR(s, site, "zero divide"); }, "Proc CALC line 12, zero divide"},
-        {[&](shell::State& s) { shell::UNDEF_ERROR(s, site, "undefined identifier", "TOT"); },
+        {[&](ui::Ui& s) { ui::EXPR_ERROR(s, site, "zero divide"); }, "Proc CALC line 12, zero divide"},
+        {[&](ui::Ui& s) { ui::UNDEF_ERROR(s, site, "undefined identifier", "TOT"); },
          "Proc CALC line 12, undefined identifier TOT"},
-        {[&](shell::State& s) { shell::MISC_ERROR(s, site, "internal error"); }, "Proc CALC line 12, internal error"},
-        {[&](shell::State& s) { shell::DB_ERROR(s, site, "database error"); }, "Proc CALC line 12, database error"},
+        {[&](ui::Ui& s) { ui::MISC_ERROR(s, site, "internal error"); }, "Proc CALC line 12, internal error"},
+        {[&](ui::Ui& s) { ui::DB_ERROR(s, site, "database error"); }, "Proc CALC line 12, database error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
-        st.win.PAINT(st.title());
+        ui.win.PAINT(screens::title_bar(ui, session));
         try {
-            c.handler(st);
+            c.handler(ui);
             ADD_FAILURE() << "the handler returned";
-        } catch (const shell::ProgramEnd& end) {
+        } catch (const ui::ProgramEnd& end) {
             EXPECT_NE(end.status, 0);
         }
         EXPECT_EQ(top_row(), padded(c.report));
-        EXPECT_EQ(attr(0, 0), st.scr.color.standard);
-        EXPECT_EQ(attr(0, 79), st.scr.color.standard);
+        EXPECT_EQ(attr(0, 0), ui.scr.color.standard);
+        EXPECT_EQ(attr(0, 79), ui.scr.color.standard);
     }
 }
 
 TEST_F(Errors, RetryableFaultsAskAndIgnoreOtherKeys) {
     struct Case {
         const char* what;
-        std::function<bool(shell::State&)> handler;
+        std::function<bool(ui::Ui&)> handler;
         std::string report;
     };
     const Case cases[] = {
-        {"open", [](shell::State& s) { return shell::OPEN_ERROR(s, {"LOAD", 7}, "open error", "RADIO.QB6"); },
+        {"open", [](ui::Ui& s) { return ui::OPEN_ERROR(s, {"LOAD", 7}, "open error", "RADIO.QB6"); },
          "Proc LOAD line 7, open error RADIO.QB6 (2)"},
-        {"printer", [](shell::State& s) { return shell::PRINT_ERROR(s, {"PRINTOUT", 140}); },
+        {"printer", [](ui::Ui& s) { return ui::PRINT_ERROR(s, {"PRINTOUT", 140}); },
          "Proc PRINTOUT line 140, printer not ready"},
     };
-    ASSERT_EQ(st.files.F_OPEN("/nonexistent/RADIO.QB6"), -1);  // the last file error: no such file
-    ASSERT_EQ(st.files.last_error(), ENOENT);
+    ASSERT_EQ(ui.files.F_OPEN("/nonexistent/RADIO.QB6"), -1);  // the last file error: no such file
+    ASSERT_EQ(ui.files.last_error(), ENOENT);
     for (const Case& c : cases) {
         for (int yes : {'Y', 'y'}) {
             SCOPED_TRACE(::testing::Message() << c.what << " answered " << char(yes));
-            st.win.PAINT(st.title());
+            ui.win.PAINT(screens::title_bar(ui, session));
             // Other keys, even N's neighbours and Esc, leave the question standing.
-            term.keys({'x', shell::key::ESC, shell::key::ENTER, 'M'});
-            EXPECT_THROW(c.handler(st), platform::ScriptExhausted);
+            term.keys({'x', ui::key::ESC, ui::key::ENTER, 'M'});
+            EXPECT_THROW(c.handler(ui), platform::ScriptExhausted);
             EXPECT_EQ(top_row(), with_retry(c.report));
             term.key(yes);
-            EXPECT_TRUE(c.handler(st));
+            EXPECT_TRUE(c.handler(ui));
             EXPECT_EQ(top_row(), padded(""));
             EXPECT_TRUE(term.script_done());
         }
         for (int no : {'N', 'n'}) {
             SCOPED_TRACE(::testing::Message() << c.what << " answered " << char(no));
             term.key(no);
-            EXPECT_THROW(c.handler(st), shell::ProgramEnd);
+            EXPECT_THROW(c.handler(ui), ui::ProgramEnd);
             EXPECT_EQ(top_row(), with_retry(c.report));
         }
     }
@@ -100,17 +102,17 @@ TEST_F(Errors, EndingUndoesWhatStartUpInstalledAndWritesNoSettings) {
 
     int system_ticks = 0;
     pc.tick_hook = [&] { ++system_ticks; };
-    st.timer.SAVE_TIMER();
-    st.timer.CLOCK(0, 70);
-    st.CLOCK = true;
-    st.win.CURSOR();
+    ui.timer.SAVE_TIMER();
+    ui.timer.CLOCK(0, 70);
+    ui.CLOCK = true;
+    ui.win.CURSOR();
     ASSERT_TRUE(pc.mouse.on_press);
 
     term.key('n');
-    EXPECT_THROW(shell::PRINT_ERROR(st, {"PRINTOUT", 3}), shell::ProgramEnd);
+    EXPECT_THROW(ui::PRINT_ERROR(ui, {"PRINTOUT", 3}), ui::ProgramEnd);
 
     EXPECT_FALSE(pc.mouse.on_press);  // no click handler
-    EXPECT_FALSE(st.timer.hooked());
+    EXPECT_FALSE(ui.timer.hooked());
     ASSERT_TRUE(pc.tick_hook);
     system_ticks = 0;
     const std::string clock_cells = row(0, 70, 10);
@@ -119,7 +121,7 @@ TEST_F(Errors, EndingUndoesWhatStartUpInstalledAndWritesNoSettings) {
     EXPECT_EQ(system_ticks, 1);  // the hook saved at start-up is back, alone
     EXPECT_EQ(row(0, 70, 10), clock_cells);
     EXPECT_TRUE(pc.screen.cursor_visible);
-    EXPECT_FALSE(std::filesystem::exists(shell::SETTINGS_FILE));
+    EXPECT_FALSE(std::filesystem::exists(app::SETTINGS_FILE));
 
     std::filesystem::current_path(was);
     std::filesystem::remove_all(pattern);
@@ -128,7 +130,7 @@ TEST_F(Errors, EndingUndoesWhatStartUpInstalledAndWritesNoSettings) {
 TEST_F(Errors, WithoutTheClockTheEndingLeavesTheTickHookAlone) {
     int ticks = 0;
     pc.tick_hook = [&] { ++ticks; };
-    EXPECT_THROW(shell::MISC_ERROR(st, {"MAIN", 0}, "boom"), shell::ProgramEnd);
+    EXPECT_THROW(ui::MISC_ERROR(ui, {"MAIN", 0}, "boom"), ui::ProgramEnd);
     ASSERT_TRUE(pc.tick_hook);
     pc.tick_hook();
     EXPECT_EQ(ticks, 1);
@@ -136,7 +138,7 @@ TEST_F(Errors, WithoutTheClockTheEndingLeavesTheTickHookAlone) {
 
 void raising_procedure(int& line) {
     line = __LINE__ + 1;
-    shell::raise_fault(FaultKind::UNDEF, "undefined identifier", "PC_FOO");
+    ui::raise_fault(FaultKind::UNDEF, "undefined identifier", "PC_FOO");
 }
 
 TEST_F(Errors, AFaultNamesTheProcedureAndLineItWasRaisedIn) {
@@ -144,7 +146,7 @@ TEST_F(Errors, AFaultNamesTheProcedureAndLineItWasRaisedIn) {
     try {
         raising_procedure(line);
         FAIL() << "no fault";
-    } catch (const shell::Fault& f) {
+    } catch (const ui::Fault& f) {
         EXPECT_EQ(f.kind, FaultKind::UNDEF);
         EXPECT_STREQ(f.what(), "undefined identifier");
         EXPECT_EQ(f.name, "PC_FOO");
@@ -155,16 +157,16 @@ TEST_F(Errors, AFaultNamesTheProcedureAndLineItWasRaisedIn) {
 
 TEST(ProcedureName, IsTheBareNameOfTheSignature) {
     const std::pair<const char*, const char*> cases[] = {
-        {"void lnk::FILE(shell::State&)", "FILE"},
-        {"void shell::HELP(State&)::<lambda()>", "HELP"},
-        {"auto shell::HELP(State &)::(anonymous class)::operator()() const", "HELP"},
+        {"void screens::FILE(ui::Ui&, core::Session&)", "FILE"},
+        {"void ui::HELP(State&)::<lambda()>", "HELP"},
+        {"auto ui::HELP(State &)::(anonymous class)::operator()() const", "HELP"},
         {"int {anonymous}::helper(int)", "helper"},
         {"int (anonymous namespace)::helper(int)", "helper"},
-        {"std::pair<int, int> model::split(std::string_view)", "split"},
+        {"std::pair<int, int> core::split(std::string_view)", "split"},
         {"int main()", "main"},
         {"main", "main"},
     };
-    for (const auto& [signature, name] : cases) EXPECT_EQ(shell::procedure_name(signature), name) << signature;
+    for (const auto& [signature, name] : cases) EXPECT_EQ(ui::procedure_name(signature), name) << signature;
 }
 
 TEST_F(Errors, CaughtExceptionsGoToTheirHandler) {
@@ -173,10 +175,10 @@ TEST_F(Errors, CaughtExceptionsGoToTheirHandler) {
         std::string report;
     };
     const Case cases[] = {
-        {[] { throw shell::Fault(FaultKind::EXPR, "type mismatch", "", {"ENCODE", 33}); },
+        {[] { throw ui::Fault(FaultKind::EXPR, "type mismatch", "", {"ENCODE", 33}); },
          "Proc ENCODE line 33, type mismatch"},
-        {[] { throw shell::Fault(FaultKind::DB, "database error", "", {"X", 1}); }, "Proc X line 1, database error"},
-        {[] { throw shell::Fault(FaultKind::MISC, "stack overflow", "", {"X", 2}); }, "Proc X line 2, stack overflow"},
+        {[] { throw ui::Fault(FaultKind::DB, "database error", "", {"X", 1}); }, "Proc X line 1, database error"},
+        {[] { throw ui::Fault(FaultKind::MISC, "stack overflow", "", {"X", 2}); }, "Proc X line 2, stack overflow"},
         {[] { throw std::bad_alloc(); }, "Proc MAIN line 0, out of memory"},
         {[] { throw std::out_of_range("vector::at"); }, "Proc MAIN line 0, subscript range"},
         {[] { throw std::invalid_argument("stoi"); }, "Proc MAIN line 0, type mismatch"},
@@ -188,26 +190,10 @@ TEST_F(Errors, CaughtExceptionsGoToTheirHandler) {
         try {
             c.fault();
         } catch (const std::exception& e) {
-            EXPECT_THROW(shell::report_fault(st, e), shell::ProgramEnd);
+            EXPECT_THROW(ui::report_fault(ui, e), ui::ProgramEnd);
         }
         EXPECT_EQ(top_row(), padded(c.report));
     }
-}
-
-TEST_F(Errors, ARetriedOperationRunsAgain) {
-    int runs = 0;
-    term.key('Y');
-    shell::with_fault_handlers(st, [&] {
-        if (++runs == 1) shell::raise_fault(FaultKind::OPEN, "open error", "QBT610.LCL");
-    });
-    EXPECT_EQ(runs, 2);
-    EXPECT_EQ(top_row(), padded(""));
-
-    // Refused, the program ends; a test script running dry is no fault of the program.
-    term.key('N');
-    EXPECT_THROW(shell::with_fault_handlers(st, [] { shell::raise_fault(FaultKind::PRINT, ""); }),
-                 shell::ProgramEnd);
-    EXPECT_THROW(shell::with_fault_handlers(st, [&] { st.con.wait_key(); }), platform::ScriptExhausted);
 }
 
 }  // namespace

@@ -17,27 +17,30 @@
 #include <thread>
 #include <vector>
 
+#include "app/program.h"
+#include "app/settings.h"
+#include "core/session.h"
 #include "env_at.h"
 #include "fixture.h"
-#include "link/files.h"
-#include "link/report.h"
-#include "model/data.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
+#include "program_setup.h"
 #include "scratch_dir.h"
-#include "shell/errors.h"
-#include "shell/help.h"
-#include "shell/keys.h"
-#include "shell/program.h"
-#include "shell/settings.h"
-#include "shell/state.h"
+#include "screens/data.h"
+#include "screens/files.h"
+#include "screens/report.h"
+#include "screens/title_bar.h"
 #include "tests/pty/pty_pair.h"
+#include "ui/errors.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
 
 namespace {
 
-namespace key = shell::key;
+namespace key = ui::key;
 using apptest::EnvAt;
 using apptest::ScratchDir;
 using Args = std::vector<std::string>;
@@ -68,9 +71,9 @@ protected:
     // Keys at fake times after now, so the timed waits of start-up run out first.
     void key_after(int ms, int code) { term.key(code, term.monotonic_ms() + ms); }
 
-    shell::Outcome run(const Args& args = {}) {
-        st = std::make_unique<shell::State>(pc, true);
-        return shell::run_program(*st, args);
+    app::Outcome run(const Args& args = {}) {
+        st = std::make_unique<apptest::Program>(pc, true);
+        return app::run_program(st->ui, st->session, args);
     }
     std::string row(int r, int col = 0, int width = platform::COLS) const {
         return platform::row_text(pc.screen, r, col, width);
@@ -83,7 +86,7 @@ protected:
     EnvAt com2{"QBT610_COM2", "/nonexistent/qbt610-com2"};
     BusyTerminal term;
     platform::Machine pc{term, term};
-    std::unique_ptr<shell::State> st;
+    std::unique_ptr<apptest::Program> st;
 };
 
 // ---------------------------------------------------------------- settings byte
@@ -107,19 +110,19 @@ TEST_F(WholeRun, EverySettingsByteStartsTheProgramAndComesBackAtQuit) {
         key_after(port != 1 ? 6'000 : 5'000, 'F');
         term.keys({'Q', key::ENTER});
 
-        ASSERT_EQ(run().ending, shell::Ending::Quit);
+        ASSERT_EQ(run().ending, app::Ending::Quit);
         EXPECT_TRUE(term.script_done());
-        EXPECT_EQ(st->settings.PC_COM, port);
-        EXPECT_EQ(st->port.is_open(1), port == 1);
+        EXPECT_EQ(st->session.settings.PC_COM, port);
+        EXPECT_EQ(st->session.port.is_open(1), port == 1);
         EXPECT_EQ(port_box, port == 1 ? "" : "Problem accessing com port # " + std::to_string(port));
 
         const bool kalvorin = (byte & 16) != 0;
-        EXPECT_EQ(st->settings.PC_KALVORI, kalvorin ? 1 : 0);
-        EXPECT_EQ(st->settings.PC_MULT, !kalvorin && (byte & 4) ? 1 : 0);
-        EXPECT_EQ(st->settings.PC_DUAL, !kalvorin && (byte & 8) ? 1 : 0);
-        EXPECT_EQ(st->settings.PC_WQZ, !kalvorin && (byte & 32) ? 1 : 0);
-        EXPECT_EQ(st->run.VHF, (byte & 64) != 0);
-        EXPECT_EQ(st->run.EHM, (byte & 128) != 0);
+        EXPECT_EQ(st->session.settings.PC_KALVORI, kalvorin ? 1 : 0);
+        EXPECT_EQ(st->session.settings.PC_MULT, !kalvorin && (byte & 4) ? 1 : 0);
+        EXPECT_EQ(st->session.settings.PC_DUAL, !kalvorin && (byte & 8) ? 1 : 0);
+        EXPECT_EQ(st->session.settings.PC_WQZ, !kalvorin && (byte & 32) ? 1 : 0);
+        EXPECT_EQ(st->session.run.VHF, (byte & 64) != 0);
+        EXPECT_EQ(st->session.run.EHM, (byte & 128) != 0);
         EXPECT_EQ(settings_byte(), kalvorin ? byte & ~(4 | 8 | 32) : byte);
     }
 }
@@ -150,23 +153,23 @@ TEST_F(OddFiles, ShortOnesAreRefusedAndAnyOthersLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir::write("ODD.QB6", c.bytes);
-        st.win.PAINT(st.title());
-        st.MAP = model::DEFAULT_IMAGE({});
-        st.SAVED = false;
-        const model::Image before = st.MAP;
+        ui.win.PAINT(screens::title_bar(ui, session));
+        session.MAP = core::DEFAULT_IMAGE({});
+        session.SAVED = false;
+        const core::Image before = session.MAP;
         term.text("ODD");
         term.keys({key::ENTER, 'Y', key::ENTER});  // the name, load anyway
-        st.MCHOICE = 1;
+        session.MCHOICE = 1;
         if (c.taken) {
-            lnk::FILE(st);
+            screens::FILE(ui, session);
             EXPECT_TRUE(term.script_done());
         } else {
             // The message waits for its key.
-            EXPECT_THROW(lnk::FILE(st), platform::ScriptExhausted);
+            EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
             EXPECT_EQ(row(24, 14, 48), "Problem reading file: ODD.QB6...Press any key...");
         }
-        EXPECT_EQ(st.SAVED, c.taken);
-        EXPECT_EQ(std::string(st.MAP.bytes.begin(), st.MAP.bytes.end()),
+        EXPECT_EQ(session.SAVED, c.taken);
+        EXPECT_EQ(std::string(session.MAP.bytes.begin(), session.MAP.bytes.end()),
                   c.taken ? c.bytes.substr(0, 128) : std::string(before.bytes.begin(), before.bytes.end()));
     }
 }
@@ -180,22 +183,22 @@ TEST_F(OddFiles, EditorsAndTheReportTakeAnyImage) {
     for (unsigned seed = 1; seed <= 24; ++seed) {
         SCOPED_TRACE(seed);
         const std::string bytes = random_bytes(128, seed);
-        std::copy(bytes.begin(), bytes.end(), st.MAP.bytes.begin());
-        st.settings.PC_MULT = static_cast<int>(seed & 1);
-        st.settings.PC_DUAL = static_cast<int>((seed >> 1) & 1);
-        model::BAND_FROM_IMAGE(st.MAP, st.run);
+        std::copy(bytes.begin(), bytes.end(), session.MAP.bytes.begin());
+        session.settings.PC_MULT = static_cast<int>(seed & 1);
+        session.settings.PC_DUAL = static_cast<int>((seed >> 1) & 1);
+        core::BAND_FROM_IMAGE(session.MAP, session.run);
         for (int editor : {1, 2}) {
-            st.win.PAINT(st.title());
+            ui.win.PAINT(screens::title_bar(ui, session));
             term.keys({key::ESC, key::ESC, key::ESC});
-            st.DCHOICE = editor;
+            session.DCHOICE = editor;
             try {
-                model::DATA(st);
+                screens::DATA(ui, session);
             } catch (const platform::ScriptExhausted&) {
                 // a box still waits: not a fault of reading the image
             }
         }
-        lnk::print_report(st, [](const shell::FaultSite&) { return false; });
-        EXPECT_EQ(st.printer_row, st.settings.PC_MULT ? 41 : 28);
+        screens::print_report(ui, session, [](const ui::FaultSite&) { return false; });
+        EXPECT_EQ(session.printer_row, session.settings.PC_MULT ? 41 : 28);
     }
 }
 
@@ -211,24 +214,24 @@ protected:
         term.idle_limit_ms = 2000;
     }
     void TearDown() override {
-        if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
+        if (ui.HELP_HANDL >= 0) ui.files.F_CLOSE(ui.HELP_HANDL);
     }
     void help_file(const std::string& bytes) {
-        if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
+        if (ui.HELP_HANDL >= 0) ui.files.F_CLOSE(ui.HELP_HANDL);
         ScratchDir::write("QBT610.HLP", bytes);
-        st.HELP_HANDL = st.files.F_OPEN("QBT610.HLP");
-        ASSERT_GE(st.HELP_HANDL, 0);
-        st.HELP = true;
+        ui.HELP_HANDL = ui.files.F_OPEN("QBT610.HLP");
+        ASSERT_GE(ui.HELP_HANDL, 0);
+        ui.HELP = true;
     }
     // The viewer on `topic` with keys, until the script runs dry; the real
     // time it took, in ms.
     std::int64_t show(const std::string& topic, const std::vector<int>& keys = {}) {
-        st.win.PAINT(st.title());
-        st.HELPIDX = topic;
+        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.HELPIDX = topic;
         term.keys(keys);
         const auto t0 = std::chrono::steady_clock::now();
         try {
-            shell::HELP(st);
+            ui::HELP(ui);
         } catch (const platform::ScriptExhausted&) {
             // the window stays up, waiting for Esc
         }
@@ -255,7 +258,7 @@ TEST_F(OddHelp, AMegabyteFileShowsItsLastTopicOrNothing) {
     EXPECT_EQ(text(2), "second" + std::string(35, ' '));
     EXPECT_EQ(row(16, 37, 7), platform::cp437("╡ Esc ╞"));
 
-    const platform::TextBuffer before = (st.win.PAINT(st.title()), pc.screen);
+    const platform::TextBuffer before = (ui.win.PAINT(screens::title_bar(ui, session)), pc.screen);
     EXPECT_LT(show("~MISSING"), 5000);
     EXPECT_EQ(pc.screen.cells, before.cells) << "nothing shown";
 }
@@ -309,13 +312,13 @@ TEST_F(WholeRun, ASettingsFileWithoutAByteStillRuns) {
         key_after(10'000, key::ENTER);  // the port box, whatever port the byte gave
         key_after(20'000, 'F');
         term.keys({'Q', key::ENTER});
-        ASSERT_EQ(run().ending, shell::Ending::Quit);
+        ASSERT_EQ(run().ending, app::Ending::Quit);
         EXPECT_TRUE(term.script_done());
         EXPECT_EQ(message, c.message);
         if (c.message) {
             EXPECT_TRUE(std::filesystem::is_directory("QBT610.LCL")) << "left as it was";
         } else {
-            EXPECT_EQ(settings_byte(), shell::settings_byte(st->settings, st->run.VHF, st->run.EHM));
+            EXPECT_EQ(settings_byte(), app::settings_byte(st->session.settings, st->session.run.VHF, st->session.run.EHM));
         }
     }
 }
@@ -378,8 +381,8 @@ protected:
 
 TEST_F(PrinterGone, AnsweringNEndsTheRunWithoutWritingTheSettings) {
     term.key('n');
-    const shell::Outcome outcome = run({"-m+"});  // a quit would write 1 + 4
-    EXPECT_EQ(outcome.ending, shell::Ending::Fault);
+    const app::Outcome outcome = run({"-m+"});  // a quit would write 1 + 4
+    EXPECT_EQ(outcome.ending, app::Ending::Fault);
     EXPECT_NE(row(0).find(", printer not ready"), std::string::npos) << platform::utf8_of(row(0));
     EXPECT_EQ(row(0, 65, 12), "Retry? (Y/N)");
     EXPECT_EQ(settings_byte(), 1);
@@ -395,7 +398,7 @@ TEST_F(PrinterGone, ARetryWithTheReaderBackPrintsTheWholeReport) {
         // The queue comes back while the fault asks.
         if (second < 0 && row(0, 65, 12) == "Retry? (Y/N)") second = ::open("PRN", O_RDONLY | O_NONBLOCK);
     };
-    ASSERT_EQ(run().ending, shell::Ending::Quit);
+    ASSERT_EQ(run().ending, app::Ending::Quit);
     ASSERT_GE(second, 0);
     std::string got;
     char buf[4096];
@@ -405,7 +408,7 @@ TEST_F(PrinterGone, ARetryWithTheReaderBackPrintsTheWholeReport) {
     EXPECT_TRUE(got.starts_with("\r\n\r\n\r\n\r\n\r\n     " + platform::cp437("╔"))) << got.substr(0, 20);
     EXPECT_TRUE(got.ends_with("\r\n \f"));
     EXPECT_NE(got.find("QBT-610 UHF"), std::string::npos);
-    EXPECT_EQ(st->printer_row, 28);
+    EXPECT_EQ(st->session.printer_row, 28);
 }
 
 }  // namespace

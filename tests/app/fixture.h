@@ -5,22 +5,23 @@
 
 #include <string>
 
-#include "model/image.h"
+#include "core/image.h"
+#include "core/session.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "program_setup.h"
-#include "shell/state.h"
+#include "ui/ui.h"
 
 namespace apptest {
 
 template <class Terminal>
 class AppOn : public ::testing::Test {
 protected:
-    explicit AppOn(bool color = true, bool mouse = true) : term(color, mouse), pc(term, term), st(pc, color) {}
+    explicit AppOn(bool color = true, bool mouse = true) : term(color, mouse), pc(term, term), ui(pc, color), session(&pc) {}
 
     void SetUp() override {
-        as_after_startup(st);
+        as_after_startup(ui, session);
     }
 
     // Row r as CP437 bytes, or a part of it.
@@ -35,7 +36,8 @@ protected:
 
     Terminal term;
     platform::Machine pc;
-    shell::State st;
+    ui::Ui ui;
+    core::Session session;
 };
 
 class App : public AppOn<platform::Headless> {

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "fixture.h"
-#include "shell/help.h"
-#include "shell/keys.h"
+#include "screens/common_editor.h"
+#include "screens/title_bar.h"
+#include "ui/help.h"
+#include "ui/keys.h"
 
 namespace {
 
-namespace key = shell::key;
+namespace key = ui::key;
 using platform::cp437;
 
 // The help viewer on the whole program, with a help file written for the test.
@@ -26,7 +28,7 @@ protected:
         term.idle_limit_ms = 2000;  // a wait on a dry script gives up soon (fake time)
     }
     void TearDown() override {
-        if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
+        if (ui.HELP_HANDL >= 0) ui.files.F_CLOSE(ui.HELP_HANDL);
         std::filesystem::remove_all(dir_);
     }
 
@@ -39,9 +41,9 @@ protected:
             if (i + 1 < lines.size() || last_line_end) out << "\r\n";
         }
         out.close();
-        st.HELP_HANDL = st.files.F_OPEN(path);
-        ASSERT_GE(st.HELP_HANDL, 0);
-        st.HELP = true;
+        ui.HELP_HANDL = ui.files.F_OPEN(path);
+        ASSERT_GE(ui.HELP_HANDL, 0);
+        ui.HELP = true;
     }
 
     // A file holding the topic `key` of n numbered lines, between two others.
@@ -50,11 +52,11 @@ protected:
         for (int i = 1; i <= n; ++i) lines.push_back("Line " + std::to_string(i));
         lines.insert(lines.end(), {"~LAST", "nor this one", "~"});
         help_file(lines);
-        st.HELPIDX = key;
+        ui.HELPIDX = key;
     }
 
     // Runs the viewer until the script runs dry: its window stays on screen.
-    void open_until_dry() { EXPECT_THROW(shell::HELP(st), platform::ScriptExhausted); }
+    void open_until_dry() { EXPECT_THROW(ui::HELP(ui), platform::ScriptExhausted); }
 
     // Text row k (from 1) of the window.
     std::string text(int k) { return row(8 + k, 20, 41); }
@@ -118,13 +120,13 @@ TEST_F(Help, LongTopicsScrollByKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "n=" << c.n << " after " << c.keys.size() << " keys, first " << c.first);
-        st.win.PAINT(st.title());
+        ui.win.PAINT(screens::title_bar(ui, session));
         topic_file("~LONG", c.n);
         term.keys(c.keys);
         open_until_dry();
         for (int k = 1; k <= 7; ++k) EXPECT_EQ(text(k), padded("Line " + std::to_string(c.first + k - 1)));
         EXPECT_EQ(thumb_row(), c.thumb);
-        st.files.F_CLOSE(st.HELP_HANDL);
+        ui.files.F_CLOSE(ui.HELP_HANDL);
     }
     EXPECT_EQ(row(16, 18, 45), cp437("╚═══════════════╡ ↑  ↓  Esc ╞═══════════════╝"));
     EXPECT_EQ(attr(16, 36), 0x5E);
@@ -147,13 +149,13 @@ TEST_F(Help, HoldingTheDownArrowKeepsScrolling) {
     EXPECT_EQ(thumb_row(), 9);
     // A click on "Esc" on the edge closes.
     term.click(16, 43);
-    EXPECT_NO_THROW(shell::HELP(st));
+    EXPECT_NO_THROW(ui::HELP(ui));
     EXPECT_TRUE(term.script_done());
 }
 
 TEST_F(Help, TheFirstOccurrenceOfTheKeyAnywhereIsTheTopic) {
     help_file({"~BAND CONFIRM", "Confirm the band", "~BAND", "Choose a band", "~"});
-    st.HELPIDX = "~BAND";
+    ui.HELPIDX = "~BAND";
     open_until_dry();
     EXPECT_EQ(text(1), padded("Confirm the band"));
     EXPECT_EQ(text(2), padded(""));
@@ -161,7 +163,7 @@ TEST_F(Help, TheFirstOccurrenceOfTheKeyAnywhereIsTheTopic) {
 
 TEST_F(Help, CapitalsCount) {
     help_file({"~band", "small letters", "~BAND", "capitals", "~"});
-    st.HELPIDX = "~BAND";
+    ui.HELPIDX = "~BAND";
     open_until_dry();
     EXPECT_EQ(text(1), padded("capitals"));
 }
@@ -169,22 +171,22 @@ TEST_F(Help, CapitalsCount) {
 TEST_F(Help, ALastTopicEndsAtTheEndOfTheFile) {
     for (bool last_line_end : {true, false}) {
         SCOPED_TRACE(last_line_end ? "with a line end" : "without a line end");
-        st.win.PAINT(st.title());
+        ui.win.PAINT(screens::title_bar(ui, session));
         help_file({"~OTHER", "x", "~END", "first", "", "third"}, last_line_end);
-        st.HELPIDX = "~END";
+        ui.HELPIDX = "~END";
         open_until_dry();
         EXPECT_EQ(text(1), padded("first"));
         EXPECT_EQ(text(2), padded(""));
         EXPECT_EQ(text(3), padded("third"));
         EXPECT_EQ(text(4), padded(""));
         EXPECT_EQ(row(16, 37, 7), cp437("╡ Esc ╞"));  // three lines: the short view
-        st.files.F_CLOSE(st.HELP_HANDL);
+        ui.files.F_CLOSE(ui.HELP_HANDL);
     }
 }
 
 TEST_F(Help, ATopicWithNoLinesShowsAnEmptyWindow) {
     help_file({"~EMPTY", "~NEXT", "text", "~"});
-    st.HELPIDX = "~EMPTY";
+    ui.HELPIDX = "~EMPTY";
     open_until_dry();
     for (int k = 1; k <= 7; ++k) EXPECT_EQ(text(k), padded("")) << k;
     EXPECT_EQ(row(16, 37, 7), cp437("╡ Esc ╞"));
@@ -194,17 +196,17 @@ TEST_F(Help, LongLinesAreCutAtTheWindowEdge) {
     const std::string sixty(60, 'W');
     for (int n : {1, 8}) {
         SCOPED_TRACE(n);
-        st.win.PAINT(st.title());
+        ui.win.PAINT(screens::title_bar(ui, session));
         std::vector<std::string> lines{"~WIDE", sixty};
         for (int i = 2; i <= n; ++i) lines.push_back("short");
         lines.push_back("~");
         help_file(lines);
-        st.HELPIDX = "~WIDE";
+        ui.HELPIDX = "~WIDE";
         open_until_dry();
         EXPECT_EQ(text(1), std::string(41, 'W'));
         EXPECT_EQ(row(9, 61, 1), " ");
         EXPECT_EQ(row(9, 62, 1), cp437(n > 7 ? "▓" : "║"));
-        st.files.F_CLOSE(st.HELP_HANDL);
+        ui.files.F_CLOSE(ui.HELP_HANDL);
     }
 }
 
@@ -224,16 +226,16 @@ TEST_F(Help, NothingIsShownWithoutATopic) {
         SCOPED_TRACE(c.what);
         help_file({"~QUIT", "Leave the program", "~"});
         if (!c.open) {
-            st.files.F_CLOSE(st.HELP_HANDL);
-            st.HELP_HANDL = -1;
+            ui.files.F_CLOSE(ui.HELP_HANDL);
+            ui.HELP_HANDL = -1;
         }
-        st.HELP = c.help;
-        st.HELPIDX = c.key;
+        ui.HELP = c.help;
+        ui.HELPIDX = c.key;
         const platform::TextBuffer before = pc.screen;
-        shell::HELP(st);  // returns at once: the script is empty
+        ui::HELP(ui);  // returns at once: the script is empty
         EXPECT_EQ(pc.screen.cells, before.cells);
-        if (st.HELP_HANDL >= 0) st.files.F_CLOSE(st.HELP_HANDL);
-        st.HELP_HANDL = -1;
+        if (ui.HELP_HANDL >= 0) ui.files.F_CLOSE(ui.HELP_HANDL);
+        ui.HELP_HANDL = -1;
     }
 }
 
@@ -252,16 +254,16 @@ TEST_F(Help, ClosingPutsEverythingBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         topic_file("~T", c.lines);
-        shell::bind_help(st);
-        st.mouse.MT_CLEAR();
-        st.mouse.MT_SET(65, platform::BUTTON_LEFT, 3, 4, 5, 6);
-        st.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-        const auto zones = st.mouse.zones();
-        st.color(&shell::Schemes::SPECIAL1);
-        const native::ColorSet colour = st.scr.color;
-        if (c.cursor) st.win.CURSOR(1); else st.win.CURSOR();
-        st.scr.set_cursor(3, 4);
-        st.scr.say(12, 30, "under the window");
+        ui::bind_help(ui);
+        ui.mouse.MT_CLEAR();
+        ui.mouse.MT_SET(65, platform::BUTTON_LEFT, 3, 4, 5, 6);
+        ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
+        const auto zones = ui.mouse.zones();
+        ui.color(&ui::Schemes::SPECIAL1);
+        const native::ColorSet colour = ui.scr.color;
+        if (c.cursor) ui.win.CURSOR(1); else ui.win.CURSOR();
+        ui.scr.set_cursor(3, 4);
+        ui.scr.say(12, 30, "under the window");
         const platform::TextBuffer before = pc.screen;
         const int hide_level = pc.mouse.hide_level;
 
@@ -269,30 +271,30 @@ TEST_F(Help, ClosingPutsEverythingBack) {
         term.keys({key::DOWN, key::F1});
         term.click(0, 75);
         term.key(key::ESC);
-        shell::HELP(st);
+        ui::HELP(ui);
         EXPECT_TRUE(term.script_done());
 
         EXPECT_EQ(pc.screen.cells, before.cells);
         EXPECT_EQ(pc.screen.cursor_row, 3);
         EXPECT_EQ(pc.screen.cursor_col, 4);
         EXPECT_EQ(pc.screen.cursor_visible, c.cursor);
-        EXPECT_EQ(st.win.cursor_on, c.cursor);
-        EXPECT_EQ(st.scr.color, colour);
-        EXPECT_EQ(st.mouse.zones(), zones);
+        EXPECT_EQ(ui.win.cursor_on, c.cursor);
+        EXPECT_EQ(ui.scr.color, colour);
+        EXPECT_EQ(ui.mouse.zones(), zones);
         EXPECT_EQ(pc.mouse.hide_level, hide_level);
-        EXPECT_TRUE(st.con.bound(key::F1));
-        EXPECT_EQ(st.HELPIDX, "~T");
-        st.files.F_CLOSE(st.HELP_HANDL);
+        EXPECT_TRUE(ui.con.bound(key::F1));
+        EXPECT_EQ(ui.HELPIDX, "~T");
+        ui.files.F_CLOSE(ui.HELP_HANDL);
     }
 }
 
 TEST_F(Help, F1IsUnboundWhileTheViewerIsOpen) {
     topic_file("~T", 3);
-    shell::bind_help(st);
+    ui::bind_help(ui);
     open_until_dry();
-    EXPECT_FALSE(st.con.bound(key::F1));
+    EXPECT_FALSE(ui.con.bound(key::F1));
     // Only the viewer's own zones are in force.
-    const std::vector<native::HotZone> zones = st.mouse.zones();
+    const std::vector<native::HotZone> zones = ui.mouse.zones();
     ASSERT_EQ(zones.size(), 3u);
     EXPECT_EQ(zones[0], (native::HotZone{key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79}));
     EXPECT_EQ(zones[1], (native::HotZone{key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78}));
@@ -305,10 +307,10 @@ TEST_F(Help, ARightClickAnywhereCloses) {
         topic_file("~T", lines);
         const platform::TextBuffer before = pc.screen;
         term.click(20, 5, platform::BUTTON_RIGHT);
-        shell::HELP(st);
+        ui::HELP(ui);
         EXPECT_TRUE(term.script_done());
         EXPECT_EQ(pc.screen.cells, before.cells);
-        st.files.F_CLOSE(st.HELP_HANDL);
+        ui.files.F_CLOSE(ui.HELP_HANDL);
     }
 }
 
@@ -325,15 +327,17 @@ protected:
         }
         lines.push_back("~");
         help_file(lines);
-        shell::bind_help(st);
+        ui::bind_help(ui);
     }
+    // The common data editor's topic rule, as the editor keeps it while it runs.
+    ui::TopicOfWait topics{ui, screens::common_data_topics(ui, session.settings)};
     // Opens the menu with the bar on `line` and presses F1.
     void press_f1_on(int line, const char* variable) {
-        shell::bind_help(st);
-        for (int r = 9; r <= 20; ++r) st.con.prompt(r, 26, "Line " + std::to_string(r));
+        ui::bind_help(ui);
+        for (int r = 9; r <= 20; ++r) ui.con.prompt(r, 26, "Line " + std::to_string(r));
         int choice = line;
         term.key(key::F1);
-        EXPECT_THROW(st.con.menu_to(choice, variable), platform::ScriptExhausted);
+        EXPECT_THROW(ui.con.menu_to(choice, variable), platform::ScriptExhausted);
     }
 };
 
@@ -354,36 +358,36 @@ TEST_F(CommonDataHelp, TheHighlightedRowChoosesTheTopic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.variable << " line " << c.line << " dual " << c.dual);
-        st.settings.PC_DUAL = c.dual;
-        st.HELPIDX = "~NONE";
+        session.settings.PC_DUAL = c.dual;
+        ui.HELPIDX = "~NONE";
         press_f1_on(c.line, c.variable);
-        EXPECT_EQ(st.HELPIDX, c.topic);
+        EXPECT_EQ(ui.HELPIDX, c.topic);
         EXPECT_EQ(text(1), padded(std::string("About ") + (c.topic + 1)));
     }
 }
 
 TEST_F(CommonDataHelp, TheTopicStaysAfterTheViewerCloses) {
-    for (int r = 9; r <= 20; ++r) st.con.prompt(r, 26, "Line " + std::to_string(r));
+    for (int r = 9; r <= 20; ++r) ui.con.prompt(r, 26, "Line " + std::to_string(r));
     int choice = 2;
     term.keys({key::F1, key::ESC, key::ESC});
-    EXPECT_EQ(st.con.menu_to(choice, "COMCHOICE"), 0);
-    EXPECT_EQ(st.HELPIDX, "~MOBILE COR");
-    EXPECT_TRUE(st.con.bound(key::F1));
+    EXPECT_EQ(ui.con.menu_to(choice, "COMCHOICE"), 0);
+    EXPECT_EQ(ui.HELPIDX, "~MOBILE COR");
+    EXPECT_TRUE(ui.con.bound(key::F1));
     // Later, in the name field, F1 shows the same topic.
-    shell::Value name(std::string("QUORVEX "));
+    ui::Value name(std::string("QUORVEX "));
     term.key(key::F1);
-    EXPECT_THROW(st.con.get(9, 37, name, "FILE", "@!"), platform::ScriptExhausted);
+    EXPECT_THROW(ui.con.get(9, 37, name, "FILE", "@!"), platform::ScriptExhausted);
     EXPECT_EQ(text(1), padded("About MOBILE COR"));
 }
 
 TEST_F(Help, TheHelpFileIsLookedForHereFirst) {
     const std::filesystem::path was = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    EXPECT_EQ(shell::help_file_path(st.files), std::filesystem::exists(QBT610_DATADIR "/QBT610.HLP")
+    EXPECT_EQ(ui::help_file_path(ui.files), std::filesystem::exists(QBT610_DATADIR "/QBT610.HLP")
                                                    ? QBT610_DATADIR "/QBT610.HLP"
                                                    : "QBT610.HLP");
     std::ofstream("QBT610.HLP") << "~NONE\r\n~\r\n";
-    EXPECT_EQ(shell::help_file_path(st.files), "QBT610.HLP");
+    EXPECT_EQ(ui::help_file_path(ui.files), "QBT610.HLP");
     std::filesystem::current_path(was);
 }
 

@@ -5,15 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "core/encoding.h"
 #include "fixture.h"
-#include "model/encoding.h"
 #include "scratch_dir.h"
-#include "shell/keys.h"
-#include "shell/main_menu.h"
+#include "screens/main_menu.h"
+#include "ui/keys.h"
 
 namespace {
 
-using namespace shell::key;
+using namespace ui::key;
 using platform::BUTTON_LEFT;
 using platform::BUTTON_RIGHT;
 constexpr std::int64_t ONE_READ = -2;  // arrives in the same read as the event before
@@ -40,7 +40,7 @@ protected:
         ::setenv("QBT610_COM1", "/nonexistent/qbt610-com1", 1);
         ::setenv("QBT610_COM2", "/nonexistent/qbt610-com2", 1);
     }
-    void run_until_idle() { EXPECT_THROW(shell::main_menu(st), platform::ScriptExhausted); }
+    void run_until_idle() { EXPECT_THROW(screens::main_menu(ui, session), platform::ScriptExhausted); }
     // A moment well after everything scripted before it has been read.
     std::int64_t later() const { return term.monotonic_ms() + 5000; }
     void click(int row, int col, int button, std::int64_t at) {
@@ -49,7 +49,7 @@ protected:
     }
     // The channel editor's transmit tone list, opened by a tone that matches nothing.
     void open_tone_list() { term.keys({'D', 'F', RIGHT, ENTER, '6', '7', ENTER}); }
-    std::string transmit_tone() const { return model::DECODE_CHANNEL(st.MAP, st.run, 1)->TX_TONE; }
+    std::string transmit_tone() const { return core::DECODE_CHANNEL(session.MAP, session.run, 1)->TX_TONE; }
 
     apptest::ScratchDir dir;
 };
@@ -92,7 +92,7 @@ TEST_F(InputTiming, ToneListKeysAndClicks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        st.MAP = model::DEFAULT_IMAGE(st.run);
+        session.MAP = core::DEFAULT_IMAGE(session.run);
         open_tone_list();
         const std::int64_t t0 = later();
         for (const auto& [ms, e] : c.events) {
@@ -103,7 +103,7 @@ TEST_F(InputTiming, ToneListKeysAndClicks) {
         }
         term.keys({ESC, ESC, ESC});  // a warning box if any, the editor, the pull-down
         run_until_idle();
-        EXPECT_EQ(transmit_tone(), model::CTCSS[static_cast<std::size_t>(c.picked - 1)]);
+        EXPECT_EQ(transmit_tone(), core::CTCSS[static_cast<std::size_t>(c.picked - 1)]);
     }
 }
 
@@ -115,10 +115,10 @@ TEST_F(InputTiming, TwentyDownsInOneReadAreHandledBeforeTheHookWaits) {
     term.key(ENTER, t0 + 300);
     term.keys({ESC, ESC, ESC});
     run_until_idle();
-    const auto reached = term.first_shown(20, 57, model::CTCSS[20]);
+    const auto reached = term.first_shown(20, 57, core::CTCSS[20]);
     ASSERT_TRUE(reached);
     EXPECT_LE(*reached - t0, 100) << "the highlight reached item 21 within one delay";
-    EXPECT_EQ(transmit_tone(), model::CTCSS[20]);
+    EXPECT_EQ(transmit_tone(), core::CTCSS[20]);
 }
 
 }  // namespace

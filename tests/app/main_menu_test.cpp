@@ -1,13 +1,13 @@
 #include <cstdlib>
 
+#include "app/program.h"
 #include "fixture.h"
 #include "scratch_dir.h"
-#include "shell/keys.h"
-#include "shell/main_menu.h"
+#include "ui/keys.h"
 
 namespace {
 
-using namespace shell::key;
+using namespace ui::key;
 
 class MainMenu : public apptest::App {
 protected:
@@ -16,7 +16,7 @@ protected:
         ::setenv("QBT610_COM2", "/nonexistent/qbt610-com2", 1);
     }
     // Runs the menu until the script is used up, for a look at the screen.
-    void run_until_idle() { EXPECT_THROW(shell::main_menu(st), platform::ScriptExhausted); }
+    void run_until_idle() { EXPECT_THROW(app::run_main_menu(ui, session), platform::ScriptExhausted); }
     void quit_keys() { term.keys({'F', 'Q', ENTER}); }
 
     apptest::ScratchDir dir;
@@ -25,9 +25,9 @@ protected:
 TEST_F(MainMenu, EscOnTheBarNeverQuits) {
     term.keys({ESC, ESC, ESC});
     quit_keys();
-    shell::main_menu(st);
+    app::run_main_menu(ui, session);
     EXPECT_TRUE(std::filesystem::exists("QBT610.LCL"));
-    EXPECT_FALSE(st.CLOCK);
+    EXPECT_FALSE(ui.CLOCK);
 }
 
 TEST_F(MainMenu, TheBarAndClockShow) {
@@ -36,7 +36,7 @@ TEST_F(MainMenu, TheBarAndClockShow) {
     EXPECT_EQ(row(1, 5, 4), "File");
     EXPECT_EQ(row(1, 35, 4), "Help");
     EXPECT_EQ(attr(1, 70), 62);
-    EXPECT_TRUE(st.CLOCK);
+    EXPECT_TRUE(ui.CLOCK);
 }
 
 TEST_F(MainMenu, LeftAndRightMoveBetweenPullDowns) {
@@ -59,17 +59,17 @@ TEST_F(MainMenu, AClickOnTheBarSwitchesPullDowns) {
 }
 
 TEST_F(MainMenu, TheComItemTogglesThePortAndItsLabel) {
-    st.settings.PC_COM = 1;
+    session.settings.PC_COM = 1;
     term.keys({'F', 'C', ENTER});  // the port box waits for a key
     run_until_idle();
-    EXPECT_EQ(st.settings.PC_COM, 2);
+    EXPECT_EQ(session.settings.PC_COM, 2);
     EXPECT_EQ(row(5, 5, 5), "Com 2");
     EXPECT_EQ(term.tones.back().first, 100);
 
-    st.settings.PC_COM = 3;  // from a damaged settings byte
+    session.settings.PC_COM = 3;  // from a damaged settings byte
     term.keys({'F', 'C', ENTER});
     run_until_idle();
-    EXPECT_EQ(st.settings.PC_COM, 1);
+    EXPECT_EQ(session.settings.PC_COM, 1);
 }
 
 TEST_F(MainMenu, QuitWithUnsavedDataAsksAgain) {
@@ -80,14 +80,14 @@ TEST_F(MainMenu, QuitWithUnsavedDataAsksAgain) {
     const Case cases[] = {{{ENTER}, false}, {{'n', ENTER}, false}, {{ESC}, false}, {{'y', ENTER}, true},
                           {{' ', ENTER}, true}};
     // The menu starts with the data saved; F10, bound here, stands for an edit.
-    st.con.bind(F10, [this] { st.SAVED = false; });
+    ui.con.bind(F10, [this] { session.SAVED = false; });
     for (const Case& c : cases) {
         std::filesystem::remove("QBT610.LCL");
         term.key(F10);
         quit_keys();
         term.keys(c.answer);
         if (c.quits) {
-            shell::main_menu(st);
+            app::run_main_menu(ui, session);
         } else {
             run_until_idle();
             EXPECT_EQ(row(7, 5, 4), "Quit") << c.answer[0];  // back in the File pull-down
@@ -100,7 +100,7 @@ TEST_F(MainMenu, QuitDialogAnswers) {
     term.keys({'F', 'Q', 'N', ENTER});
     run_until_idle();
     EXPECT_EQ(row(12, 24, 30), std::string(30, static_cast<char>(0xB1)));  // the dialog is gone
-    EXPECT_EQ(st.HELPIDX, "~NONE");
+    EXPECT_EQ(ui.HELPIDX, "~NONE");
 
     term.keys({'F', 'Q'});
     term.click(5, 5, platform::BUTTON_RIGHT);  // a right click cancels
@@ -109,7 +109,7 @@ TEST_F(MainMenu, QuitDialogAnswers) {
 
     term.keys({'F', 'Q'});
     term.click(20, 70);  // a left click away from the help label is Enter: "Y"
-    shell::main_menu(st);
+    app::run_main_menu(ui, session);
     EXPECT_TRUE(std::filesystem::exists("QBT610.LCL"));
 }
 

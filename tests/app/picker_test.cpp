@@ -2,13 +2,14 @@
 #include <filesystem>
 
 #include "fixture.h"
-#include "link/files.h"
 #include "scratch_dir.h"
-#include "shell/keys.h"
+#include "screens/files.h"
+#include "screens/title_bar.h"
+#include "ui/keys.h"
 
 namespace {
 
-namespace key = shell::key;
+namespace key = ui::key;
 using apptest::Bytes;
 using apptest::ScratchDir;
 
@@ -16,9 +17,9 @@ class Picker : public apptest::App {
 protected:
     void SetUp() override {
         App::SetUp();
-        st.MCHOICE = 1;  // Load
+        session.MCHOICE = 1;  // Load
         // F1 is not bound to the help viewer here; it tells which topic is current.
-        st.con.bind(key::F1, [this] { topics.push_back(st.HELPIDX); });
+        ui.con.bind(key::F1, [this] { topics.push_back(ui.HELPIDX); });
     }
     // Data files whose bytes are all their position in the list, from 1.
     void files(std::initializer_list<const char*> names) {
@@ -36,12 +37,12 @@ protected:
         term.release(r, c, platform::BUTTON_LEFT, at);
     }
     std::int64_t next_at() { return pace_ = std::max(pace_, term.monotonic_ms()) + 500; }
-    int loaded() const { return st.MAP(1); }
-    void load() { lnk::FILE(st); }
+    int loaded() const { return session.MAP(1); }
+    void load() { screens::FILE(ui, session); }
     // Runs Load until the script is used up; the screen shows the unanswered wait.
-    void run_until_waiting() { EXPECT_THROW(lnk::FILE(st), platform::ScriptExhausted); }
+    void run_until_waiting() { EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted); }
     std::string name_field() const { return row(11, 46, 8); }
-    std::uint8_t highlight() const { return shell::parse_color({}, st.schemes.SPECIAL3).enhanced; }
+    std::uint8_t highlight() const { return ui::parse_color({}, ui.schemes.SPECIAL3).enhanced; }
 
     ScratchDir dir;
     std::vector<std::string> topics;
@@ -69,9 +70,9 @@ TEST_F(Picker, TheFrameFitsTheNamesAndArrowsComeWithMoreThanSeven) {
         if (c.bottom == 20) {
             EXPECT_EQ(row(19, 71, 1), arrows ? "\x1f" : platform::cp437("║"));
         }
-        EXPECT_EQ(st.mouse.zones().size(), arrows ? 6u : 4u);
-        EXPECT_EQ(st.HELPIDX, "~DIRECTORY");
-        st.win.PAINT(st.title());
+        EXPECT_EQ(ui.mouse.zones().size(), arrows ? 6u : 4u);
+        EXPECT_EQ(ui.HELPIDX, "~DIRECTORY");
+        ui.win.PAINT(screens::title_bar(ui, session));
     }
 }
 
@@ -118,7 +119,7 @@ TEST_F(Picker, OnlyNamesTheFieldCanLoadAreListedAndEachOfThemLoads) {
 
     for (std::size_t i = 0; i < listed.size(); ++i) {
         SCOPED_TRACE(listed[i].first);
-        st.win.PAINT(st.title());
+        ui.win.PAINT(screens::title_bar(ui, session));
         paced({key::F2});
         paced(std::vector<int>(i, key::DOWN));
         paced({key::ENTER, key::ENTER});
@@ -132,11 +133,11 @@ TEST_F(Picker, APickedNameFillsTheFieldWhichStaysOpen) {
     term.keys({key::F2, key::ENTER});
     run_until_waiting();
     EXPECT_EQ(name_field(), "A       ");
-    EXPECT_EQ(st.mouse.zones().size(), 5u) << "the dialog's zones are back";
+    EXPECT_EQ(ui.mouse.zones().size(), 5u) << "the dialog's zones are back";
     EXPECT_EQ(row(13, 36, 17), platform::cp437("│ F2: Directory │")) << "the area under the list is back";
-    EXPECT_EQ(st.HELPIDX, "~LOAD FILE");
+    EXPECT_EQ(ui.HELPIDX, "~LOAD FILE");
 
-    st.win.PAINT(st.title());
+    ui.win.PAINT(screens::title_bar(ui, session));
     paced({key::F2, key::DOWN, key::DOWN, key::ENTER, key::ENTER});
     load();
     EXPECT_EQ(loaded(), 3) << "C1.QB6";
@@ -156,10 +157,10 @@ TEST_F(Picker, EscInTheListKeepsTheField) {
     run_until_waiting();
     EXPECT_EQ(name_field(), "XY      ");
 
-    st.win.PAINT(st.title());
+    ui.win.PAINT(screens::title_bar(ui, session));
     term.keys({key::F2, key::ESC, key::ESC});
     load();
-    EXPECT_EQ(st.MAP, model::DEFAULT_IMAGE(st.run)) << "Esc in the field then ends the command";
+    EXPECT_EQ(session.MAP, core::DEFAULT_IMAGE(session.run)) << "Esc in the field then ends the command";
 }
 
 TEST_F(Picker, F2InTheListOpensNoSecondListAndWorksAgainAfterIt) {
@@ -168,7 +169,7 @@ TEST_F(Picker, F2InTheListOpensNoSecondListAndWorksAgainAfterIt) {
     paced({key::F2, key::F2, key::DOWN, key::ENTER, key::F2, key::ESC, key::ENTER});
     load();
     EXPECT_EQ(loaded(), 2);
-    EXPECT_FALSE(st.con.bound(key::F2));
+    EXPECT_FALSE(ui.con.bound(key::F2));
 }
 
 TEST_F(Picker, AClickPicksTheNameOnTheClickedRow) {
@@ -203,9 +204,9 @@ TEST_F(Picker, NoFilesFoundKeepsTheFieldAndTheDialogsTopic) {
     EXPECT_EQ(row(13, 58, 14), "No Files Found");
     EXPECT_EQ(row(14, 58, 13), "Press any key");
     EXPECT_EQ(term.tones.back().first, 100);
-    EXPECT_EQ(st.HELPIDX, "~DIRECTORY");
+    EXPECT_EQ(ui.HELPIDX, "~DIRECTORY");
 
-    st.win.PAINT(st.title());
+    ui.win.PAINT(screens::title_bar(ui, session));
     term.text("XY");
     term.keys({key::F2, ' ', key::F1, key::F2, ' ', key::ESC});
     load();

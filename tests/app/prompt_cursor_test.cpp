@@ -2,14 +2,14 @@
 // shown, just after the prompt's text, as the terminal shows it at that wait.
 #include <functional>
 
+#include "app/startup.h"
 #include "env_at.h"
 #include "fixture.h"
 #include "platform/printer.h"
 #include "scratch_dir.h"
-#include "shell/errors.h"
-#include "shell/keys.h"
-#include "shell/main_menu.h"
-#include "shell/startup.h"
+#include "screens/main_menu.h"
+#include "ui/errors.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
         App::SetUp();
         ScratchDir::install_help();
         ScratchDir::write("QBT610.LCL", std::string(1, '\x02'));
-        st.printer.status_source = [] { return platform::PRINTER_READY; };
+        session.printer.status_source = [] { return platform::PRINTER_READY; };
     }
 
     ScratchDir dir;
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(PromptCursor, StandsJustAfterThePromptWhileItWaits) {
-    using namespace shell::key;
+    using namespace ui::key;
     const std::string press = "Press any key to continue...";  // at row 9, column 26
     const std::string retry = "Retry? (Y/N)";                  // at row 0, column 65
     struct Case {
@@ -43,15 +43,15 @@ TEST_F(PromptCursor, StandsJustAfterThePromptWhileItWaits) {
         int col;
     };
     const Case cases[] = {
-        {"port box at start-up", [&] { shell::startup(st, {}); }, press, 9, 54},
-        {"port box of the Com item", [&] { term.keys({'F', 'C'}); shell::main_menu(st); }, press, 9, 54},
-        {"printer fault", [&] { term.keys({'F', 'P', ENTER}); shell::main_menu(st); }, retry, 0, 77},
+        {"port box at start-up", [&] { app::startup(ui, session, {}); }, press, 9, 54},
+        {"port box of the Com item", [&] { term.keys({'F', 'C'}); screens::main_menu(ui, session); }, press, 9, 54},
+        {"printer fault", [&] { term.keys({'F', 'P', ENTER}); screens::main_menu(ui, session); }, retry, 0, 77},
         {"open fault",
          [&] {
              // Where a pull-down item leaves it.
-             st.win.CURSOR(1);
-             st.scr.set_cursor(5, 5);
-             shell::OPEN_ERROR(st, {"LOAD", 7}, "open error", "RADIO.QB6");
+             ui.win.CURSOR(1);
+             ui.scr.set_cursor(5, 5);
+             ui::OPEN_ERROR(ui, {"LOAD", 7}, "open error", "RADIO.QB6");
          },
          retry, 0, 77},
     };

@@ -11,7 +11,7 @@
 #include "emulator_process.h"
 #include "radio_fixture.h"
 #include "scratch_dir.h"
-#include "shell/keys.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ protected:
             for (const std::string* box : {&NOT_RESPONDING, &TIMEOUT, &CHECKSUM_ERROR, &COMPLETE})
                 if (box_.empty() && text == *box) {
                     box_ = text;
-                    term.key(shell::key::ENTER);
+                    term.key(ui::key::ENTER);
                 }
         };
     }
 
     // The repeater, holding held when given (else its default image).
-    void start(std::vector<std::string> options, std::optional<model::Image> held = std::nullopt) {
+    void start(std::vector<std::string> options, std::optional<core::Image> held = std::nullopt) {
         if (held) apptest::ScratchDir::write(image_file(), bytes_of(*held));
         // The program discards its input when its last byte is on the line,
         // and the repeater answers a little later: by default 20 ms, which a
@@ -56,21 +56,21 @@ protected:
     }
     // Starts the transfer at once, or after ms of the prompt.
     void run(int choice, int after_ms = 0) {
-        term.key(shell::key::ENTER, after_ms ? term.monotonic_ms() + after_ms : -1);
+        term.key(ui::key::ENTER, after_ms ? term.monotonic_ms() + after_ms : -1);
         radio(choice);
     }
     // What the repeater stored; nothing when no whole image came in.
-    std::optional<model::Image> stored() const {
+    std::optional<core::Image> stored() const {
         if (!std::filesystem::exists(image_file())) return std::nullopt;
         return apptest::image_of(apptest::ScratchDir::text(image_file()));
     }
     std::string image_file() const { return (dir_.path() / "radio.qb6").string(); }
 
     // A Send whose image differs from the repeater's default.
-    model::Image prepare_send() {
-        st.MAP(model::B_NAME) = 'T';
-        model::Image sent = st.MAP;
-        sent(model::B_CHECKSUM) = model::CHECKSUM(sent);
+    core::Image prepare_send() {
+        session.MAP(core::B_NAME) = 'T';
+        core::Image sent = session.MAP;
+        sent(core::B_CHECKSUM) = core::CHECKSUM(sent);
         return sent;
     }
 
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(Emulated, SendWithEchoStoresTheImageInTheRepeater) {
     start({"--echo"});
-    const model::Image sent = prepare_send();
+    const core::Image sent = prepare_send();
     run(SEND);
     EXPECT_EQ(box_, COMPLETE);
     EXPECT_EQ(stored(), sent);
@@ -90,20 +90,20 @@ TEST_F(Emulated, SendWithEchoStoresTheImageInTheRepeater) {
 // Noise while the prompt stands is discarded before the request is answered.
 TEST_F(Emulated, SendAfterLineNoiseCompletes) {
     start({"--noise"});
-    const model::Image sent = prepare_send();
+    const core::Image sent = prepare_send();
     run(SEND, 1500);
     EXPECT_EQ(box_, COMPLETE);
     EXPECT_EQ(stored(), sent);
 }
 
 TEST_F(Emulated, ReceiveTakesTheRepeatersImageAndBand) {
-    const model::Image held = image_for(true, false, 48);
+    const core::Image held = image_for(true, false, 48);
     start({"--echo"}, held);
     run(RECEIVE);
     EXPECT_EQ(box_, COMPLETE);
-    EXPECT_EQ(st.MAP, held);
-    EXPECT_TRUE(st.run.VHF);
-    EXPECT_EQ(st.run.FIRST_IF, 48);
+    EXPECT_EQ(session.MAP, held);
+    EXPECT_TRUE(session.run.VHF);
+    EXPECT_EQ(session.run.FIRST_IF, 48);
     EXPECT_EQ(row(0, 63, 6), "48 MHz");
 }
 
@@ -116,40 +116,40 @@ TEST_F(Emulated, SilentRepeaterDoesNotRespondToASend) {
 
 TEST_F(Emulated, RefusedReceiveLeavesTheImage) {
     start({"--nak-request"}, image_for(false, true, 45));
-    const model::Image map = st.MAP;
+    const core::Image map = session.MAP;
     run(RECEIVE);
     EXPECT_EQ(box_, NOT_RESPONDING);
-    EXPECT_EQ(st.MAP, map);
-    EXPECT_FALSE(st.run.EHM);
+    EXPECT_EQ(session.MAP, map);
+    EXPECT_FALSE(session.run.EHM);
 }
 
 TEST_F(Emulated, DroppedAcknowledgementEndsTheSendPartWay) {
     start({"--drop-ack", "3"});
-    const model::Image sent = prepare_send();
+    const core::Image sent = prepare_send();
     run(SEND);
     EXPECT_EQ(box_, TIMEOUT);
     EXPECT_EQ(stored(), std::nullopt);  // the image went only in part
-    EXPECT_EQ(st.MAP, sent);
+    EXPECT_EQ(session.MAP, sent);
 }
 
 TEST_F(Emulated, WrongChecksumAfterASendIsReported) {
     start({"--bad-checksum"});
-    const model::Image sent = prepare_send();
+    const core::Image sent = prepare_send();
     run(SEND);
     EXPECT_EQ(box_, CHECKSUM_ERROR);
     EXPECT_EQ(stored(), sent);
 }
 
 TEST_F(Emulated, ReceivedImageWithAWrongChecksumIsKeptWithItsBand) {
-    const model::Image held = image_for(false, true, 45);
+    const core::Image held = image_for(false, true, 45);
     start({"--bad-checksum"}, held);
     run(RECEIVE);
     EXPECT_EQ(box_, CHECKSUM_ERROR);
-    model::Image expected = held;
-    expected(model::B_CHECKSUM) = static_cast<std::uint8_t>(model::CHECKSUM(held) + 1);
-    EXPECT_EQ(st.MAP, expected);
-    EXPECT_FALSE(st.run.VHF);
-    EXPECT_TRUE(st.run.EHM);
+    core::Image expected = held;
+    expected(core::B_CHECKSUM) = static_cast<std::uint8_t>(core::CHECKSUM(held) + 1);
+    EXPECT_EQ(session.MAP, expected);
+    EXPECT_FALSE(session.run.VHF);
+    EXPECT_TRUE(session.run.EHM);
 }
 
 // An image that does not come in whole leaves the one in memory and its band.
@@ -159,14 +159,14 @@ TEST_F(Emulated, IncompleteReceiveKeepsTheImageInMemory) {
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault[0] + " " + fault[1]);
         start(fault, image_for(false, true, 48));
-        st.MAP = image_for(true, false, 45);
-        st.run = {true, false, 45, false};
-        const model::Image map = st.MAP;
+        session.MAP = image_for(true, false, 45);
+        session.run = {true, false, 45, false};
+        const core::Image map = session.MAP;
         box_.clear();
         run(RECEIVE);
         EXPECT_EQ(box_, TIMEOUT);
-        EXPECT_EQ(st.MAP, map);
-        EXPECT_EQ(st.run, (model::RunSettings{true, false, 45, false}));
+        EXPECT_EQ(session.MAP, map);
+        EXPECT_EQ(session.run, (core::RunSettings{true, false, 45, false}));
         EXPECT_EQ(row(0, 63, 6), "      ");
     }
 }

@@ -30,16 +30,17 @@
 #include <utility>
 #include <vector>
 
-#include "link/protocol.h"
-#include "link/radio.h"
-#include "model/image.h"
+#include "core/image.h"
+#include "core/protocol.h"
+#include "core/session.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "program_setup.h"
-#include "shell/port.h"
-#include "shell/state.h"
+#include "screens/port.h"
+#include "screens/radio.h"
 #include "tests/pty/pty_pair.h"
+#include "ui/ui.h"
 
 namespace apptest {
 
@@ -50,22 +51,22 @@ inline const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
 inline const std::string COMPLETE = "      Complete.          ";
 
 // The default image of a band and first IF.
-inline model::Image image_for(bool vhf, bool ehm, int first_if) {
-    model::RunSettings r;
+inline core::Image image_for(bool vhf, bool ehm, int first_if) {
+    core::RunSettings r;
     r.VHF = vhf;
     r.EHM = ehm;
     r.FIRST_IF = first_if;
-    return model::DEFAULT_IMAGE(r);
+    return core::DEFAULT_IMAGE(r);
 }
 
 // A character at 300 bit/s, 10 bits, rounded up as the port rounds its flush.
 constexpr std::int64_t CHAR_MS = 34;
 constexpr std::int64_t PEER_ANSWER_MS = 20;
-constexpr char ACK = static_cast<char>(lnk::protocol::ACK);
+constexpr char ACK = static_cast<char>(core::protocol::ACK);
 
-inline std::string bytes_of(const model::Image& img) { return {img.bytes.begin(), img.bytes.end()}; }
-inline model::Image image_of(std::string_view bytes) {
-    model::Image img;
+inline std::string bytes_of(const core::Image& img) { return {img.bytes.begin(), img.bytes.end()}; }
+inline core::Image image_of(std::string_view bytes) {
+    core::Image img;
     for (std::size_t i = 0; i < img.bytes.size() && i < bytes.size(); ++i)
         img.bytes[i] = static_cast<std::uint8_t>(bytes[i]);
     return img;
@@ -163,9 +164,9 @@ private:
 inline void accept_send(ScriptedPeer& peer, bool echo = false) {
     auto ack = [echo](const std::string& r) { return echo ? std::string{r.back(), ACK} : std::string{ACK}; };
     peer.on(1, ack);
-    for (std::size_t k = 1; k < lnk::protocol::BLOCK_COUNT; ++k) peer.on(1 + 16 * k, ack);
-    peer.on(1 + model::IMAGE_SIZE, [ack](const std::string& r) {
-        return ack(r) + std::string{ACK, static_cast<char>(model::CHECKSUM(image_of(r.substr(1))))};
+    for (std::size_t k = 1; k < core::protocol::BLOCK_COUNT; ++k) peer.on(1 + 16 * k, ack);
+    peer.on(1 + core::IMAGE_SIZE, [ack](const std::string& r) {
+        return ack(r) + std::string{ACK, static_cast<char>(core::CHECKSUM(image_of(r.substr(1))))};
     });
 }
 
@@ -217,7 +218,7 @@ public:
         for (const pollfd& q : p)
             if (q.revents) ready.push_back(q.fd);
         if (script_done() && fds.empty() && (idle_ms_ += monotonic_ms() - before) > IDLE_LIMIT_MS)
-            throw platform::ScriptExhausted();
+            script_end();
     }
 
 private:
@@ -241,22 +242,22 @@ private:
 template <class Terminal>
 class RadioFixture : public ::testing::Test {
 protected:
-    RadioFixture() : pc(term, term), st(pc, true) {}
+    RadioFixture() : pc(term, term), ui(pc, true), session(&pc) {}
     ~RadioFixture() override { ::unsetenv("QBT610_COM1"); }
 
     void SetUp() override {
-        as_after_startup(st);
-        st.settings.PC_COM = 1;
+        as_after_startup(ui, session);
+        session.settings.PC_COM = 1;
     }
 
     void open_port(const std::string& device) {
         ::setenv("QBT610_COM1", device.c_str(), 1);
-        ASSERT_EQ(shell::open_port(st), 0) << device;
+        ASSERT_EQ(core::open_port(session), 0) << device;
     }
 
     void radio(int choice) {
-        st.RCHOICE = choice;
-        lnk::RADIO(st);
+        session.RCHOICE = choice;
+        screens::RADIO(ui, session);
     }
 
     std::string row(int r, int col = 0, int width = platform::COLS) const {
@@ -264,13 +265,14 @@ protected:
     }
     int attr(int r, int c) const { return pc.screen.at(r, c).attr; }
     // The attribute a scheme writes ordinary text in.
-    std::uint8_t standard(std::string_view shell::Schemes::*scheme) const {
-        return shell::parse_color({}, st.schemes.*scheme).standard;
+    std::uint8_t standard(std::string_view ui::Schemes::*scheme) const {
+        return ui::parse_color({}, ui.schemes.*scheme).standard;
     }
 
     Terminal term;
     platform::Machine pc;
-    shell::State st;
+    ui::Ui ui;
+    core::Session session;
 };
 
 // The screens shown, for texts (CP437) that stood only while the program waited.

@@ -10,8 +10,8 @@
 
 #include "radio_fixture.h"
 #include "scratch_dir.h"
-#include "shell/help.h"
-#include "shell/keys.h"
+#include "ui/help.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ using apptest::ACK;
 using apptest::bytes_of;
 using apptest::ScriptedPeer;
 using apptest::shown;
-using shell::key::ENTER;
-using shell::key::ESC;
-using shell::key::F1;
+using ui::key::ENTER;
+using ui::key::ESC;
+using ui::key::F1;
 
 constexpr int SEND = 1, RECEIVE = 2;
 constexpr char REQUEST_SEND = 0x01, REQUEST_RECEIVE = 0x16, NAK = 0x15;
@@ -41,8 +41,8 @@ std::string bar(int n) {
 }
 
 // The image as a Send puts it on the line: byte 8 refreshed first.
-model::Image as_sent(model::Image img) {
-    img(model::B_CHECKSUM) = model::CHECKSUM(img);
+core::Image as_sent(core::Image img) {
+    img(core::B_CHECKSUM) = core::CHECKSUM(img);
     return img;
 }
 
@@ -83,14 +83,14 @@ protected:
     void expect_box_gone() const {
         for (int r = 8; r <= 15; ++r)
             EXPECT_EQ(row(r, 30, 33), platform::row_text(before, r, 30, 33)) << "row " << r;
-        EXPECT_EQ(st.scr.color, shell::parse_color({}, st.schemes.NORMAL));
+        EXPECT_EQ(ui.scr.color, ui::parse_color({}, ui.schemes.NORMAL));
     }
     void use_help_file() {
         apptest::ScratchDir::install_help();
-        st.HELP_HANDL = st.files.F_OPEN(shell::HELP_FILE);
-        ASSERT_GE(st.HELP_HANDL, 0);
-        st.HELP = true;
-        shell::bind_help(st);
+        ui.HELP_HANDL = ui.files.F_OPEN(ui::HELP_FILE);
+        ASSERT_GE(ui.HELP_HANDL, 0);
+        ui.HELP = true;
+        ui::bind_help(ui);
     }
 
     ScriptedPeer peer;
@@ -105,13 +105,13 @@ TEST_F(Radio, SendPutsRequestAndImageOnTheLineAndCompletes) {
     peer.on_arrival = [&](std::size_t n) {
         if (n > 1 && (n - 1) % 8 == 0) bars.push_back(row(11, 38, 16));
     };
-    st.SAVED = false;
-    const model::Image sent = as_sent(st.MAP);
+    session.SAVED = false;
+    const core::Image sent = as_sent(session.MAP);
     go_and_answer();
     radio(SEND);
 
     EXPECT_EQ(peer.received(), std::string{REQUEST_SEND} + bytes_of(sent));
-    EXPECT_EQ(st.MAP, sent);
+    EXPECT_EQ(session.MAP, sent);
     EXPECT_TRUE(seen(9, 37, "Send Data to Radio"));
     EXPECT_TRUE(seen(11, 34, COMPLETE));
     EXPECT_TRUE(seen(12, 34, "   Press any key...      "));
@@ -119,8 +119,8 @@ TEST_F(Radio, SendPutsRequestAndImageOnTheLineAndCompletes) {
     // Each cell is drawn as its group goes, in order.
     ASSERT_EQ(bars.size(), 16u);
     for (int g = 0; g < 16; ++g) EXPECT_EQ(bars[static_cast<std::size_t>(g)], bar(g + 1)) << "group " << g;
-    EXPECT_EQ(st.HELPIDX, "~DOWNLOAD");
-    EXPECT_FALSE(st.SAVED);
+    EXPECT_EQ(ui.HELPIDX, "~DOWNLOAD");
+    EXPECT_FALSE(session.SAVED);
     expect_box_gone();
 }
 
@@ -140,13 +140,13 @@ TEST_F(Radio, SendPausesAfterTheRequestAndBetweenTheGroupsOfEachBlock) {
 }
 
 TEST_F(Radio, SendMakesByteTwoAndTheChecksumReadyEvenWhenCancelled) {
-    st.settings.PC_MULT = 1;
-    st.MAP(model::B_CHECKSUM) = 0x55;  // stale
+    session.settings.PC_MULT = 1;
+    session.MAP(core::B_CHECKSUM) = 0x55;  // stale
     term.keys({ESC});
     radio(SEND);
     EXPECT_EQ(peer.received(), "");
-    EXPECT_EQ(st.MAP(model::B_CHANNELS), 14);
-    EXPECT_EQ(st.MAP(model::B_CHECKSUM), model::CHECKSUM(st.MAP));
+    EXPECT_EQ(session.MAP(core::B_CHANNELS), 14);
+    EXPECT_EQ(session.MAP(core::B_CHECKSUM), core::CHECKSUM(session.MAP));
     EXPECT_FALSE(pc.screen.cursor_visible);
     expect_box_gone();
 }
@@ -158,17 +158,17 @@ TEST_F(Radio, DualToneWithoutEncodeToneIsRefusedAndTheImageUntouched) {
         bool refused;
     };
     const Case cases[] = {{true, 0, true}, {true, 5, false}, {false, 0, false}};
-    st.settings.PC_MULT = 1;
+    session.settings.PC_MULT = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dual " << c.dual << " tone " << c.encode_tone);
         term.frames.clear();
         term.tones.clear();
-        st.MAP = model::DEFAULT_IMAGE(st.run);
-        st.MAP(model::B_FLAGS_B) = static_cast<std::uint8_t>(st.MAP(model::B_FLAGS_B) | (c.dual ? 0x40 : 0));
-        st.MAP(13) = static_cast<std::uint8_t>(c.encode_tone);
-        st.MAP(model::B_CHECKSUM) = 0x55;
-        st.HELPIDX = "~NONE";
-        const model::Image was = st.MAP;
+        session.MAP = core::DEFAULT_IMAGE(session.run);
+        session.MAP(core::B_FLAGS_B) = static_cast<std::uint8_t>(session.MAP(core::B_FLAGS_B) | (c.dual ? 0x40 : 0));
+        session.MAP(13) = static_cast<std::uint8_t>(c.encode_tone);
+        session.MAP(core::B_CHECKSUM) = 0x55;
+        ui.HELPIDX = "~NONE";
+        const core::Image was = session.MAP;
         box_key(ESC);  // the warning's key, or the prompt's Esc
         radio(SEND);
         EXPECT_EQ(seen(9, 33, "Dual Tone Decode enabled"), c.refused);
@@ -180,8 +180,8 @@ TEST_F(Radio, DualToneWithoutEncodeToneIsRefusedAndTheImageUntouched) {
                                                                               {13, "Press any key..."}})
             EXPECT_TRUE(seen(r, 33, text)) << text;
         EXPECT_EQ(term.tones, (std::vector<std::pair<int, int>>{{1000, static_cast<int>(platform::ticks_to_ms(5))}}));
-        EXPECT_EQ(st.MAP, was);
-        EXPECT_EQ(st.HELPIDX, "~NONE");
+        EXPECT_EQ(session.MAP, was);
+        EXPECT_EQ(ui.HELPIDX, "~NONE");
         EXPECT_FALSE(pc.screen.cursor_visible);
         expect_box_gone();
     }
@@ -210,21 +210,21 @@ TEST_F(Radio, CablePromptGoesOnForAnyKeyButEscAndDropsKeysTypedAhead) {
         {"left button", SEND, [](platform::Headless& term, platform::Machine&) { term.click(20, 70); }, true},
         {"Enter on Receive", RECEIVE, [](platform::Headless& term, platform::Machine&) { term.key(ENTER); }, true},
     };
-    st.mouse.MT_SET('Q', 1, 3, 3, 3, 3);  // the caller's zones
-    const auto zones = st.mouse.zones();
+    ui.mouse.MT_SET('Q', 1, 3, 3, 3, 3);  // the caller's zones
+    const auto zones = ui.mouse.zones();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t sent_before = peer.received().size();
-        const model::Image map = st.MAP;
-        const model::RunSettings run = st.run;
+        const core::Image map = session.MAP;
+        const core::RunSettings run = session.run;
         c.input(term, pc);
         if (c.goes_on) box_key();  // the not-responding box: the peer says nothing
         radio(c.choice);
         const std::string sent = peer.received().substr(sent_before);
         EXPECT_EQ(sent, c.goes_on ? std::string{c.choice == SEND ? REQUEST_SEND : REQUEST_RECEIVE} : "");
-        EXPECT_EQ(st.mouse.zones(), zones);
-        EXPECT_EQ(st.MAP, map);  // this image's byte 8 already holds its checksum
-        EXPECT_EQ(st.run, run);
+        EXPECT_EQ(ui.mouse.zones(), zones);
+        EXPECT_EQ(session.MAP, map);  // this image's byte 8 already holds its checksum
+        EXPECT_EQ(session.run, run);
         EXPECT_TRUE(term.script_done());
         expect_box_gone();
     }
@@ -256,7 +256,7 @@ TEST_F(Radio, HelpAtTheCablePromptShowsTheTopicAndWaitsAgain) {
 
 struct SendCase {
     const char* name;
-    std::function<void(model::Image&)> prepare;
+    std::function<void(core::Image&)> prepare;
     std::function<void(ScriptedPeer&)> script;
     const std::string* box;
     const char* help;
@@ -265,31 +265,31 @@ struct SendCase {
 };
 
 std::string checksum_answer(const std::string& received) {
-    return std::string(1, static_cast<char>(model::CHECKSUM(apptest::image_of(received.substr(1)))));
+    return std::string(1, static_cast<char>(core::CHECKSUM(apptest::image_of(received.substr(1)))));
 }
 
 const SendCase SEND_CASES[] = {
-    {"echo of every byte answered", [](model::Image&) {}, [](ScriptedPeer& p) { apptest::accept_send(p, true); },
+    {"echo of every byte answered", [](core::Image&) {}, [](ScriptedPeer& p) { apptest::accept_send(p, true); },
      &COMPLETE, "~DOWNLOAD", 129, 0},
-    {"echo of the request only", [](model::Image&) {},
+    {"echo of the request only", [](core::Image&) {},
      [](ScriptedPeer& p) {
          apptest::accept_send(p);
          p.on(1, std::string{REQUEST_SEND, ACK});
      },
      &COMPLETE, "~DOWNLOAD", 129, 0},
-    {"block ending in 6, echoed", [](model::Image& m) { m(16) = 6; },
+    {"block ending in 6, echoed", [](core::Image& m) { m(16) = 6; },
      [](ScriptedPeer& p) { apptest::accept_send(p, true); }, &COMPLETE, "~DOWNLOAD", 129, 0},
     // Its acknowledgement reads as the echo; nothing follows it.
-    {"block ending in 6, not echoed", [](model::Image& m) { m(16) = 6; },
+    {"block ending in 6, not echoed", [](core::Image& m) { m(16) = 6; },
      [](ScriptedPeer& p) { apptest::accept_send(p); }, &TIMEOUT, "~TIMEOUT", 17, 53},
-    {"closing byte equal to byte 128", [](model::Image& m) { m(128) = 'Z'; },
+    {"closing byte equal to byte 128", [](core::Image& m) { m(128) = 'Z'; },
      [](ScriptedPeer& p) {
          apptest::accept_send(p);
          // Taken for an echo: the byte after it is skipped too, then the checksum.
          p.on(129, [](const std::string& r) { return std::string{ACK, 'Z', 'X'} + checksum_answer(r); });
      },
      &COMPLETE, "~DOWNLOAD", 129, 0},
-    {"wrong checksum", [](model::Image&) {},
+    {"wrong checksum", [](core::Image&) {},
      [](ScriptedPeer& p) {
          apptest::accept_send(p);
          p.on(129, [](const std::string& r) {
@@ -297,43 +297,43 @@ const SendCase SEND_CASES[] = {
          });
      },
      &CHECKSUM_ERROR, "~CHECKSUM", 129, 53},
-    {"no checksum", [](model::Image&) {},
+    {"no checksum", [](core::Image&) {},
      [](ScriptedPeer& p) {
          apptest::accept_send(p);
          p.on(129, std::string{ACK, ACK});
      },
      &CHECKSUM_ERROR, "~CHECKSUM", 129, 53},
-    {"block 3 not acknowledged", [](model::Image&) {},
+    {"block 3 not acknowledged", [](core::Image&) {},
      [](ScriptedPeer& p) {
          apptest::accept_send(p);
          p.on(1 + 3 * 16, "");
      },
      &TIMEOUT, "~TIMEOUT", 49, 53},
-    {"block answered with another byte", [](model::Image&) {},
+    {"block answered with another byte", [](core::Image&) {},
      [](ScriptedPeer& p) {
          apptest::accept_send(p);
          p.on(17, std::string{NAK});
      },
      &TIMEOUT, "~TIMEOUT", 17, 53},
-    {"request refused", [](model::Image&) {}, [](ScriptedPeer& p) { p.on(1, std::string{NAK}); }, &NOT_RESPONDING,
+    {"request refused", [](core::Image&) {}, [](ScriptedPeer& p) { p.on(1, std::string{NAK}); }, &NOT_RESPONDING,
      "~!RESPONSE", 1, 50},
-    {"silent", [](model::Image&) {}, [](ScriptedPeer&) {}, &NOT_RESPONDING, "~!RESPONSE", 1, 50},
+    {"silent", [](core::Image&) {}, [](ScriptedPeer&) {}, &NOT_RESPONDING, "~!RESPONSE", 1, 50},
 };
 
 class SendOutcome : public Radio, public testing::WithParamInterface<SendCase> {};
 
 TEST_P(SendOutcome, EndsWithItsBox) {
     const SendCase& c = GetParam();
-    c.prepare(st.MAP);
+    c.prepare(session.MAP);
     c.script(peer);
-    const model::Image sent = as_sent(st.MAP);
+    const core::Image sent = as_sent(session.MAP);
     go_and_answer();
     radio(SEND);
     EXPECT_EQ(peer.received(), (std::string{REQUEST_SEND} + bytes_of(sent)).substr(0, c.bytes_sent));
     EXPECT_TRUE(seen(11, 34, *c.box));
-    EXPECT_EQ(st.HELPIDX, c.help);
+    EXPECT_EQ(ui.HELPIDX, c.help);
     EXPECT_TRUE(cursor_seen(12, c.field_col ? c.field_col : 53));
-    EXPECT_EQ(st.MAP, sent);
+    EXPECT_EQ(session.MAP, sent);
     EXPECT_TRUE(term.script_done());
     expect_box_gone();
 }
@@ -358,7 +358,7 @@ TEST_F(Radio, HelpInAnOutcomeBoxShowsItsTopic) {
 
 TEST_F(Radio, WithoutAnOpenPortTheRepeaterDoesNotRespondAtOnce) {
     ::setenv("QBT610_COM1", "/nonexistent/qbt610-com1", 1);
-    ASSERT_LT(shell::open_port(st), 0);
+    ASSERT_LT(core::open_port(session), 0);
     term.keys({ENTER, ENTER});  // nothing waits between the two
     const std::int64_t t0 = term.monotonic_ms();
     radio(SEND);
@@ -375,21 +375,21 @@ TEST_F(Radio, AnswersShowOnRowTwentyFourOnlyWithDebug) {
         std::function<void(ScriptedPeer&)> script;
         std::string last;  // columns 70 to 74 at the end; empty: row 24 never touched
         std::vector<std::string> along;  // shown on the way
-        std::string_view shell::Schemes::*colour;
+        std::string_view ui::Schemes::*colour;
     };
-    const model::Image sent = as_sent(st.MAP);
+    const core::Image sent = as_sent(session.MAP);
     char code[4];
     std::snprintf(code, sizeof code, "%3d", sent(8));
     const std::string checksum = std::string(1, static_cast<char>(sent(8))) + " " + code;
-    const model::Image radio_image = sent;
+    const core::Image radio_image = sent;
     const Case cases[] = {
         {true, SEND, [](ScriptedPeer& p) { apptest::accept_send(p, true); }, checksum, {"\x06   6"},
-         &shell::Schemes::SPECIAL6},
-        {true, SEND, [](ScriptedPeer&) {}, "   0 ", {}, &shell::Schemes::SPECIAL6},
+         &ui::Schemes::SPECIAL6},
+        {true, SEND, [](ScriptedPeer&) {}, "   0 ", {}, &ui::Schemes::SPECIAL6},
         {true, RECEIVE, [&](ScriptedPeer& p) { p.on(1, std::string{REQUEST_RECEIVE, ACK} + bytes_of(radio_image)); },
-         "\x06   6", {}, &shell::Schemes::SPECIAL4},
-        {false, SEND, [](ScriptedPeer& p) { apptest::accept_send(p, true); }, "", {}, &shell::Schemes::NORMAL},
-        {false, RECEIVE, [](ScriptedPeer&) {}, "", {}, &shell::Schemes::NORMAL},
+         "\x06   6", {}, &ui::Schemes::SPECIAL4},
+        {false, SEND, [](ScriptedPeer& p) { apptest::accept_send(p, true); }, "", {}, &ui::Schemes::NORMAL},
+        {false, RECEIVE, [](ScriptedPeer&) {}, "", {}, &ui::Schemes::NORMAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "debug " << c.debug << " choice " << c.choice << " last " << c.last);
@@ -397,9 +397,9 @@ TEST_F(Radio, AnswersShowOnRowTwentyFourOnlyWithDebug) {
         term.peer = &fresh;
         open_port(fresh.path());
         c.script(fresh);
-        st.DEBUG = c.debug;
-        st.MAP = sent;
-        st.win.PAINT(st.title());
+        session.DEBUG = c.debug;
+        session.MAP = sent;
+        ui.win.PAINT(screens::title_bar(ui, session));
         term.frames.clear();
         go_and_answer();
         radio(c.choice);
@@ -409,7 +409,7 @@ TEST_F(Radio, AnswersShowOnRowTwentyFourOnlyWithDebug) {
         }
         EXPECT_EQ(row(24, 70, 5), c.last);
         EXPECT_EQ(attr(24, 70), standard(c.colour));
-        EXPECT_EQ(attr(24, 74), standard(c.last.back() == ' ' ? &shell::Schemes::NORMAL : c.colour));
+        EXPECT_EQ(attr(24, 74), standard(c.last.back() == ' ' ? &ui::Schemes::NORMAL : c.colour));
         EXPECT_EQ(row(24, 0, 70), platform::row_text(before, 24, 0, 70));
         for (const std::string& s : c.along) EXPECT_TRUE(seen(24, 70, s)) << s;
     }
@@ -419,12 +419,12 @@ TEST_F(Radio, AnswersShowOnRowTwentyFourOnlyWithDebug) {
 
 struct ReceiveCase {
     const char* name;
-    std::function<model::Image()> image;  // what the repeater holds
+    std::function<core::Image()> image;  // what the repeater holds
     bool echo;
     bool saved;
     const std::string* box;
     const char* help;
-    model::RunSettings run;  // VHF, EHM, FIRST_IF afterwards
+    core::RunSettings run;  // VHF, EHM, FIRST_IF afterwards
 };
 
 const ReceiveCase RECEIVE_CASES[] = {
@@ -435,8 +435,8 @@ const ReceiveCase RECEIVE_CASES[] = {
     // Taken all the same, and the band read from it.
     {"800 with a bad checksum",
      [] {
-         model::Image m = image_for(false, true, 45);
-         m(model::B_CHECKSUM) ^= 0x5A;
+         core::Image m = image_for(false, true, 45);
+         m(core::B_CHECKSUM) ^= 0x5A;
          return m;
      },
      false, true, &CHECKSUM_ERROR, "~CHECKSUM", {false, true, 45, false}},
@@ -449,26 +449,26 @@ class ReceiveOutcome : public Radio, public testing::WithParamInterface<ReceiveC
 
 TEST_P(ReceiveOutcome, TakesTheImageAndItsBand) {
     const ReceiveCase& c = GetParam();
-    const model::Image held = c.image();
+    const core::Image held = c.image();
     peer.on(1, std::string(c.echo ? 1 : 0, REQUEST_RECEIVE) + ACK + bytes_of(held));
-    st.run = {true, false, 45, false};
-    st.MAP = image_for(true, false, 45);
-    st.win.PAINT(st.title());
-    st.SAVED = c.saved;
+    session.run = {true, false, 45, false};
+    session.MAP = image_for(true, false, 45);
+    ui.win.PAINT(screens::title_bar(ui, session));
+    session.SAVED = c.saved;
     go_and_answer();
     radio(RECEIVE);
 
     EXPECT_EQ(peer.received(), std::string{REQUEST_RECEIVE});
-    EXPECT_EQ(st.MAP, held);
-    EXPECT_EQ(st.run, c.run);
-    EXPECT_EQ(st.SAVED, c.saved);
+    EXPECT_EQ(session.MAP, held);
+    EXPECT_EQ(session.run, c.run);
+    EXPECT_EQ(session.SAVED, c.saved);
     EXPECT_TRUE(seen(9, 37, "Read Data from Radio"));
     EXPECT_TRUE(seen(11, 34, *c.box));
-    EXPECT_EQ(st.HELPIDX, c.help);
+    EXPECT_EQ(ui.HELPIDX, c.help);
     // The last cell stands only until the box covers it.
     for (int g = 1; g < 16; ++g) EXPECT_TRUE(seen(11, 38, bar(g))) << "group " << g;
     EXPECT_EQ(row(0, 63, 6), c.run.FIRST_IF == 48 ? "48 MHz" : "      ");
-    EXPECT_EQ(attr(0, 63), standard(&shell::Schemes::SPECIAL8));
+    EXPECT_EQ(attr(0, 63), standard(&ui::Schemes::SPECIAL8));
     EXPECT_FALSE(pc.screen.cursor_visible);
     EXPECT_TRUE(term.script_done());
     expect_box_gone();
@@ -488,17 +488,17 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         int short_bytes;  // of the group after them
     };
     const Case cases[] = {{0, 0}, {5, 4}, {15, 7}};
-    const model::Image other = image_for(false, true, 45);
+    const core::Image other = image_for(false, true, 45);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.whole_groups << " groups and " << c.short_bytes << " bytes");
         ScriptedPeer fresh;
         term.peer = &fresh;
         open_port(fresh.path());
         fresh.on(1, std::string{ACK} + bytes_of(other).substr(0, 8 * c.whole_groups + c.short_bytes));
-        st.run = {true, false, 48, false};
-        st.MAP = image_for(true, false, 48);
-        st.win.PAINT(st.title());
-        const model::Image map = st.MAP;
+        session.run = {true, false, 48, false};
+        session.MAP = image_for(true, false, 48);
+        ui.win.PAINT(screens::title_bar(ui, session));
+        const core::Image map = session.MAP;
         term.frames.clear();
         term.frame_times.clear();
         go_and_answer();
@@ -510,11 +510,11 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         EXPECT_LT(box_at - t0, 1000 + (8 * c.whole_groups + c.short_bytes + 4) * apptest::CHAR_MS + 100);
         EXPECT_TRUE(seen(12, 34, "   Press any key...      "));
         EXPECT_TRUE(cursor_seen(12, 53));
-        EXPECT_EQ(st.HELPIDX, "~TIMEOUT");
+        EXPECT_EQ(ui.HELPIDX, "~TIMEOUT");
         EXPECT_TRUE(seen(11, 38, bar(c.whole_groups)));
         EXPECT_FALSE(seen(11, 38, bar(c.whole_groups + 1)));
-        EXPECT_EQ(st.MAP, map);
-        EXPECT_EQ(st.run, (model::RunSettings{true, false, 48, false}));
+        EXPECT_EQ(session.MAP, map);
+        EXPECT_EQ(session.run, (core::RunSettings{true, false, 48, false}));
         EXPECT_EQ(row(0, 63, 6), "48 MHz");
         EXPECT_TRUE(term.script_done());
         expect_box_gone();
@@ -522,14 +522,14 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
 }
 
 TEST_F(Radio, ReceiveWithoutAnAnswerLeavesEverythingAsItWas) {
-    const model::Image map = st.MAP;
+    const core::Image map = session.MAP;
     go_and_answer();
     radio(RECEIVE);
     EXPECT_EQ(peer.received(), std::string{REQUEST_RECEIVE});
     EXPECT_TRUE(seen(11, 34, NOT_RESPONDING));
     EXPECT_TRUE(cursor_seen(12, 50));
-    EXPECT_EQ(st.HELPIDX, "~!RESPONSE");
-    EXPECT_EQ(st.MAP, map);
+    EXPECT_EQ(ui.HELPIDX, "~!RESPONSE");
+    EXPECT_EQ(session.MAP, map);
     expect_box_gone();
 }
 

@@ -6,25 +6,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/encoding.h"
+#include "core/report_lines.h"
 #include "env_at.h"
 #include "fixture.h"
-#include "link/files.h"
-#include "link/report.h"
-#include "model/encoding.h"
-#include "model/report_lines.h"
 #include "platform/printer.h"
 #include "scratch_dir.h"
-#include "shell/errors.h"
-#include "shell/keys.h"
+#include "screens/files.h"
+#include "screens/report.h"
+#include "screens/title_bar.h"
+#include "ui/errors.h"
+#include "ui/keys.h"
 
 namespace {
 
-namespace key = shell::key;
+namespace key = ui::key;
 using apptest::ScratchDir;
 
 constexpr int PRINT = 4;
 const std::string LINE_END = "\r\n";
-const model::Date DATE{2024, 3, 7};
+const core::Date DATE{2024, 3, 7};
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -40,12 +41,12 @@ protected:
         ScratchDir::write("PRN", apptest::Bytes{});
     }
     void print() {
-        st.MCHOICE = PRINT;
-        lnk::FILE(st);
+        session.MCHOICE = PRINT;
+        screens::FILE(ui, session);
     }
     void run_until_waiting() {
-        st.MCHOICE = PRINT;
-        EXPECT_THROW(lnk::FILE(st), platform::ScriptExhausted);
+        session.MCHOICE = PRINT;
+        EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
     }
     std::string printed() const {
         const apptest::Bytes b = ScratchDir::read("PRN");
@@ -55,9 +56,9 @@ protected:
     // beyond the form's first row.
     std::string expected(bool first) const {
         std::string out = first ? "" : "\f\r";
-        out += repeat(LINE_END, model::REPORT_FIRST_ROW);
+        out += repeat(LINE_END, core::REPORT_FIRST_ROW);
         bool top = true;
-        for (const model::ReportLine& line : model::report_lines(st.MAP, st.run, st.settings.PC_MULT, DATE)) {
+        for (const core::ReportLine& line : core::report_lines(session.MAP, session.run, session.settings.PC_MULT, DATE)) {
             if (!top) out += LINE_END;
             out += "     " + line.text;
             top = false;
@@ -89,31 +90,31 @@ TEST_F(Report, ReportsFollowThePrinterPositionOfTheRun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.multi);
         ScratchDir::write("PRN", apptest::Bytes{});
-        st.printer_row = st.printer_col = 0;
-        st.settings.PC_MULT = c.multi;
-        ASSERT_EQ(model::report_lines(st.MAP, st.run, c.multi, DATE).size(), c.lines);
-        const model::Image before = st.MAP;
-        st.SAVED = false;
+        session.printer_row = session.printer_col = 0;
+        session.settings.PC_MULT = c.multi;
+        ASSERT_EQ(core::report_lines(session.MAP, session.run, c.multi, DATE).size(), c.lines);
+        const core::Image before = session.MAP;
+        session.SAVED = false;
 
         term.key(key::ENTER);
         print();
         EXPECT_EQ(printed(), expected(true));
-        EXPECT_EQ(st.printer_row, c.last_row);
-        EXPECT_EQ(st.printer_col, 2);
+        EXPECT_EQ(session.printer_row, c.last_row);
+        EXPECT_EQ(session.printer_col, 2);
 
         term.key('x');
         print();
         EXPECT_EQ(printed(), expected(true) + expected(false)) << "a form feed and CR begin the second";
-        EXPECT_EQ(st.printer_row, c.last_row);
-        EXPECT_EQ(st.MAP, before);
-        EXPECT_FALSE(st.SAVED);
+        EXPECT_EQ(session.printer_row, c.last_row);
+        EXPECT_EQ(session.MAP, before);
+        EXPECT_FALSE(session.SAVED);
         EXPECT_EQ(row(10, 26, 30), platform::cp437(repeat("▒", 30))) << "the box is painted over";
     }
 }
 
 TEST_F(Report, TheFormShowsTheImageAndTheDate) {
-    st.run.VHF = true;
-    st.MAP = model::DEFAULT_IMAGE(st.run);
+    session.run.VHF = true;
+    session.MAP = core::DEFAULT_IMAGE(session.run);
     const auto side = platform::cp437("║");
     const std::string blank = side + std::string(62, ' ') + side;
     const struct {
@@ -131,12 +132,12 @@ TEST_F(Report, TheFormShowsTheImageAndTheDate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir::write("PRN", apptest::Bytes{});
-        st.printer_row = st.printer_col = 0;
-        model::Common common = model::DECODE_COMMON(st.MAP);
+        session.printer_row = session.printer_col = 0;
+        core::Common common = core::DECODE_COMMON(session.MAP);
         common.PRISAMP = c.prisamp;
         common.DUAL_TONE = c.dual;
         common.RATE = 75;
-        model::ENCODE_COMMON(st.MAP, common);
+        core::ENCODE_COMMON(session.MAP, common);
         term.key(key::ENTER);
         print();
         EXPECT_EQ(printed_row(9), "     " + side + "    Date: 03/07/24" + std::string(44, ' ') + side);
@@ -152,43 +153,43 @@ TEST_F(Report, TheReadyPromptWaitsAndEscCancels) {
     run_until_waiting();
     EXPECT_EQ(row(10, 29, 23), "Ready printer and press");
     EXPECT_EQ(row(11, 29, 22), "any key to continue...");
-    EXPECT_EQ(st.mouse.zones().size(), 2u);
+    EXPECT_EQ(ui.mouse.zones().size(), 2u);
 
-    st.win.PAINT(st.title());
+    ui.win.PAINT(screens::title_bar(ui, session));
     term.key(key::ESC);
     print();
     EXPECT_EQ(printed(), "");
-    EXPECT_EQ(st.printer_row, 0);
+    EXPECT_EQ(session.printer_row, 0);
     EXPECT_TRUE(term.tones.empty()) << "a ready printer shows no box";
 }
 
 TEST_F(Report, ANotReadyPrinterKeepsItsBoxUntilEsc) {
     for (int status : {0x00, 0x08, 0x10, 0x30, 0x80, 0x98, 0xB0, 0xD0}) {
         SCOPED_TRACE(status);
-        st.printer.status_source = [status] { return status; };
+        session.printer.status_source = [status] { return status; };
         term.tones.clear();
-        st.HELPIDX = "~NONE";
+        ui.HELPIDX = "~NONE";
         term.keys({key::ENTER, key::ENTER, key::ENTER});
         run_until_waiting();
         EXPECT_EQ(row(7, 30, 20), "Printer not ready!!!");
         EXPECT_EQ(row(8, 27, 29), "Set up and press any key...  ");
         EXPECT_EQ(row(9, 23, 34), platform::cp437("╚════════╡ Esc to Cancel ╞═══════╝"));
-        EXPECT_EQ(st.HELPIDX, "~NOT READY");
+        EXPECT_EQ(ui.HELPIDX, "~NOT READY");
         EXPECT_EQ(warnings(), 3) << "drawn again after every key";
 
-        st.win.PAINT(st.title());
-        st.HELPIDX = "~NONE";
+        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.HELPIDX = "~NONE";
         term.keys({key::ENTER, key::ENTER, key::ESC});
         print();
         EXPECT_EQ(printed(), "");
-        EXPECT_EQ(st.HELPIDX, "~NONE");
+        EXPECT_EQ(ui.HELPIDX, "~NONE");
         EXPECT_EQ(row(8, 23, 34), platform::cp437(repeat("▒", 34))) << "the box is gone";
     }
 }
 
 TEST_F(Report, APrinterThatBecomesReadyGetsTheReport) {
     int asked = 0;
-    st.printer.status_source = [&asked] { return ++asked < 3 ? 0x30 : platform::PRINTER_READY; };
+    session.printer.status_source = [&asked] { return ++asked < 3 ? 0x30 : platform::PRINTER_READY; };
     term.keys({key::ENTER, key::ENTER, key::ENTER});
     print();
     EXPECT_EQ(printed(), expected(true));
@@ -196,7 +197,7 @@ TEST_F(Report, APrinterThatBecomesReadyGetsTheReport) {
 }
 
 TEST_F(Report, EscAtThePromptWithANotReadyPrinterNeedsASecondEsc) {
-    st.printer.status_source = [] { return 0x30; };
+    session.printer.status_source = [] { return 0x30; };
     term.keys({key::ESC, key::ESC});
     print();
     EXPECT_EQ(printed(), "");
@@ -219,10 +220,10 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
     for (bool retry : {true, false}) {
         SCOPED_TRACE(retry);
         ScratchDir::write("PRN", apptest::Bytes{});
-        st.printer_row = st.printer_col = 0;
+        session.printer_row = session.printer_col = 0;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
         int faults = 0;
-        lnk::print_report(st, [&](const shell::FaultSite&) {
+        screens::print_report(ui, session, [&](const ui::FaultSite&) {
             ++faults;
             ::setrlimit(RLIMIT_FSIZE, &saved_limit);
             return retry;
@@ -230,20 +231,20 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
         ::setrlimit(RLIMIT_FSIZE, &saved_limit);
         EXPECT_EQ(faults, 1);
         EXPECT_EQ(printed(), retry ? whole : whole.substr(0, four_lines));
-        EXPECT_EQ(st.printer_row, retry ? 28 : 8);
+        EXPECT_EQ(session.printer_row, retry ? 28 : 8);
     }
     std::signal(SIGXFSZ, saved_handler);
 }
 
 TEST_F(Report, APrinterFaultGoesToThePrinterErrorHandler) {
     apptest::EnvAt full("QBT610_PRINTER", "/dev/full");  // takes no byte
-    st.printer.status_source = [] { return platform::PRINTER_READY; };
+    session.printer.status_source = [] { return platform::PRINTER_READY; };
     term.keys({key::ENTER, 'y', 'n'});
-    EXPECT_THROW(print(), shell::ProgramEnd);
+    EXPECT_THROW(print(), ui::ProgramEnd);
     EXPECT_EQ(row(0, 0, 23), "Proc print_report line ");
     EXPECT_NE(row(0).find(", printer not ready"), std::string::npos);
     EXPECT_EQ(row(0, 65, 12), "Retry? (Y/N)");
-    EXPECT_EQ(st.printer_row, 0) << "nothing was taken";
+    EXPECT_EQ(session.printer_row, 0) << "nothing was taken";
 }
 
 TEST(PrinterStatus, TheStatusRegisterBecomesThePcStatusByte) {

@@ -5,19 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
+#include "app/startup.h"
+#include "core/session.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
+#include "program_setup.h"
 #include "scratch_dir.h"
-#include "shell/keys.h"
-#include "shell/main_menu.h"
-#include "shell/program.h"
-#include "shell/startup.h"
-#include "shell/state.h"
+#include "screens/main_menu.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
-using shell::key::ENTER;
+using ui::key::ENTER;
 
 // Start-up in an empty directory, on serial devices that do not exist.
 class Startup : public ::testing::Test {
@@ -32,15 +34,15 @@ protected:
     void key_after(int ms, int code = ENTER) { term.key(code, term.monotonic_ms() + ms); }
 
     bool start(const Args& args, bool display_color = true) {
-        st = std::make_unique<shell::State>(pc, shell::color_wanted(display_color, args));
-        return shell::startup(*st, args);
+        st = std::make_unique<apptest::Program>(pc, app::color_wanted(display_color, args));
+        return app::startup(st->ui, st->session, args);
     }
     std::string row(int r, int col = 0, int width = 80) const { return platform::row_text(pc.screen, r, col, width); }
 
     apptest::ScratchDir dir;
     platform::Headless term;
     platform::Machine pc{term, term};
-    std::unique_ptr<shell::State> st;
+    std::unique_ptr<apptest::Program> st;
 };
 
 TEST_F(Startup, WithoutSettingsFileUsesTheDefaultsAfterTheMessage) {
@@ -48,14 +50,14 @@ TEST_F(Startup, WithoutSettingsFileUsesTheDefaultsAfterTheMessage) {
     key_after(20'000);  // port box
     std::int64_t t0 = term.monotonic_ms();
     ASSERT_TRUE(start({}));
-    EXPECT_EQ(st->settings.PC_COM, 2);
-    EXPECT_FALSE(st->run.VHF);
-    EXPECT_FALSE(st->run.EHM);
-    EXPECT_EQ(st->run.FIRST_IF, 45);
-    EXPECT_EQ(st->settings.PC_MULT + st->settings.PC_DUAL + st->settings.PC_KALVORI + st->settings.PC_WQZ, 0);
+    EXPECT_EQ(st->session.settings.PC_COM, 2);
+    EXPECT_FALSE(st->session.run.VHF);
+    EXPECT_FALSE(st->session.run.EHM);
+    EXPECT_EQ(st->session.run.FIRST_IF, 45);
+    EXPECT_EQ(st->session.settings.PC_MULT + st->session.settings.PC_DUAL + st->session.settings.PC_KALVORI + st->session.settings.PC_WQZ, 0);
     EXPECT_GE(term.monotonic_ms() - t0, 3000);  // 2 s message and 1 s mouse message
-    EXPECT_EQ(st->MAP, model::DEFAULT_IMAGE(st->run));
-    EXPECT_FALSE(st->HELP);
+    EXPECT_EQ(st->session.MAP, core::DEFAULT_IMAGE(st->session.run));
+    EXPECT_FALSE(st->ui.HELP);
 }
 
 TEST_F(Startup, ShowsTheMissingHelpAndPortBoxes) {
@@ -84,7 +86,7 @@ TEST_F(Startup, UsageBoxEndsStartUpAndHonoursOnlyEarlierSwitches) {
     const Case cases[] = {{{"-b", "-h"}, false}, {{"-h", "-b"}, true}, {{"-?"}, true}};
     for (const Case& c : cases) {
         EXPECT_FALSE(start(c.args)) << c.args[0];
-        EXPECT_EQ(st->COLOR, c.color) << c.args[0];
+        EXPECT_EQ(st->ui.COLOR, c.color) << c.args[0];
         EXPECT_EQ(row(7, 18, 44), "Usage:  QBT610 [-h] [-c1/c2] [-48] [-o] [-b]");
         EXPECT_EQ(row(14, 19, 33), "        {LCD monochrome displays}");
         // Bright white on magenta, or bright white on black.
@@ -100,41 +102,41 @@ TEST_F(Startup, SettingsByteAndSwitchesSetTheRun) {
     apptest::ScratchDir::write("QBT610.LCL", std::string(1, static_cast<char>(193)));
     key_after(5'000);  // port box
     ASSERT_TRUE(start({"-48", "-o", "-c2", "-c12"}));
-    EXPECT_EQ(st->settings.PC_COM, 1);
-    EXPECT_TRUE(st->run.VHF);
-    EXPECT_TRUE(st->run.EHM);
-    EXPECT_EQ(st->run.FIRST_IF, 48);
-    EXPECT_TRUE(st->run.SPLINTER);
-    EXPECT_TRUE(st->HELP);
-    EXPECT_TRUE(st->con.bound(shell::key::F1));
+    EXPECT_EQ(st->session.settings.PC_COM, 1);
+    EXPECT_TRUE(st->session.run.VHF);
+    EXPECT_TRUE(st->session.run.EHM);
+    EXPECT_EQ(st->session.run.FIRST_IF, 48);
+    EXPECT_TRUE(st->session.run.SPLINTER);
+    EXPECT_TRUE(st->ui.HELP);
+    EXPECT_TRUE(st->ui.con.bound(ui::key::F1));
 }
 
 // A whole run: start, quit at once, start again, and the byte in between.
 class Runs : public Startup {
 protected:
     // Runs the program to its quit: File, Quit, Enter on the offered "Y".
-    shell::Outcome run_and_quit(const Args& args) {
+    app::Outcome run_and_quit(const Args& args) {
         apptest::ScratchDir::install_help();
         key_after(5'000);  // port box
         term.keys({'F'});
         term.key('Q');
         term.key(ENTER);
-        st = std::make_unique<shell::State>(pc, true);
-        return shell::run_program(*st, args);
+        st = std::make_unique<apptest::Program>(pc, true);
+        return app::run_program(st->ui, st->session, args);
     }
     int settings_byte() const { return static_cast<unsigned char>(apptest::ScratchDir::text("QBT610.LCL").at(0)); }
 };
 
 TEST_F(Runs, EditionSwitchesAreKeptAndRunSwitchesAreNot) {
-    ASSERT_EQ(run_and_quit({"-kalvorin+", "-m+", "-d+", "-wqz+"}).ending, shell::Ending::Quit);
+    ASSERT_EQ(run_and_quit({"-kalvorin+", "-m+", "-d+", "-wqz+"}).ending, app::Ending::Quit);
     EXPECT_EQ(settings_byte(), 2 + 16);
 
-    ASSERT_EQ(run_and_quit({"-kalvorin-", "-m+", "-48", "-o"}).ending, shell::Ending::Quit);
+    ASSERT_EQ(run_and_quit({"-kalvorin-", "-m+", "-48", "-o"}).ending, app::Ending::Quit);
     EXPECT_EQ(settings_byte(), 2 + 4);
-    ASSERT_EQ(run_and_quit({}).ending, shell::Ending::Quit);
-    EXPECT_EQ(st->settings.PC_MULT, 1);
-    EXPECT_EQ(st->run.FIRST_IF, 45);
-    EXPECT_FALSE(st->run.SPLINTER);
+    ASSERT_EQ(run_and_quit({}).ending, app::Ending::Quit);
+    EXPECT_EQ(st->session.settings.PC_MULT, 1);
+    EXPECT_EQ(st->session.run.FIRST_IF, 45);
+    EXPECT_FALSE(st->session.run.SPLINTER);
     // The shutdown leaves a clear screen with the cursor shown at the top.
     EXPECT_EQ(row(1), std::string(80, ' '));
     EXPECT_TRUE(pc.screen.cursor_visible);
@@ -144,7 +146,7 @@ TEST_F(Runs, TwelveArgumentsLookOnlyAtTheFirstTen) {
     Args args(10, "-x");
     args.push_back("-m+");
     args.push_back("-c1");
-    ASSERT_EQ(run_and_quit(args).ending, shell::Ending::Quit);
+    ASSERT_EQ(run_and_quit(args).ending, app::Ending::Quit);
     EXPECT_EQ(settings_byte(), 2);
 }
 

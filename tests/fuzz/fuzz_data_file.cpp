@@ -8,18 +8,18 @@
 #include <string>
 #include <string_view>
 
-#include "link/data_file.h"
-#include "link/files.h"
+#include "core/data_file.h"
 #include "platform/headless.h"
+#include "screens/files.h"
 #include "session.h"
-#include "shell/keys.h"
+#include "ui/keys.h"
 
 namespace {
 
 using fuzz::check;
 using fuzz::ScratchDir;
 
-std::string_view bytes_of(const model::Image& img) {
+std::string_view bytes_of(const core::Image& img) {
     return {reinterpret_cast<const char*>(img.bytes.data()), img.bytes.size()};
 }
 
@@ -31,42 +31,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Files from other systems often carry small letters; the name is typed in capitals.
     const std::string name = size % 2 ? "radio.qb6" : "RADIO.QB6";
     ScratchDir::write(name, content);
-    const bool whole = size >= model::IMAGE_SIZE;
+    const bool whole = size >= core::IMAGE_SIZE;
 
     fuzz::Program program;
-    shell::State& st = program.st;
-    const model::Image before = st.MAP;
-    model::RunSettings expected_run = st.run;
-    model::Image expected = before;
+    ui::Ui& ui, core::Session& session = program.st;
+    const core::Image before = session.MAP;
+    core::RunSettings expected_run = session.run;
+    core::Image expected = before;
     if (whole) {
-        std::copy_n(data, model::IMAGE_SIZE, expected.bytes.begin());
-        model::BAND_FROM_IMAGE(expected, expected_run);
+        std::copy_n(data, core::IMAGE_SIZE, expected.bytes.begin());
+        core::BAND_FROM_IMAGE(expected, expected_run);
     }
 
     program.term.text("RADIO");
-    program.term.key(shell::key::ENTER);
-    for (int i = 0; i < 3; ++i) program.term.key(shell::key::ESC);  // the boxes that wait for a key
-    st.MCHOICE = 1;
+    program.term.key(ui::key::ENTER);
+    for (int i = 0; i < 3; ++i) program.term.key(ui::key::ESC);  // the boxes that wait for a key
+    session.MCHOICE = 1;
     try {
-        lnk::FILE(st);
+        screens::FILE(ui, session);
     } catch (const platform::ScriptExhausted&) {
         check(false, "the Load dialog ends");
     }
-    check(st.MAP == expected, whole ? "the file's bytes are the image" : "a short file leaves the image");
-    check(st.run == expected_run, "the band follows the image loaded");
-    check(platform::row_text(st.pc.screen, 0, 63, 6) == (st.run.FIRST_IF == 48 ? "48 MHz" : "      "),
+    check(session.MAP == expected, whole ? "the file's bytes are the image" : "a short file leaves the image");
+    check(session.run == expected_run, "the band follows the image loaded");
+    check(platform::row_text(ui.pc.screen, 0, 63, 6) == (session.run.FIRST_IF == 48 ? "48 MHz" : "      "),
           "the title bar shows the first IF");
-    check(st.SAVED, "a loaded image counts as saved");
+    check(session.SAVED, "a loaded image counts as saved");
 
-    model::Image direct = before;
-    const lnk::FileResult read = lnk::read_data_file(st.files, name, direct);
-    check(read == (whole ? lnk::FileResult::OK : lnk::FileResult::IO_FAILED), "the loader's verdict");
+    core::Image direct = before;
+    const core::FileResult read = core::read_data_file(ui.files, name, direct);
+    check(read == (whole ? core::FileResult::OK : core::FileResult::IO_FAILED), "the loader's verdict");
     check(direct == expected, "the loader's image");
 
-    check(lnk::write_data_file(st.files, "COPY.QB6", st.MAP) == lnk::FileResult::OK, "the image saved");
-    check(ScratchDir::read("COPY.QB6") == bytes_of(st.MAP), "the saved bytes are the image");
+    check(core::write_data_file(ui.files, "COPY.QB6", session.MAP) == core::FileResult::OK, "the image saved");
+    check(ScratchDir::read("COPY.QB6") == bytes_of(session.MAP), "the saved bytes are the image");
     check(ScratchDir::read(name) == content, "loading leaves the file as it was");
-    const auto names = lnk::data_file_names();
+    const auto names = core::data_file_names();
     check(names.size() == 2 && std::find(names.begin(), names.end(), name) != names.end(),
           "nothing is left beside the files");
 

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "link/data_file.h"
-#include "link/files.h"
+#include "core/data_file.h"
+#include "screens/files.h"
 #include "session.h"
-#include "shell/keys.h"
+#include "ui/keys.h"
 
 namespace {
 
-namespace key = shell::key;
+namespace key = ui::key;
 using fuzz::check;
 using fuzz::ScratchDir;
 
@@ -56,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::erase_if(base, [](char c) { return c == '/' || c == '\0'; });
         if (base.empty()) continue;
         const std::string name = base + std::string(ext);
-        const std::string content(model::IMAGE_SIZE, static_cast<char>(files.size() + 1));
+        const std::string content(core::IMAGE_SIZE, static_cast<char>(files.size() + 1));
         if (files.emplace(name, content).second) ScratchDir::write(name, content);
     }
 
     fuzz::Program program;
-    shell::State& st = program.st;
+    ui::Ui& ui, core::Session& session = program.st;
     platform::Headless& term = program.term;
-    const model::Image before = st.MAP;
+    const core::Image before = session.MAP;
 
     // Keys apart in time: a list that scrolls pauses, and keys typed during
     // the pause are dropped when the list starts again.
@@ -75,14 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paced(key::ENTER);  // the pick
     paced(key::ENTER);  // the name in the field
     for (int i = 0; i < 3; ++i) paced(key::ESC);
-    st.MCHOICE = 1;
+    session.MCHOICE = 1;
     try {
-        lnk::FILE(st);
+        screens::FILE(ui, session);
     } catch (const platform::ScriptExhausted&) {
         check(false, "the picker and the dialog end");
     }
-    check(st.mouse.zones().empty(), "the hot zones are gone");
-    check(!st.con.bound(key::F2) && !st.con.bound(key::MOUSE_PICK), "the picker is unbound");
+    check(ui.mouse.zones().empty(), "the hot zones are gone");
+    check(!ui.con.bound(key::F2) && !ui.con.bound(key::MOUSE_PICK), "the picker is unbound");
 
     if (!files.empty()) {
         // The map keeps names in character-code order, as the picker lists them.
@@ -95,18 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (found == files.end())
                 found = std::find_if(files.begin(), files.end(), [&](const auto& f) { return upper(f.first) == wanted; });
             check(found != files.end(), "the picked file is there");
-            model::Image expected;
+            core::Image expected;
             std::copy(found->second.begin(), found->second.end(), expected.bytes.begin());
-            check(st.MAP == expected, "the picked file is loaded");
+            check(session.MAP == expected, "the picked file is loaded");
         } else {
             const bool a_file = std::any_of(files.begin(), files.end(), [&](const auto& f) {
-                return std::equal(f.second.begin(), f.second.end(), st.MAP.bytes.begin(),
+                return std::equal(f.second.begin(), f.second.end(), session.MAP.bytes.begin(),
                                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
             });
-            check(st.MAP == before || a_file, "the image is the old one or a file's");
+            check(session.MAP == before || a_file, "the image is the old one or a file's");
         }
     } else {
-        check(st.MAP == before, "no file, no change");
+        check(session.MAP == before, "no file, no change");
     }
     ScratchDir::empty();
     return 0;

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "session.h"
-#include "shell/help.h"
-#include "shell/keys.h"
+#include "ui/help.h"
+#include "ui/keys.h"
 
 namespace {
 
-namespace key = shell::key;
+namespace key = ui::key;
 using fuzz::check;
 
 // What the user does in the window, one input byte each.
@@ -42,19 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t steps = std::min<std::size_t>(data[1] % (MAX_STEPS + 1), size - 2);
     const std::string_view file(reinterpret_cast<const char*>(data) + 2 + steps, size - 2 - steps);
 
-    const auto path = fuzz::ScratchDir::get() / shell::HELP_FILE;
+    const auto path = fuzz::ScratchDir::get() / ui::HELP_FILE;
     fuzz::ScratchDir::write(path, file);
 
     fuzz::Program program((data[0] & 2) == 0);
-    shell::State& st = program.st;
+    ui::Ui& ui, core::Session& session = program.st;
     platform::Headless& term = program.term;
-    st.HELP_HANDL = st.files.F_OPEN(path.string());
-    check(st.HELP_HANDL >= 0, "help file opened");
-    st.HELP = true;
+    ui.HELP_HANDL = ui.files.F_OPEN(path.string());
+    check(ui.HELP_HANDL >= 0, "help file opened");
+    ui.HELP = true;
     if (data[0] & 1)
-        st.HELPIDX = std::string(file.substr(0, std::min(file.find_first_of("\r\n"), MAX_KEY)));
+        ui.HELPIDX = std::string(file.substr(0, std::min(file.find_first_of("\r\n"), MAX_KEY)));
     else
-        st.HELPIDX = "~NONE";
+        ui.HELPIDX = "~NONE";
 
     for (std::size_t i = 0; i < steps; ++i) {
         const Step& s = STEPS[data[2 + i] % STEPS.size()];
@@ -72,21 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     term.release(0, 0, 0, later);
     term.key(key::ESC, later + 1000);
 
-    const platform::TextBuffer before = st.pc.screen;
-    const std::string zones = st.mouse.MT_SAVE();
+    const platform::TextBuffer before = ui.pc.screen;
+    const std::string zones = ui.mouse.MT_SAVE();
     try {
-        shell::HELP(st);
+        ui::HELP(ui);
     } catch (const platform::ScriptExhausted&) {
         check(false, "the viewer ends on Esc");
     }
-    const platform::TextBuffer& after = st.pc.screen;
+    const platform::TextBuffer& after = ui.pc.screen;
     check(after.cells == before.cells, "the screen under the window is back");
     check(after.cursor_row == before.cursor_row && after.cursor_col == before.cursor_col &&
               after.cursor_visible == before.cursor_visible,
           "the cursor is back");
-    check(st.mouse.MT_SAVE() == zones, "the hot zones are back");
+    check(ui.mouse.MT_SAVE() == zones, "the hot zones are back");
 
-    st.files.F_CLOSE(st.HELP_HANDL);
+    ui.files.F_CLOSE(ui.HELP_HANDL);
     fuzz::ScratchDir::empty();
     return 0;
 }

@@ -17,16 +17,16 @@
 #include <thread>
 #include <vector>
 
-#include "link/protocol.h"
-#include "link/radio.h"
+#include "core/protocol.h"
 #include "platform/serial_device.h"
+#include "screens/radio.h"
 #include "session.h"
-#include "shell/keys.h"
+#include "ui/keys.h"
 
 namespace {
 
 using fuzz::check;
-namespace protocol = lnk::protocol;
+namespace protocol = core::protocol;
 
 // The far end of the cable. It answers when the program first waits for
 // input, that is after the request went out and the line was cleared, and
@@ -76,7 +76,7 @@ const platform::PseudoTerminal& line() {
     return pty;
 }
 
-constexpr std::size_t MAX_ANSWER = 3 * model::IMAGE_SIZE;
+constexpr std::size_t MAX_ANSWER = 3 * core::IMAGE_SIZE;
 
 }  // namespace
 
@@ -90,44 +90,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Repeater term(line().fd(), answer);
     platform::Machine pc(term, term);
     const bool color = (data[0] & 2) == 0;
-    shell::State st(pc, color);
+    ui::Ui ui(pc, color);
+    core::Session session(&pc);
     term.idle_limit_ms = 5000;
-    apptest::as_after_startup(st);
-    st.DEBUG = (data[0] & 1) != 0;
-    st.settings.PC_COM = 1;
-    check(st.port.TP_OPEN(1, "", "", protocol::BAUD, protocol::DATA_BITS, protocol::PARITY, protocol::STOP_BITS) == 0,
+    apptest::as_after_startup(ui, session);
+    session.DEBUG = (data[0] & 1) != 0;
+    session.settings.PC_COM = 1;
+    check(session.port.TP_OPEN(1, "", "", protocol::BAUD, protocol::DATA_BITS, protocol::PARITY, protocol::STOP_BITS) == 0,
           "the port opened");
 
     // What the program must make of the answer: our own echo of the request
     // comes first on a half-duplex cable, then the acknowledgement, then the image.
-    const model::Image before = st.MAP;
-    const std::string zones = st.mouse.MT_SAVE();
-    const model::RunSettings run_before = st.run;
+    const core::Image before = session.MAP;
+    const std::string zones = ui.mouse.MT_SAVE();
+    const core::RunSettings run_before = session.run;
     std::size_t at = !answer.empty() && static_cast<std::uint8_t>(answer[0]) == protocol::REQUEST_RECEIVE ? 1 : 0;
     const bool acknowledged = at < answer.size() && static_cast<std::uint8_t>(answer[at]) == protocol::ACK;
     ++at;
-    const bool whole = acknowledged && answer.size() >= at + model::IMAGE_SIZE;
-    model::Image expected = before;
-    model::RunSettings expected_run = run_before;
+    const bool whole = acknowledged && answer.size() >= at + core::IMAGE_SIZE;
+    core::Image expected = before;
+    core::RunSettings expected_run = run_before;
     std::string expected_topic = "~!RESPONSE";
     if (acknowledged) expected_topic = "~TIMEOUT";
     if (whole) {
-        std::copy_n(answer.begin() + static_cast<std::ptrdiff_t>(at), model::IMAGE_SIZE, expected.bytes.begin());
-        model::BAND_FROM_IMAGE(expected, expected_run);
-        expected_topic = model::CHECKSUM(expected) == expected(model::B_CHECKSUM) ? "~UPLOAD" : "~CHECKSUM";
+        std::copy_n(answer.begin() + static_cast<std::ptrdiff_t>(at), core::IMAGE_SIZE, expected.bytes.begin());
+        core::BAND_FROM_IMAGE(expected, expected_run);
+        expected_topic = core::CHECKSUM(expected) == expected(core::B_CHECKSUM) ? "~UPLOAD" : "~CHECKSUM";
     }
 
-    term.key(shell::key::ENTER);                                     // the cable is in
-    for (int i = 0; i < 3; ++i) term.key(shell::key::ESC);           // the box that ends it
-    st.RCHOICE = 2;
+    term.key(ui::key::ENTER);                                     // the cable is in
+    for (int i = 0; i < 3; ++i) term.key(ui::key::ESC);           // the box that ends it
+    session.RCHOICE = 2;
     try {
-        lnk::RADIO(st);
+        screens::RADIO(ui, session);
     } catch (const platform::ScriptExhausted&) {
         check(false, "the Receive ends");
     }
-    check(st.MAP == expected, whole ? "the image received is the image" : "the image in memory stays");
-    check(st.run == expected_run, "the band follows the image received");
-    check(st.HELPIDX == expected_topic, "the outcome the answer deserves");
-    check(st.mouse.MT_SAVE() == zones, "the hot zones are back");
+    check(session.MAP == expected, whole ? "the image received is the image" : "the image in memory stays");
+    check(session.run == expected_run, "the band follows the image received");
+    check(ui.HELPIDX == expected_topic, "the outcome the answer deserves");
+    check(ui.mouse.MT_SAVE() == zones, "the hot zones are back");
     return 0;
 }

@@ -11,12 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "check.h"
 #include "../app/program_setup.h"
-#include "model/image.h"
+#include "check.h"
+#include "core/image.h"
+#include "core/session.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
-#include "shell/state.h"
+#include "ui/ui.h"
 
 namespace fuzz {
 
@@ -75,14 +76,15 @@ private:
 // The whole program on a headless terminal; a wait on a dry script gives up
 // after a few seconds of fake time, which a target reads as a hang.
 struct Program {
-    explicit Program(bool color = true) : term(color, true), pc(term, term), st(pc, color) {
+    explicit Program(bool color = true) : term(color, true), pc(term, term), ui(pc, color), session(&pc) {
         term.idle_limit_ms = 5000;
-        apptest::as_after_startup(st);
+        apptest::as_after_startup(ui, session);
     }
 
     platform::Headless term;
     platform::Machine pc;
-    shell::State st;
+    ui::Ui ui;
+    core::Session session;
 };
 
 }  // namespace fuzz

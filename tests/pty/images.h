@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
-#include "model/image.h"
+#include "core/image.h"
 
 namespace ptytest {
 
 // The default UHF image (45 MHz first IF), byte for byte: what the repeater
 // emulator holds when it is given no image file.
-inline model::Image default_uhf_image() {
-    model::Image img;
+inline core::Image default_uhf_image() {
+    core::Image img;
     const std::array<std::uint8_t, 8> header = {73, 1, 4, 136, 75, 32, 0, 52};
     const std::array<std::uint8_t, 8> record = {241, 143, 225, 129, 0, 1, 0, 0};
     const std::array<std::uint8_t, 8> name = {81, 85, 79, 82, 86, 69, 88, 32};  // "QUORVEX "
@@ -24,10 +24,10 @@ inline model::Image default_uhf_image() {
 
 // An image unlike the default, its blocks' last bytes
 // none of them 6, its checksum right.
-inline model::Image test_image() {
-    model::Image img;
-    for (int n = 1; n <= model::IMAGE_SIZE; ++n) img(n) = static_cast<std::uint8_t>(n * 7 + 3);
-    img(8) = model::CHECKSUM(img);
+inline core::Image test_image() {
+    core::Image img;
+    for (int n = 1; n <= core::IMAGE_SIZE; ++n) img(n) = static_cast<std::uint8_t>(n * 7 + 3);
+    img(8) = core::CHECKSUM(img);
     return img;
 }
 

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/protocol.h"
+#include "core/serial.h"
 #include "emulator.h"
 #include "images.h"
-#include "link/protocol.h"
-#include "link/serial.h"
 #include "pty_pair.h"
 #include "tools/image/image_file.h"
 
@@ -21,10 +21,10 @@ using ptytest::Bytes;
 using ptytest::elapsed_ms;
 using ptytest::Emulator;
 using ptytest::RawEnd;
-namespace p = lnk::protocol;
+namespace p = core::protocol;
 using steady = std::chrono::steady_clock;
 
-Bytes image_bytes(const model::Image& img) { return Bytes(img.bytes.begin(), img.bytes.end()); }
+Bytes image_bytes(const core::Image& img) { return Bytes(img.bytes.begin(), img.bytes.end()); }
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -67,7 +67,7 @@ TEST_P(OnTheLine, SendIsAcknowledgedPerBlockAndTheImageStored) {
     const std::string file = temp_path(echo() ? "send_echo.QB6" : "send.QB6");
     Emulator radio(with_echo({"--image", file}));
     RawEnd line(radio.path(), B38400);
-    const model::Image img = ptytest::test_image();
+    const core::Image img = ptytest::test_image();
     line.write({p::REQUEST_SEND});
     EXPECT_EQ(line.read(echo() ? 2 : 1, 1000), concat({echoed({p::REQUEST_SEND}), {p::ACK}}));
     for (int k = 0; k < p::BLOCK_COUNT; ++k) {
@@ -75,7 +75,7 @@ TEST_P(OnTheLine, SendIsAcknowledgedPerBlockAndTheImageStored) {
         const Bytes block(img.bytes.begin() + 16 * k, img.bytes.begin() + 16 * k + 16);
         line.write(block);
         Bytes answer{p::ACK};
-        if (k == p::BLOCK_COUNT - 1) answer = {p::ACK, p::ACK, model::CHECKSUM(img)};
+        if (k == p::BLOCK_COUNT - 1) answer = {p::ACK, p::ACK, core::CHECKSUM(img)};
         const Bytes expected = concat({echoed(block), answer});
         EXPECT_EQ(line.read(expected.size(), 1000), expected);
     }
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Echo, OnTheLine, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "echo" : "no_echo"; });
 
 TEST(RadioProgram, FaultOptionsReachTheLine) {
-    model::Image bad = ptytest::default_uhf_image();
+    core::Image bad = ptytest::default_uhf_image();
     bad(7) = 48;
     bad(8) = 53;
     struct Case {
@@ -168,7 +168,7 @@ TEST(RadioProgram, LogsEveryByteBothWays) {
 TEST(RadioProgram, NoiseComesBetweenExchangesAndTheDiscardClearsIt) {
     Emulator radio({"--noise"});
     ptytest::Com1 com(radio.path());
-    lnk::SerialPort port;
+    core::SerialPort port;
     ASSERT_EQ(port.TP_OPEN(1, "", "", 38400, 8, "N", 1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(port.TP_RECV(1, 64, 0).empty()) << "noise while nothing goes on";
@@ -230,7 +230,7 @@ TEST(RadioProgram, EndsWhenTheProgramsEndClosesButSurvivesAReopen) {
 // have it, on the serial port operations.
 class Program {
 public:
-    explicit Program(lnk::SerialPort& port) : port_(port) {}
+    explicit Program(core::SerialPort& port) : port_(port) {}
 
     // One byte; a first byte equal to the last one sent is our own echo.
     std::string answer(std::uint8_t last_sent) {
@@ -248,7 +248,7 @@ public:
     static void delay() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
     // Empty when all went well, else the step that failed.
-    std::string send(const model::Image& img) {
+    std::string send(const core::Image& img) {
         if (!request(p::REQUEST_SEND)) return "request";
         delay();
         for (int k = 0; k < p::BLOCK_COUNT; ++k) {
@@ -268,9 +268,9 @@ public:
         return {};
     }
 
-    std::optional<model::Image> receive() {
+    std::optional<core::Image> receive() {
         if (!request(p::REQUEST_RECEIVE)) return std::nullopt;
-        model::Image img;
+        core::Image img;
         for (int g = 0; g < p::GROUP_COUNT; ++g) {
             const std::string group = port_.TP_RECV(1, p::GROUP_SIZE, 1);
             std::copy(group.begin(), group.end(), img.bytes.begin() + 8 * g);
@@ -279,7 +279,7 @@ public:
     }
 
 private:
-    lnk::SerialPort& port_;
+    core::SerialPort& port_;
 };
 
 class AtTrueSpeed : public OnTheLine {};
@@ -288,10 +288,10 @@ TEST_P(AtTrueSpeed, SendThenReceiveMoveTheExactImageInTheirTrueTime) {
     const std::string file = temp_path(echo() ? "true_echo.QB6" : "true.QB6");
     Emulator radio(with_echo({"--image", file}));
     ptytest::Com1 com(radio.path());
-    lnk::SerialPort port;
+    core::SerialPort port;
     ASSERT_EQ(port.TP_OPEN(1, "", "", p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS), 0);
     Program program(port);
-    const model::Image img = ptytest::test_image();
+    const core::Image img = ptytest::test_image();
 
     auto start = steady::now();
     EXPECT_EQ(program.send(img), "");

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/protocol.h"
 #include "images.h"
-#include "link/protocol.h"
 #include "tools/radio/options.h"
 
 namespace {
@@ -15,14 +15,14 @@ using radio::Burst;
 using radio::Faults;
 using radio::Repeater;
 using ptytest::test_image;
-namespace p = lnk::protocol;
+namespace p = core::protocol;
 
-Bytes group_bytes(const model::Image& img, int first_group, int last_group) {
+Bytes group_bytes(const core::Image& img, int first_group, int last_group) {
     return Bytes(img.bytes.begin() + (first_group - 1) * 8, img.bytes.begin() + last_group * 8);
 }
 
 // The first bytes of group g, as a short group sends them.
-Bytes half_group(const model::Image& img, int g) {
+Bytes half_group(const core::Image& img, int g) {
     const auto first = img.bytes.begin() + (g - 1) * 8;
     return Bytes(first, first + radio::SHORT_GROUP_SIZE);
 }
@@ -41,7 +41,7 @@ Bytes flat(const radio::Answer& a) {
 
 // A Send as the program makes it: the request, then 8 blocks of 16 bytes.
 // What the repeater answers to the request and after each block.
-std::vector<Bytes> answers_to_send(Repeater& r, const model::Image& img, std::int64_t t = 0) {
+std::vector<Bytes> answers_to_send(Repeater& r, const core::Image& img, std::int64_t t = 0) {
     std::vector<Bytes> out{flat(r.on_byte(p::REQUEST_SEND, t))};
     for (int block = 0; block < p::BLOCK_COUNT; ++block) {
         Bytes got;
@@ -59,7 +59,7 @@ std::vector<Bytes> answers_to_send(Repeater& r, const model::Image& img, std::in
 
 TEST(Repeater, ReceiveRequestIsAcknowledgedAndFollowedByTheImage) {
     Repeater r(ptytest::default_uhf_image(), Faults{});
-    EXPECT_EQ(model::CHECKSUM(ptytest::default_uhf_image()), 52) << "the fixture is the default image";
+    EXPECT_EQ(core::CHECKSUM(ptytest::default_uhf_image()), 52) << "the fixture is the default image";
     const radio::Answer a = r.on_byte(p::REQUEST_RECEIVE, 0);
     ASSERT_EQ(a.bursts.size(), 1u);
     EXPECT_EQ(a.bursts[0].pause_ms, 20);
@@ -71,18 +71,18 @@ TEST(Repeater, ReceiveRequestIsAcknowledgedAndFollowedByTheImage) {
 TEST(Repeater, FirmwareVersionGoesInByteSevenOfWhatIsSent) {
     Repeater r(test_image(), Faults{}, 35, std::uint8_t{0x30});
     const radio::Answer a = r.on_byte(p::REQUEST_RECEIVE, 0);
-    model::Image expected = test_image();
+    core::Image expected = test_image();
     expected(7) = 0x30;  // byte 7 is outside the checksum: byte 8 stays right
     EXPECT_EQ(a.bursts, (std::vector<Burst>{{35, concat({{p::ACK}, group_bytes(expected, 1, 16)})}}));
     EXPECT_EQ(r.image(), test_image()) << "the image held keeps its own byte 7";
 }
 
 TEST(Repeater, SendIsAcknowledgedBlockByBlockAndEndsWithTheChecksum) {
-    const model::Image img = test_image();
+    const core::Image img = test_image();
     Repeater r(ptytest::default_uhf_image(), Faults{});
     const std::vector<Bytes> answers = answers_to_send(r, img);
     std::vector<Bytes> expected{{p::ACK}, {p::ACK}, {p::ACK}, {p::ACK}, {p::ACK},
-                                {p::ACK}, {p::ACK}, {p::ACK}, {p::ACK, p::ACK, model::CHECKSUM(img)}};
+                                {p::ACK}, {p::ACK}, {p::ACK}, {p::ACK, p::ACK, core::CHECKSUM(img)}};
     EXPECT_EQ(answers, expected);
     EXPECT_EQ(r.image(), img) << "the repeater holds what it was sent";
     EXPECT_TRUE(r.idle());
@@ -91,7 +91,7 @@ TEST(Repeater, SendIsAcknowledgedBlockByBlockAndEndsWithTheChecksum) {
 }
 
 TEST(Repeater, TheImageReceivedIsReportedOnceWhole) {
-    const model::Image img = test_image();
+    const core::Image img = test_image();
     Repeater r(ptytest::default_uhf_image(), Faults{});
     int reports = 0;
     r.on_byte(p::REQUEST_SEND, 0);
@@ -115,18 +115,18 @@ TEST(Repeater, ClosingByteNeverLooksLikeTheLastImageByte) {
     };
     for (const Case c : {Case{32, p::ACK}, Case{p::ACK, 0x00}, Case{0x00, p::ACK}}) {
         SCOPED_TRACE(int{c.last});
-        model::Image img = test_image();
+        core::Image img = test_image();
         img(128) = c.last;
         Repeater r(img, Faults{});
         const std::vector<Bytes> answers = answers_to_send(r, img);
-        EXPECT_EQ(answers.back(), (Bytes{p::ACK, c.closing, model::CHECKSUM(img)}));
+        EXPECT_EQ(answers.back(), (Bytes{p::ACK, c.closing, core::CHECKSUM(img)}));
     }
 }
 
 TEST(Repeater, FaultsChangeTheAnswersAsNamed) {
-    const model::Image img = test_image();
-    const std::uint8_t ck = model::CHECKSUM(img);
-    model::Image bad_ck = img;
+    const core::Image img = test_image();
+    const std::uint8_t ck = core::CHECKSUM(img);
+    core::Image bad_ck = img;
     bad_ck(8) = static_cast<std::uint8_t>(ck + 1);
     const Bytes A{p::ACK};
     const Bytes none;

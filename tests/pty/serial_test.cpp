@@ -1,6 +1,6 @@
 // The serial port operations over real pseudo-terminals. Waits run on the
 // headless machine's fake clock unless a test says otherwise.
-#include "link/serial.h"
+#include "core/serial.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 
 namespace {
 
-using lnk::SerialPort;
+using core::SerialPort;
 using ptytest::Com1;
 using ptytest::PtyPair;
 

@@ -1,6 +1,6 @@
 // The serial trace over a pseudo-terminal: what the port does appears in the
 // file QBT610_TRACE names, and without a usable file the port works as ever.
-#include "link/serial.h"
+#include "core/serial.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lnk::SerialPort;
+using core::SerialPort;
 using ptytest::Com1;
 using ptytest::PtyPair;
 
@@ -31,14 +31,14 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "qbt610-trace-test.XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        ::unsetenv(lnk::SerialTrace::VARIABLE);
+        ::unsetenv(core::SerialTrace::VARIABLE);
     }
     void TearDown() override {
-        ::unsetenv(lnk::SerialTrace::VARIABLE);
+        ::unsetenv(core::SerialTrace::VARIABLE);
         fs::remove_all(dir_);
     }
 
-    void trace_to(const fs::path& path) const { ::setenv(lnk::SerialTrace::VARIABLE, path.c_str(), 1); }
+    void trace_to(const fs::path& path) const { ::setenv(core::SerialTrace::VARIABLE, path.c_str(), 1); }
 
     // The lines of the trace without their time stamps, which must all be
     // local time of day with milliseconds.
@@ -162,7 +162,7 @@ TEST_F(SerialTraceTest, NoUsableTraceLeavesThePortAlone) {
     for (const auto& [name, path] : cases) {
         SCOPED_TRACE(name);
         if (path.empty()) {
-            ::unsetenv(lnk::SerialTrace::VARIABLE);
+            ::unsetenv(core::SerialTrace::VARIABLE);
         } else {
             trace_to(path);
         }

@@ -1,4 +1,4 @@
-#include "shell/colors.h"
+#include "ui/colors.h"
 
 #include <gtest/gtest.h>
 
@@ -40,40 +40,40 @@ TEST(ColorString, AppliedOnTheCurrentColour) {
         {NORMAL_SET, ",,B,W", {0x30, 0x3E, 0x01, 0x07, 0x3F}},
         {NORMAL_SET, "", DEFAULT},
     };
-    for (const Case& k : cases) EXPECT_EQ(shell::parse_color(k.before, k.text), k.want) << k.text;
+    for (const Case& k : cases) EXPECT_EQ(ui::parse_color(k.before, k.text), k.want) << k.text;
 }
 
 TEST(ColorString, SetColorChangesTheConsoleColour) {
     platform::Headless term;
     platform::Machine machine{term, term};
     native::Screen screen{machine};
-    shell::set_color(screen, "N/BG,GR+/BG,N,N,W+/BG");
-    shell::set_color(screen, "RG+/B");
+    ui::set_color(screen, "N/BG,GR+/BG,N,N,W+/BG");
+    ui::set_color(screen, "RG+/B");
     EXPECT_EQ(screen.color, (ColorSet{0x1E, 0x3E, 0, 0, 0x3F}));
 }
 
 TEST(Schemes, ValuesFollowTheDisplay) {
     struct Case {
-        std::string_view shell::Schemes::*scheme;
+        std::string_view ui::Schemes::*scheme;
         std::uint8_t color_standard, color_enhanced, mono_standard, mono_enhanced;
     };
     const Case cases[] = {
-        {&shell::Schemes::NORMAL, 0x30, 0x3E, 0x07, 0x70},
-        {&shell::Schemes::SPECIAL1, 0x1F, 0x3E, 0x70, 0x07},
-        {&shell::Schemes::SPECIAL3, 0x0F, 0x70, 0x07, 0x70},
-        {&shell::Schemes::SPECIAL4, 0x5F, 0x5E, 0x0F, 0x70},
-        {&shell::Schemes::SPECIAL5, 0x5E, 0x00, 0x0F, 0x70},
-        {&shell::Schemes::SPECIAL6, 0x4F, 0x70, 0x70, 0x07},
-        {&shell::Schemes::SPECIAL8, 0x1E, 0x70, 0x0F, 0x70},
-        {&shell::Schemes::SPECIAL15, 0x4E, 0x70, 0x0F, 0x70},
+        {&ui::Schemes::NORMAL, 0x30, 0x3E, 0x07, 0x70},
+        {&ui::Schemes::SPECIAL1, 0x1F, 0x3E, 0x70, 0x07},
+        {&ui::Schemes::SPECIAL3, 0x0F, 0x70, 0x07, 0x70},
+        {&ui::Schemes::SPECIAL4, 0x5F, 0x5E, 0x0F, 0x70},
+        {&ui::Schemes::SPECIAL5, 0x5E, 0x00, 0x0F, 0x70},
+        {&ui::Schemes::SPECIAL6, 0x4F, 0x70, 0x70, 0x07},
+        {&ui::Schemes::SPECIAL8, 0x1E, 0x70, 0x0F, 0x70},
+        {&ui::Schemes::SPECIAL15, 0x4E, 0x70, 0x0F, 0x70},
     };
-    const shell::Schemes color = shell::Schemes::chosen(true);
-    const shell::Schemes mono = shell::Schemes::chosen(false);
+    const ui::Schemes color = ui::Schemes::chosen(true);
+    const ui::Schemes mono = ui::Schemes::chosen(false);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& k = cases[i];
         SCOPED_TRACE(i);
-        ColorSet c = shell::parse_color(DEFAULT, color.*k.scheme);
-        ColorSet m = shell::parse_color(DEFAULT, mono.*k.scheme);
+        ColorSet c = ui::parse_color(DEFAULT, color.*k.scheme);
+        ColorSet m = ui::parse_color(DEFAULT, mono.*k.scheme);
         EXPECT_EQ(c.standard, k.color_standard);
         EXPECT_EQ(c.enhanced, k.color_enhanced);
         EXPECT_EQ(m.standard, k.mono_standard);
@@ -84,7 +84,7 @@ TEST(Schemes, ValuesFollowTheDisplay) {
 }
 
 TEST(FrameSets, AreCodePage437) {
-    shell::FrameSets frames = shell::FrameSets::make();
+    ui::FrameSets frames = ui::FrameSets::make();
     EXPECT_EQ(frames.SINGLE, "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3");
     EXPECT_EQ(frames.DOUBLE, "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA");
 }

@@ -8,7 +8,7 @@
 #include "native/timer.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
-#include "shell/console.h"
+#include "ui/console.h"
 
 namespace console_test {
 
@@ -22,7 +22,7 @@ struct Rig {
     native::Screen screen{machine};
     native::Mouse mouse{machine};
     native::Timer timer{machine, screen};
-    shell::Console console{machine, screen, mouse};
+    ui::Console console{machine, screen, mouse};
 
     Rig() {
         screen.color.standard = STANDARD;

@@ -1,4 +1,4 @@
-#include "link/dos_name.h"
+#include "core/dos_name.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ constexpr Case CASES[] = {
 };
 
 TEST(DosName, AcceptsOnlyTheAllowedCharactersBeforeTrailingBlanks) {
-    for (const Case& c : CASES) EXPECT_EQ(lnk::DOS_NAME(c.word), c.ok) << '"' << c.word << '"';
+    for (const Case& c : CASES) EXPECT_EQ(core::DOS_NAME(c.word), c.ok) << '"' << c.word << '"';
 }
 
 }  // namespace

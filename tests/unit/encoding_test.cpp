@@ -1,10 +1,10 @@
-#include "model/encoding.h"
+#include "core/encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace model {
+namespace core {
 namespace {
 
 RunSettings settings(Band band, int first_if = 45) {
@@ -287,4 +287,4 @@ TEST(FrequencyText, EightCharactersOrAsterisks) {
 }
 
 }  // namespace
-}  // namespace model
+}  // namespace core

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "shell/keys.h"
+#include "ui/keys.h"
 
 namespace {
 
 using console_test::ENHANCED;
 using console_test::Rig;
 using console_test::UNSELECTED;
-using shell::Value;
-namespace key = shell::key;
+using ui::Value;
+namespace key = ui::key;
 
 struct Case {
     const char* what;

@@ -1,10 +1,10 @@
-#include "model/image.h"
+#include "core/image.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace model {
+namespace core {
 namespace {
 
 RunSettings settings(Band band, bool splinter, int first_if) {
@@ -267,4 +267,4 @@ TEST(ToneTables, Shape) {
 }
 
 }  // namespace
-}  // namespace model
+}  // namespace core

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "model/image.h"
+#include "core/image.h"
 
 namespace {
 
@@ -87,17 +87,17 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
     }
 
-    std::string default_file(const model::RunSettings& run) const {
-        const model::Image img = model::DEFAULT_IMAGE(run);
+    std::string default_file(const core::RunSettings& run) const {
+        const core::Image img = core::DEFAULT_IMAGE(run);
         return std::string(img.bytes.begin(), img.bytes.end());
     }
 
     fs::path dir_;
 };
 
-model::RunSettings settings(model::Band band, bool splinter, int first_if) {
-    model::RunSettings run;
-    model::set_band(run, band);
+core::RunSettings settings(core::Band band, bool splinter, int first_if) {
+    core::RunSettings run;
+    core::set_band(run, band);
     run.SPLINTER = splinter;
     run.FIRST_IF = first_if;
     return run;
@@ -105,19 +105,19 @@ model::RunSettings settings(model::Band band, bool splinter, int first_if) {
 
 struct NewCase {
     std::vector<std::string> options;
-    model::RunSettings run;
+    core::RunSettings run;
     std::string channel_line;  // as show prints it
 };
 
 const std::vector<NewCase> NEW_CASES = {
-    {{"--band", "vhf"}, settings(model::Band::VHF, false, 45), "║     1    160.6100  160.6100     0.0      67.0                ║"},
-    {{"--band", "vhf", "--if", "48"}, settings(model::Band::VHF, false, 48), "║     1    160.6100  160.6100     0.0      67.0                ║"},
-    {{"--band", "VHF", "--step", "6.25"}, settings(model::Band::VHF, true, 45), "║     1    160.6125  160.6125     0.0      67.0                ║"},
-    {{"--if", "48", "--step", "6.25", "--band", "vhf"}, settings(model::Band::VHF, true, 48), "║     1    160.6125  160.6125     0.0      67.0                ║"},
-    {{"--band", "800"}, settings(model::Band::B800, false, 45), "║     1    860.6125  860.6125     0.0      67.0                ║"},
-    {{"--band", "800", "--if", "48"}, settings(model::Band::B800, false, 48), "║     1    860.6125  860.6125     0.0      67.0                ║"},
-    {{"--band", "uhf", "--if", "45"}, settings(model::Band::UHF, false, 45), "║     1    460.6125  460.6125     0.0      67.0                ║"},
-    {{"--band", "uhf", "--if", "48"}, settings(model::Band::UHF, false, 48), "║     1    460.6125  460.6125     0.0      67.0                ║"},
+    {{"--band", "vhf"}, settings(core::Band::VHF, false, 45), "║     1    160.6100  160.6100     0.0      67.0                ║"},
+    {{"--band", "vhf", "--if", "48"}, settings(core::Band::VHF, false, 48), "║     1    160.6100  160.6100     0.0      67.0                ║"},
+    {{"--band", "VHF", "--step", "6.25"}, settings(core::Band::VHF, true, 45), "║     1    160.6125  160.6125     0.0      67.0                ║"},
+    {{"--if", "48", "--step", "6.25", "--band", "vhf"}, settings(core::Band::VHF, true, 48), "║     1    160.6125  160.6125     0.0      67.0                ║"},
+    {{"--band", "800"}, settings(core::Band::B800, false, 45), "║     1    860.6125  860.6125     0.0      67.0                ║"},
+    {{"--band", "800", "--if", "48"}, settings(core::Band::B800, false, 48), "║     1    860.6125  860.6125     0.0      67.0                ║"},
+    {{"--band", "uhf", "--if", "45"}, settings(core::Band::UHF, false, 45), "║     1    460.6125  460.6125     0.0      67.0                ║"},
+    {{"--band", "uhf", "--if", "48"}, settings(core::Band::UHF, false, 48), "║     1    460.6125  460.6125     0.0      67.0                ║"},
 };
 
 // show derives band and first IF from the file, so a file made with IF 48
@@ -137,7 +137,7 @@ TEST_F(ImageTool, NewWritesTheDefaultImageAndShowDecodesIt) {
         ASSERT_EQ(shown.status, 0) << shown.err;
         const auto lines = lines_of(shown.out);
         ASSERT_EQ(lines.size(), 23u);
-        EXPECT_EQ(lines[2], "║    QBT-610 " + std::string(model::band_word(model::band_of(c.run))) +
+        EXPECT_EQ(lines[2], "║    QBT-610 " + std::string(core::band_word(core::band_of(c.run))) +
                                 "                                               ║");
         EXPECT_EQ(lines[20], c.channel_line);
         EXPECT_TRUE(std::regex_match(lines[4], std::regex("║    Date: \\d\\d/\\d\\d/\\d\\d {44}║"))) << lines[4];
@@ -162,7 +162,7 @@ TEST_F(ImageTool, NewKeepsAnExistingFileUnlessForced) {
     EXPECT_EQ(listing(), std::vector<std::string>{"OLD.QB6"});
 
     EXPECT_EQ(run({"new", "--force", "--band", "vhf", "OLD.QB6"}).status, 0);
-    EXPECT_EQ(slurp(dir_ / "OLD.QB6"), default_file(settings(model::Band::VHF, false, 45)));
+    EXPECT_EQ(slurp(dir_ / "OLD.QB6"), default_file(settings(core::Band::VHF, false, 45)));
     EXPECT_EQ(listing(), std::vector<std::string>{"OLD.QB6"});
 }
 
@@ -222,7 +222,7 @@ TEST_F(ImageTool, BadArgumentsGiveUsageAndWriteNothing) {
 }
 
 TEST_F(ImageTool, CheckSaysWhatIsWrong) {
-    std::string good = default_file(settings(model::Band::VHF, false, 45));  // checksum 117
+    std::string good = default_file(settings(core::Band::VHF, false, 45));  // checksum 117
     std::string bad = good;
     bad[7] = 12;
     put("GOOD.QB6", good);
@@ -257,7 +257,7 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
 
 // A short file is no image, as the program's load refuses it.
 TEST_F(ImageTool, ShowRefusesAShortFileAsALoadDoes) {
-    std::string bytes = default_file(settings(model::Band::UHF, false, 45)).substr(0, 120);
+    std::string bytes = default_file(settings(core::Band::UHF, false, 45)).substr(0, 120);
     put("S.QB6", bytes);
     const Outcome r = run({"show", "S.QB6"});
     EXPECT_EQ(r.status, 1);
@@ -275,7 +275,7 @@ std::string patched(const std::string& file, const Patch& patch) {
     return bytes;
 }
 
-const model::RunSettings VHF_5K = settings(model::Band::VHF, false, 45);
+const core::RunSettings VHF_5K = settings(core::Band::VHF, false, 45);
 
 TEST_F(ImageTool, DiffOfFilesThatShowAlikeSaysNothing) {
     const std::string vhf = default_file(VHF_5K);
@@ -352,15 +352,15 @@ TEST_F(ImageTool, DiffSaysEachChangeInWords) {
 // word that reads as the same frequency is told by the band line alone.
 TEST_F(ImageTool, DiffReadsEachFileInItsOwnBand) {
     struct Case {
-        model::RunSettings before, after;
+        core::RunSettings before, after;
         std::string head;             // lines before the channels
         std::string transmit, receive; // every channel's lines, "" when alike
     };
     const std::vector<Case> cases = {
-        {VHF_5K, settings(model::Band::UHF, false, 45), "band: VHF -> UHF\nstep: 5 kHz -> 12.5 kHz\nchecksum: 117 -> 52\n",
+        {VHF_5K, settings(core::Band::UHF, false, 45), "band: VHF -> UHF\nstep: 5 kHz -> 12.5 kHz\nchecksum: 117 -> 52\n",
          "160.6100 -> 460.6125", "160.6100 -> 460.6125"},
-        {VHF_5K, settings(model::Band::VHF, false, 48), "first IF: 45 MHz -> 48 MHz\nchecksum: 117 -> 113\n", "", ""},
-        {settings(model::Band::VHF, true, 45), settings(model::Band::B800, false, 45),
+        {VHF_5K, settings(core::Band::VHF, false, 48), "first IF: 45 MHz -> 48 MHz\nchecksum: 117 -> 113\n", "", ""},
+        {settings(core::Band::VHF, true, 45), settings(core::Band::B800, false, 45),
          "band: VHF -> 800\nchecksum: 69 -> 130\n", "160.6125 -> 860.6125", "160.6125 -> 860.6125"},
     };
     for (const Case& c : cases) {
@@ -412,7 +412,7 @@ std::string csv_rows(const std::string& header, const std::string& row) {
 
 TEST_F(ImageTool, ExportWritesTheChannelsAsCsv) {
     put("V.QB6", default_file(VHF_5K));
-    put("U.QB6", default_file(settings(model::Band::UHF, false, 48)));
+    put("U.QB6", default_file(settings(core::Band::UHF, false, 48)));
     put("E.QB6", patched(default_file(VHF_5K), {{3, 0}, {4, 0}}));
     struct Case {
         std::vector<std::string> args;

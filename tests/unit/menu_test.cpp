@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "shell/keys.h"
+#include "ui/keys.h"
 
 namespace {
 
 using console_test::ENHANCED;
 using console_test::Rig;
 using console_test::STANDARD;
-namespace key = shell::key;
+namespace key = ui::key;
 
-void radio_items(shell::Console& c) {
+void radio_items(ui::Console& c) {
     c.prompt(3, 25, "Send", "Send Current Data to Radio");
     c.prompt(4, 25, "Receive", "Load data from Radio");
     c.prompt(5, 25, "Band", "Select VHF, UHF or 800 MHz operating band");
@@ -21,7 +21,7 @@ void radio_items(shell::Console& c) {
 
 TEST(Menu, FirstHighlightedItemComesFromTheVariable) {
     struct Case {
-        shell::Value start;
+        ui::Value start;
         int items;
         int highlighted;
     };
@@ -34,9 +34,9 @@ TEST(Menu, FirstHighlightedItemComesFromTheVariable) {
         Rig rig;
         for (int i = 0; i < c.items; ++i) rig.console.prompt(3 + i, 5, std::string(1, static_cast<char>('A' + i)) + "item");
         rig.term.key(key::ENTER);
-        shell::Value v = c.start;
+        ui::Value v = c.start;
         EXPECT_EQ(rig.console.menu_to(v, "CHOICE"), c.highlighted);
-        EXPECT_EQ(v, shell::Value(c.highlighted));
+        EXPECT_EQ(v, ui::Value(c.highlighted));
         for (int i = 0; i < c.items; ++i)
             EXPECT_EQ(rig.attr(3 + i, 5), i + 1 == c.highlighted ? ENHANCED : STANDARD) << "item " << i + 1;
     }

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "shell/keys.h"
-#include "shell/navigation.h"
+#include "ui/keys.h"
+#include "ui/navigation.h"
 
 namespace {
 
 using console_test::Rig;
 using platform::BUTTON_LEFT;
 using platform::BUTTON_RIGHT;
-namespace key = shell::key;
+namespace key = ui::key;
 
 // The menu bar and its pull-downs, reduced to what the navigation acts on:
 // the zones, the bindings and the choice variables. Runs until the script
@@ -26,13 +26,13 @@ struct MenuBar {
     static constexpr const char* TITLES[] = {"File", "Data", "Radio", "Help"};
 
     void bind_arrows() {
-        rig.console.bind(key::LEFT, [this] { shell::LEFT_ARROW(rig.console); });
-        rig.console.bind(key::RIGHT, [this] { shell::RIGHT_ARROW(rig.console); });
+        rig.console.bind(key::LEFT, [this] { ui::LEFT_ARROW(rig.console); });
+        rig.console.bind(key::RIGHT, [this] { ui::RIGHT_ARROW(rig.console); });
     }
 
     void pull_down() {
         const std::string name = TITLES[choice - 1];
-        const int column = shell::FASTMENU_AREAS[choice - 1].left;
+        const int column = ui::FASTMENU_AREAS[choice - 1].left;
         const std::string below = rig.mouse.MT_SAVE();
         trace.push_back("open " + name);
         for (;;) {
@@ -53,14 +53,14 @@ struct MenuBar {
     }
 
     void run() {
-        rig.console.bind(key::MOUSE_BAR, [this] { shell::FASTMENU(rig.console); });
+        rig.console.bind(key::MOUSE_BAR, [this] { ui::FASTMENU(rig.console); });
         try {
             for (;;) {
                 rig.mouse.MT_CLEAR();
                 rig.mouse.MT_SET(key::ESC, BUTTON_RIGHT, 0, 0, 24, 79);
-                for (const shell::BarTitle& t : shell::FASTMENU_AREAS)
-                    rig.mouse.MT_SET(t.letter, BUTTON_LEFT, shell::BAR_ROW, t.left, shell::BAR_ROW, t.right);
-                for (int i = 0; i < 4; ++i) rig.console.prompt(1, shell::FASTMENU_AREAS[i].left, TITLES[i]);
+                for (const ui::BarTitle& t : ui::FASTMENU_AREAS)
+                    rig.mouse.MT_SET(t.letter, BUTTON_LEFT, ui::BAR_ROW, t.left, ui::BAR_ROW, t.right);
+                for (int i = 0; i < 4; ++i) rig.console.prompt(1, ui::FASTMENU_AREAS[i].left, TITLES[i]);
                 rig.console.menu_to(choice, "CHOICE");
                 if (rig.console.last_key() != key::ESC) bind_arrows();
                 if (choice != 0) pull_down();
@@ -114,9 +114,9 @@ struct ToneList {
         for (int i = 1; i <= items; ++i) texts.push_back(std::to_string(1000 + i).substr(1));
         rig.mouse.MHIDE();
         rig.console.stuff({key::LIST_START});
-        auto chk = shell::chkarrows_hook(rig.console, rig.timer);
+        auto chk = ui::chkarrows_hook(rig.console, rig.timer);
         return rig.console.pick_list(14, 57, 20, 61, texts, 1, 0,
-                                     [&](const shell::PickCall& call) {
+                                     [&](const ui::PickCall& call) {
                                          if (call.idle) hook_times.push_back(rig.machine.now_ms());
                                          return chk(call);
                                      },

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "shell/keys.h"
+#include "ui/keys.h"
 
 namespace {
 
 using console_test::ENHANCED;
 using console_test::Rig;
 using console_test::STANDARD;
-namespace key = shell::key;
+namespace key = ui::key;
 
 // Ten items in a window of four rows: rows 5 to 8, columns 10 to 17.
 constexpr int TOP = 5, LEFT = 10, BOTTOM = 8, RIGHT = 17;
@@ -35,16 +35,16 @@ struct HookCall {
 
 // Ends on Enter and Esc, aborts on "q", asks for the next match on letters.
 struct RecordingHook {
-    shell::Console& console;
+    ui::Console& console;
     std::vector<HookCall> calls;
-    int operator()(const shell::PickCall& c) {
+    int operator()(const ui::PickCall& c) {
         const int k = console.last_key();
         calls.push_back({c.idle, c.item, c.row, k});
-        if (c.idle) return shell::PICK_CONTINUE;
-        if (k == key::ENTER || k == key::ESC) return shell::PICK_SELECT;
-        if (k == 'q') return shell::PICK_ABORT;
-        if (k >= 'A' && k <= 'z') return shell::PICK_NEXT_MATCH;
-        return shell::PICK_CONTINUE;
+        if (c.idle) return ui::PICK_CONTINUE;
+        if (k == key::ENTER || k == key::ESC) return ui::PICK_SELECT;
+        if (k == 'q') return ui::PICK_ABORT;
+        if (k >= 'A' && k <= 'z') return ui::PICK_NEXT_MATCH;
+        return ui::PICK_CONTINUE;
     }
 };
 

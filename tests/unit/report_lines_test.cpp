@@ -1,4 +1,4 @@
-#include "model/report_lines.h"
+#include "core/report_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 
-namespace model {
+namespace core {
 namespace {
 
 const Date DATE{2024, 3, 7};
@@ -168,4 +168,4 @@ TEST(ReportLines, DateIsMonthDayYear) {
 }
 
 }  // namespace
-}  // namespace model
+}  // namespace core

@@ -1,32 +1,32 @@
-#include "shell/settings.h"
+#include "app/settings.h"
 
 #include <string>
 #include <vector>
 
 #include "scratch_dir.h"
 
-using shell::Settings;
+using app::Settings;
 
 namespace {
 
 Settings with_switches(const std::vector<std::string>& arguments, Settings start = {}) {
-    shell::apply_switches(start, arguments);
+    app::apply_switches(start, arguments);
     return start;
 }
 
 TEST(SettingsByte, MissingFileGivesTheDefaults) {
-    const Settings s = shell::decode_settings(std::nullopt);
+    const Settings s = app::decode_settings(std::nullopt);
     EXPECT_EQ(s.PC_COM, 2);
     EXPECT_EQ(s, Settings{});
-    const model::RunSettings run = shell::initial_run_settings(s);
-    EXPECT_EQ(run, model::RunSettings{});  // UHF, first IF 45, normal step
+    const core::RunSettings run = app::initial_run_settings(s);
+    EXPECT_EQ(run, core::RunSettings{});  // UHF, first IF 45, normal step
 }
 
 TEST(SettingsByte, BothBandBitsGiveVhfAndEhm) {
-    const Settings s = shell::decode_settings(193);
+    const Settings s = app::decode_settings(193);
     EXPECT_EQ(s.PC_COM, 1);
     EXPECT_EQ(s.PC_MULT + s.PC_DUAL + s.PC_KALVORI + s.PC_WQZ, 0);
-    const model::RunSettings run = shell::initial_run_settings(s);
+    const core::RunSettings run = app::initial_run_settings(s);
     EXPECT_TRUE(run.VHF);
     EXPECT_TRUE(run.EHM);
 }
@@ -34,24 +34,24 @@ TEST(SettingsByte, BothBandBitsGiveVhfAndEhm) {
 TEST(SettingsByte, EveryByteDecodesToFlagsAndBack) {
     for (int byte = 0; byte < 256; ++byte) {
         SCOPED_TRACE(byte);
-        const Settings s = shell::decode_settings(byte);
+        const Settings s = app::decode_settings(byte);
         EXPECT_EQ(s.PC_COM, byte & 3);  // 0 and 3 are passed on as they are
         const int flags[] = {s.PC_MULT, s.PC_DUAL, s.PC_KALVORI, s.PC_WQZ, s.PC_VHF, s.PC_800};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(flags[i], (byte >> (i + 2)) & 1);
-        EXPECT_EQ(shell::settings_byte(s, s.PC_VHF == 1, s.PC_800 == 1), byte);
+        EXPECT_EQ(app::settings_byte(s, s.PC_VHF == 1, s.PC_800 == 1), byte);
     }
 }
 
 TEST(SettingsByte, ReadErrorSetsEveryBit) {
-    const Settings s = shell::decode_settings(-1);
+    const Settings s = app::decode_settings(-1);
     EXPECT_EQ(s.PC_COM, 3);
-    EXPECT_EQ(shell::settings_byte(s, true, true), 255);
+    EXPECT_EQ(app::settings_byte(s, true, true), 255);
 }
 
 TEST(SettingsByte, BandBitsComeFromTheBandInEffect) {
-    const Settings s = shell::decode_settings(64 + 1);  // last run ended in VHF
-    EXPECT_EQ(shell::settings_byte(s, false, false), 1);
-    EXPECT_EQ(shell::settings_byte(s, false, true), 128 + 1);
+    const Settings s = app::decode_settings(64 + 1);  // last run ended in VHF
+    EXPECT_EQ(app::settings_byte(s, false, false), 1);
+    EXPECT_EQ(app::settings_byte(s, false, true), 128 + 1);
 }
 
 TEST(Switches, TableOfArguments) {
@@ -111,27 +111,27 @@ TEST(Switches, TableOfArguments) {
 }
 
 TEST(Switches, KeptSwitchesCanBeUndone) {
-    const Settings stored = shell::decode_settings(4 + 8 + 32 + 1);
+    const Settings stored = app::decode_settings(4 + 8 + 32 + 1);
     const Settings s = with_switches({"-m-", "-D-", "-wqz-", "-c2"}, stored);
-    EXPECT_EQ(shell::settings_byte(s, false, false), 2);
+    EXPECT_EQ(app::settings_byte(s, false, false), 2);
 }
 
 TEST(Switches, KalvorinOverridesTheOtherEditions) {
     Settings s = with_switches({"-kalvorin+", "-m+", "-d+", "-wqz+"});
-    shell::apply_kalvorin(s);
+    app::apply_kalvorin(s);
     EXPECT_EQ(s.PC_KALVORI, 1);
     EXPECT_EQ(s.PC_MULT + s.PC_DUAL + s.PC_WQZ, 0);
-    EXPECT_EQ(shell::settings_byte(s, false, false), 2 + 16);
-    EXPECT_EQ(shell::settings_byte(s, true, false), 2 + 16 + 64);
-    EXPECT_EQ(shell::settings_byte(s, false, true), 2 + 16 + 128);
+    EXPECT_EQ(app::settings_byte(s, false, false), 2 + 16);
+    EXPECT_EQ(app::settings_byte(s, true, false), 2 + 16 + 64);
+    EXPECT_EQ(app::settings_byte(s, false, true), 2 + 16 + 128);
 
     // From the byte alone as well: a stored 255 keeps only the KALVORIN edition.
-    Settings stored = shell::decode_settings(255);
-    shell::apply_kalvorin(stored);
-    EXPECT_EQ(shell::settings_byte(stored, true, true), 3 + 16 + 64 + 128);
+    Settings stored = app::decode_settings(255);
+    app::apply_kalvorin(stored);
+    EXPECT_EQ(app::settings_byte(stored, true, true), 3 + 16 + 64 + 128);
 
     Settings plain = with_switches({"-m+", "-d+", "-wqz+"});
-    shell::apply_kalvorin(plain);
+    app::apply_kalvorin(plain);
     EXPECT_EQ(plain.PC_MULT + plain.PC_DUAL + plain.PC_WQZ, 3);
 }
 
@@ -141,33 +141,33 @@ protected:
 };
 
 TEST_F(SettingsFile, MissingEmptyAndOneByte) {
-    EXPECT_EQ(shell::read_settings_file(files), std::nullopt);
-    write_file(shell::SETTINGS_FILE, "");
-    EXPECT_EQ(shell::read_settings_file(files), 32);  // what F_READB gives at the end, on a fresh state
-    write_file(shell::SETTINGS_FILE, "\xC1");
-    EXPECT_EQ(shell::read_settings_file(files), 193);
+    EXPECT_EQ(app::read_settings_file(files), std::nullopt);
+    write_file(app::SETTINGS_FILE, "");
+    EXPECT_EQ(app::read_settings_file(files), 32);  // what F_READB gives at the end, on a fresh state
+    write_file(app::SETTINGS_FILE, "\xC1");
+    EXPECT_EQ(app::read_settings_file(files), 193);
 }
 
 TEST_F(SettingsFile, WritingLeavesExactlyOneByte) {
-    write_file(shell::SETTINGS_FILE, "older and longer");
-    shell::write_settings_file(files, 0x85);
-    EXPECT_EQ(read_file(shell::SETTINGS_FILE), "\x85");
+    write_file(app::SETTINGS_FILE, "older and longer");
+    app::write_settings_file(files, 0x85);
+    EXPECT_EQ(read_file(app::SETTINGS_FILE), "\x85");
 }
 
 TEST_F(SettingsFile, KeptSwitchesLastAcrossRunsOthersDoNot) {
     // First run: no file, then -m+ -48 -o -c1.
-    Settings first = shell::decode_settings(shell::read_settings_file(files));
-    shell::apply_switches(first, std::vector<std::string>{"-m+", "-48", "-o", "-c1", "-debug"});
-    shell::write_settings_file(files, shell::settings_byte(first, true, false));
+    Settings first = app::decode_settings(app::read_settings_file(files));
+    app::apply_switches(first, std::vector<std::string>{"-m+", "-48", "-o", "-c1", "-debug"});
+    app::write_settings_file(files, app::settings_byte(first, true, false));
 
     // Second run, no switches.
     native::Files later;
-    const Settings second = shell::decode_settings(shell::read_settings_file(later));
+    const Settings second = app::decode_settings(app::read_settings_file(later));
     EXPECT_EQ(second.PC_MULT, 1);
     EXPECT_EQ(second.PC_COM, 1);
     EXPECT_EQ(second.PC_VHF, 1);
     EXPECT_FALSE(second.DEBUG);
-    const model::RunSettings run = shell::initial_run_settings(second);
+    const core::RunSettings run = app::initial_run_settings(second);
     EXPECT_EQ(run.FIRST_IF, 45);
     EXPECT_FALSE(run.SPLINTER);
     EXPECT_TRUE(run.VHF);

@@ -1,4 +1,4 @@
-#include "shell/windows.h"
+#include "ui/windows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,21 @@ constexpr std::uint8_t MEDIUM = 0xB1;  // "▒"
 
 struct Rig {
     explicit Rig(bool color, bool mouse = true)
-        : term(color, mouse), schemes(shell::Schemes::chosen(color)), windows(screen, schemes, color) {
+        : term(color, mouse), schemes(ui::Schemes::chosen(color)), windows(screen, schemes, color) {
         // A recognisable screen under every drawing.
         for (int r = 0; r < platform::ROWS; ++r)
             for (int c = 0; c < platform::COLS; ++c)
                 machine.screen.at(r, c) = {static_cast<std::uint8_t>('a' + (r + c) % 26), 0x21};
-        shell::set_color(screen, schemes.NORMAL);
+        ui::set_color(screen, schemes.NORMAL);
     }
     Cell at(int r, int c) const { return machine.screen.at(r, c); }
 
     platform::Headless term;
     platform::Machine machine{term, term};
     native::Screen screen{machine};
-    shell::Schemes schemes;
-    shell::FrameSets frames = shell::FrameSets::make();
-    shell::Windows windows;
+    ui::Schemes schemes;
+    ui::FrameSets frames = ui::FrameSets::make();
+    ui::Windows windows;
 };
 
 // Every cell outside the listed ones is as it was.
@@ -43,7 +43,7 @@ void expect_only_changed(const platform::TextBuffer& before, const platform::Tex
 
 TEST(Box, FrameAndColourShadow) {
     Rig rig(true);
-    shell::set_color(rig.screen, rig.schemes.SPECIAL4);
+    ui::set_color(rig.screen, rig.schemes.SPECIAL4);
     const native::ColorSet caller = rig.screen.color;
     const platform::TextBuffer before = rig.machine.screen;
     EXPECT_EQ(rig.windows.BOX(6, 15, 16, 72, rig.frames.DOUBLE), 0);
@@ -88,7 +88,7 @@ TEST(Box, MonochromeShadowIsLightShadeIncludingTheCorner) {
     for (int right : {72, 79}) {
         SCOPED_TRACE(right);
         Rig rig(false);
-        shell::set_color(rig.screen, rig.schemes.SPECIAL4);
+        ui::set_color(rig.screen, rig.schemes.SPECIAL4);
         const platform::TextBuffer before = rig.machine.screen;
         rig.windows.BOX(6, 15, 16, right, rig.frames.DOUBLE);
         EXPECT_EQ(rig.at(10, 40), (Cell{' ', 0x0F}));
@@ -113,7 +113,7 @@ TEST(Paint, MainScreenAndTitleBar) {
     struct Case {
         const char* name;
         bool color;
-        shell::TitleBar title;
+        ui::TitleBar title;
         std::vector<std::pair<int, std::string>> texts;  // column, text on row 0
         std::uint8_t title_attr, indicator_attr;
     };

@@ -1,6 +1,6 @@
 #include "tools/image/channel_text.h"
 
-#include "model/encoding.h"
+#include "core/encoding.h"
 
 namespace image_tool {
 
@@ -10,10 +10,10 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-std::string frequency_text(double mhz) { return std::string(trimmed(model::freq_text(mhz))); }
+std::string frequency_text(double mhz) { return std::string(trimmed(core::freq_text(mhz))); }
 
-std::string tone_text(const model::Image& img, int k, int b) {
-    return std::string(trimmed(model::TONE_TEXT(img(model::record_byte(k, b)))));
+std::string tone_text(const core::Image& img, int k, int b) {
+    return std::string(trimmed(core::TONE_TEXT(img(core::record_byte(k, b)))));
 }
 
 }  // namespace image_tool

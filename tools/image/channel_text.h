@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/image.h"
+#include "core/image.h"
 
 namespace image_tool {
 
@@ -14,6 +14,6 @@ std::string_view trimmed(std::string_view s);  // a view into s
 std::string frequency_text(double mhz);
 
 // "67.0" for the tone code in record byte b of channel k.
-std::string tone_text(const model::Image& img, int k, int b);
+std::string tone_text(const core::Image& img, int k, int b);
 
 }  // namespace image_tool

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "model/encoding.h"
+#include "core/encoding.h"
 #include "platform/cp437.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/commands.h"
@@ -15,9 +15,9 @@ namespace image_tool {
 
 namespace {
 
-using model::Common;
+using core::Common;
 
-using Bytes = std::bitset<model::IMAGE_SIZE + 1>;  // by byte number
+using Bytes = std::bitset<core::IMAGE_SIZE + 1>;  // by byte number
 
 // One setting as shown, with the bytes whose differences it accounts for.
 struct Shown {
@@ -35,8 +35,8 @@ Bytes bytes_of(std::initializer_list<int> numbers) {
 // Record bytes first and first + 1, the divider word there, of every channel.
 Bytes words_at(int first) {
     Bytes b;
-    for (int k = 1; k <= model::CHANNEL_COUNT; ++k) {
-        b |= bytes_of({model::record_byte(k, first), model::record_byte(k, first + 1)});
+    for (int k = 1; k <= core::CHANNEL_COUNT; ++k) {
+        b |= bytes_of({core::record_byte(k, first), core::record_byte(k, first + 1)});
     }
     return b;
 }
@@ -50,15 +50,15 @@ struct FlagWords {
     std::string_view off;
 };
 constexpr std::array<FlagWords, 9> FLAG_WORDS = {{
-    {"COR polarity (mobile)", &Common::MCOR, model::B_FLAGS_A, "High", "Low"},
-    {"mobile radio", &Common::TRUNK, model::B_FLAGS_A, "Trunking", "Conventional"},
-    {"on-air polarity", &Common::ONAIR, model::B_FLAGS_A, "High", "Low"},
-    {"Tx audio (QBT-610->mobile)", &Common::DEMP, model::B_FLAGS_A, "De-emp", "Flat"},
-    {"Rx audio (mobile->QBT-610)", &Common::PREMP, model::B_FLAGS_A, "Pre-emp", "Flat"},
-    {"local mic repeat", &Common::LOCMIC, model::B_FLAGS_A, "Yes", "No"},
-    {"courtesy blip", &Common::COURTESY, model::B_FLAGS_B, "Yes", "No"},
-    {"priority sampling", &Common::PRISAMP, model::B_FLAGS_A, "Yes", "No"},
-    {"dual tone decode", &Common::DUAL_TONE, model::B_FLAGS_B, "Enable", "Disable"},
+    {"COR polarity (mobile)", &Common::MCOR, core::B_FLAGS_A, "High", "Low"},
+    {"mobile radio", &Common::TRUNK, core::B_FLAGS_A, "Trunking", "Conventional"},
+    {"on-air polarity", &Common::ONAIR, core::B_FLAGS_A, "High", "Low"},
+    {"Tx audio (QBT-610->mobile)", &Common::DEMP, core::B_FLAGS_A, "De-emp", "Flat"},
+    {"Rx audio (mobile->QBT-610)", &Common::PREMP, core::B_FLAGS_A, "Pre-emp", "Flat"},
+    {"local mic repeat", &Common::LOCMIC, core::B_FLAGS_A, "Yes", "No"},
+    {"courtesy blip", &Common::COURTESY, core::B_FLAGS_B, "Yes", "No"},
+    {"priority sampling", &Common::PRISAMP, core::B_FLAGS_A, "Yes", "No"},
+    {"dual tone decode", &Common::DUAL_TONE, core::B_FLAGS_B, "Enable", "Disable"},
 }};
 
 // The name in quotes, blanks kept; quotes, backslashes and control bytes escaped.
@@ -92,8 +92,8 @@ std::string firmware_text(int byte) {
 
 // Everything the program shows of one image, in a fixed order, so two
 // descriptions pair up item by item.
-std::vector<Shown> describe(const model::Image& img, Edition edition) {
-    using namespace model;
+std::vector<Shown> describe(const core::Image& img, Edition edition) {
+    using namespace core;
     RunSettings run;
     BAND_FROM_IMAGE(img, run);
     const Common common = DECODE_COMMON(img);
@@ -137,7 +137,7 @@ std::vector<Shown> describe(const model::Image& img, Edition edition) {
 
 }  // namespace
 
-std::vector<std::string> image_differences(const model::Image& before, const model::Image& after, Edition edition) {
+std::vector<std::string> image_differences(const core::Image& before, const core::Image& after, Edition edition) {
     const std::vector<Shown> a = describe(before, edition);
     const std::vector<Shown> b = describe(after, edition);
     std::vector<std::string> lines;
@@ -147,7 +147,7 @@ std::vector<std::string> image_differences(const model::Image& before, const mod
         lines.push_back(a[i].label + ": " + a[i].value + " -> " + b[i].value);
         told |= a[i].bytes;
     }
-    for (int n = 1; n <= model::IMAGE_SIZE; ++n) {
+    for (int n = 1; n <= core::IMAGE_SIZE; ++n) {
         if (before(n) != after(n) && !told.test(static_cast<std::size_t>(n))) {
             lines.push_back("byte " + std::to_string(n) + ": " + std::to_string(before(n)) + " -> " +
                             std::to_string(after(n)));

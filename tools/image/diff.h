@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/image.h"
+#include "core/image.h"
 #include "tools/image/edition.h"
 
 namespace image_tool {
@@ -13,6 +13,6 @@ namespace image_tool {
 // A differing byte that no such line covers (a masked tone code, a byte the
 // program carries but never reads) follows as "byte 24: 0 -> 5", so the list
 // is empty only when the images are equal.
-std::vector<std::string> image_differences(const model::Image& before, const model::Image& after, Edition edition);
+std::vector<std::string> image_differences(const core::Image& before, const core::Image& after, Edition edition);
 
 }  // namespace image_tool

@@ -22,14 +22,14 @@ constexpr std::array<EditionName, 3> NAMES = {{
 }  // namespace
 
 std::array<ToneColumn, 3> all_tones(Edition edition) {
-    const model::ToneLabels& labels = model::tone_labels(edition);
-    const std::string_view enc = model::tone_labels(Edition::WQZ)[2];
+    const core::ToneLabels& labels = core::tone_labels(edition);
+    const std::string_view enc = core::tone_labels(Edition::WQZ)[2];
     return {{{5, trimmed(labels[0])}, {6, trimmed(labels[1])}, {7, trimmed(enc)}}};
 }
 
 std::vector<ToneColumn> shown_tones(Edition edition) {
     const auto all = all_tones(edition);
-    return {all.begin(), all.begin() + (model::tone_labels(edition)[2].empty() ? 2 : 3)};
+    return {all.begin(), all.begin() + (core::tone_labels(edition)[2].empty() ? 2 : 3)};
 }
 
 std::optional<Edition> edition_named(std::string_view name) {

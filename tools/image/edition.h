@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "model/editions.h"
+#include "core/editions.h"
 
 namespace image_tool {
 
-using model::Edition;
+using core::Edition;
 
 // One tone of a channel record: its record byte and its label, trimmed.
 struct ToneColumn {

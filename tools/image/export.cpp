@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/encoding.h"
+#include "core/encoding.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/commands.h"
 #include "tools/image/image_file.h"
@@ -34,16 +34,16 @@ std::string csv_field(std::string_view text) {
     return out + "\"";
 }
 
-std::string channels_csv(const model::Image& img, Edition edition) {
-    model::RunSettings run;
-    model::BAND_FROM_IMAGE(img, run);
+std::string channels_csv(const core::Image& img, Edition edition) {
+    core::RunSettings run;
+    core::BAND_FROM_IMAGE(img, run);
     const std::vector<ToneColumn> tones = shown_tones(edition);
 
     std::vector<std::string> header = {"Channel", "Transmit", "Receive"};
     for (const ToneColumn& tone : tones) header.emplace_back(tone.label);
     std::string csv = csv_line(header);
-    for (int k = 1; k <= model::CHANNEL_COUNT; ++k) {
-        const auto ch = model::DECODE_CHANNEL(img, run, k);
+    for (int k = 1; k <= core::CHANNEL_COUNT; ++k) {
+        const auto ch = core::DECODE_CHANNEL(img, run, k);
         std::vector<std::string> fields = {std::to_string(k), ch ? frequency_text(ch->TX_FREQ) : "",
                                            ch ? frequency_text(ch->RX_FREQ) : ""};
         for (const ToneColumn& tone : tones) fields.push_back(tone_text(img, k, tone.record_byte));
@@ -55,7 +55,7 @@ std::string channels_csv(const model::Image& img, Edition edition) {
 int run_export(const ExportCommand& cmd, std::ostream& out, std::ostream& err) {
     const auto image = load_image(cmd.path, err);
     if (!image) return 1;
-    if (!model::reference_divider(*image)) err << cmd.path << ": no channel step; frequencies left empty\n";
+    if (!core::reference_divider(*image)) err << cmd.path << ": no channel step; frequencies left empty\n";
     out << channels_csv(*image, cmd.edition);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/image.h"
+#include "core/image.h"
 #include "tools/image/edition.h"
 
 namespace image_tool {
@@ -16,6 +16,6 @@ std::string csv_field(std::string_view text);
 // then channels 1 to 14 read with the band and first IF of byte 6: number,
 // frequencies with 4 decimals (empty when the image has no step) and the tone
 // texts. Lines end in CR LF.
-std::string channels_csv(const model::Image& img, Edition edition);
+std::string channels_csv(const core::Image& img, Edition edition);
 
 }  // namespace image_tool

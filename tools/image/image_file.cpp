@@ -43,7 +43,7 @@ bool write_fully(int fd, const std::uint8_t* buf, std::size_t n) {
 }
 
 // Writes the image into a new temporary file beside path; empty on failure.
-std::string write_temporary(const std::string& path, const model::Image& image, std::string& error) {
+std::string write_temporary(const std::string& path, const core::Image& image, std::string& error) {
     std::filesystem::path p(path);
     std::filesystem::path dir = p.parent_path().empty() ? std::filesystem::path(".") : p.parent_path();
     std::string tmp = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
@@ -96,14 +96,14 @@ std::string read_failure(const std::string& path, const ReadResult& r) {
         case ReadResult::UNREADABLE: return path + ": cannot read: " + r.error;
         case ReadResult::OK: break;
     }
-    if (r.size < model::IMAGE_SIZE) {
+    if (r.size < core::IMAGE_SIZE) {
         return path + ": too short: " + std::to_string(r.size) + " bytes, a data file holds " +
-               std::to_string(model::IMAGE_SIZE);
+               std::to_string(core::IMAGE_SIZE);
     }
     return {};
 }
 
-std::optional<model::Image> load_image(const std::string& path, std::ostream& err) {
+std::optional<core::Image> load_image(const std::string& path, std::ostream& err) {
     const ReadResult r = read_image_file(path);
     const std::string failure = read_failure(path, r);
     if (!failure.empty()) {
@@ -113,7 +113,7 @@ std::optional<model::Image> load_image(const std::string& path, std::ostream& er
     return r.image;
 }
 
-std::string write_image_file(const std::string& path, const model::Image& image, bool force) {
+std::string write_image_file(const std::string& path, const core::Image& image, bool force) {
     struct stat st;
     if (!force && ::lstat(path.c_str(), &st) == 0) return "exists; give --force to replace it";
     std::string error;

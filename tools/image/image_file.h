@@ -6,13 +6,13 @@
 #include <ostream>
 #include <string>
 
-#include "model/image.h"
+#include "core/image.h"
 
 namespace image_tool {
 
 struct ReadResult {
     enum Status { OK, MISSING, UNREADABLE } status = OK;
-    model::Image image;   // the bytes found; a short file is no image
+    core::Image image;   // the bytes found; a short file is no image
     std::size_t size = 0; // bytes found, at most 128: the rest of a longer file is never read
     std::string error;    // the system's words for UNREADABLE
 };
@@ -25,10 +25,10 @@ ReadResult read_image_file(const std::string& path);
 std::string read_failure(const std::string& path, const ReadResult& r);
 
 // The image of path as a load takes it; says on err why there is none.
-std::optional<model::Image> load_image(const std::string& path, std::ostream& err);
+std::optional<core::Image> load_image(const std::string& path, std::ostream& err);
 
 // Empty on success, else what went wrong. Without force an existing file is
 // kept; the new file appears whole or not at all.
-std::string write_image_file(const std::string& path, const model::Image& image, bool force);
+std::string write_image_file(const std::string& path, const core::Image& image, bool force);
 
 }  // namespace image_tool

@@ -6,7 +6,7 @@
 
 namespace {
 
-model::Date today() {
+core::Date today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

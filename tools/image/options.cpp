@@ -18,9 +18,9 @@ namespace {
 
 struct BandName {
     std::string_view name;
-    model::Band band;
+    core::Band band;
 };
-constexpr std::array<BandName, 3> BAND_NAMES = {{{"vhf", model::Band::VHF}, {"uhf", model::Band::UHF}, {"800", model::Band::B800}}};
+constexpr std::array<BandName, 3> BAND_NAMES = {{{"vhf", core::Band::VHF}, {"uhf", core::Band::UHF}, {"800", core::Band::B800}}};
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -64,7 +64,7 @@ Parsed parse_new(const std::vector<std::string_view>& args) {
             const auto it = std::find_if(BAND_NAMES.begin(), BAND_NAMES.end(),
                                          [&](const BandName& b) { return b.name == lower(v); });
             if (it == BAND_NAMES.end()) return UsageError{"--band is vhf, uhf or 800, not " + std::string(v)};
-            model::set_band(cmd.run, it->band);
+            core::set_band(cmd.run, it->band);
             have_band = true;
         } else if (w == "--step") {
             if (!words.value(v)) return missing_value(w);
@@ -87,7 +87,7 @@ Parsed parse_new(const std::vector<std::string_view>& args) {
     }
     if (!have_band) return UsageError{"new needs --band"};
     // The band fixes its own step; only VHF has the choice.
-    if (splinter_given && model::band_of(cmd.run) != model::Band::VHF) return UsageError{"--step goes only with --band vhf"};
+    if (splinter_given && core::band_of(cmd.run) != core::Band::VHF) return UsageError{"--step goes only with --band vhf"};
     if (cmd.path.empty()) return UsageError{"new needs a file"};
     return cmd;
 }

@@ -5,13 +5,13 @@
 #include <variant>
 #include <vector>
 
-#include "model/image.h"
+#include "core/image.h"
 #include "tools/image/edition.h"
 
 namespace image_tool {
 
 struct NewCommand {
-    model::RunSettings run;  // band, VHF step and first IF of the default image
+    core::RunSettings run;  // band, VHF step and first IF of the default image
     bool force = false;      // replace an existing file
     std::string path;
 };

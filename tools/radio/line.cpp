@@ -44,7 +44,7 @@ void Line::put(std::uint8_t byte, std::int64_t now, const char* what) {
     log(now, what, byte);
 }
 
-void Line::save(const model::Image& image) {
+void Line::save(const core::Image& image) {
     if (setup_.image_path.empty()) return;
     const std::string error = image_tool::write_image_file(setup_.image_path, image, true);
     if (!error.empty())

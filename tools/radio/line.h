@@ -52,7 +52,7 @@ private:
     void noise(std::int64_t now);
     void put(std::uint8_t byte, std::int64_t now, const char* what);
     void log(std::int64_t at_us, const char* what, int byte);
-    void save(const model::Image& image);
+    void save(const core::Image& image);
 
     int fd_;
     Repeater& repeater_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/protocol.h"
+#include "core/protocol.h"
 #include "platform/serial_device.h"
 #include "tools/image/image_file.h"
 #include "tools/radio/line.h"
@@ -24,8 +24,8 @@ int fail(const std::string& message) {
 
 // The image held at start: the file's, or the default UHF image when there
 // is none yet (the first image received creates it).
-bool load_image(const std::string& path, model::Image& image, std::string& error) {
-    image = model::DEFAULT_IMAGE(model::RunSettings{});
+bool load_image(const std::string& path, core::Image& image, std::string& error) {
+    image = core::DEFAULT_IMAGE(core::RunSettings{});
     if (path.empty()) return true;
     const image_tool::ReadResult r = image_tool::read_image_file(path);
     if (r.status == image_tool::ReadResult::MISSING) return true;
@@ -33,7 +33,7 @@ bool load_image(const std::string& path, model::Image& image, std::string& error
         error = path + ": " + r.error;
         return false;
     }
-    if (r.size != model::IMAGE_SIZE) {
+    if (r.size != core::IMAGE_SIZE) {
         error = path + ": holds " + std::to_string(r.size) + " bytes, not 128";
         return false;
     }
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     }
     const radio::Options& o = *options;
 
-    model::Image image;
+    core::Image image;
     if (!load_image(o.image_path, image, error)) return fail(error);
     std::optional<std::uint8_t> firmware;
     if (o.firmware >= 0) firmware = static_cast<std::uint8_t>(o.firmware);
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!o.device_path.empty()) {
         platform::SerialDevice device;
-        const platform::LineSettings line{lnk::protocol::BAUD, lnk::protocol::DATA_BITS,
-                                          lnk::protocol::PARITY[0], lnk::protocol::STOP_BITS};
+        const platform::LineSettings line{core::protocol::BAUD, core::protocol::DATA_BITS,
+                                          core::protocol::PARITY[0], core::protocol::STOP_BITS};
         if (!device.open(o.device_path, line))
             return fail("cannot open " + o.device_path + " as a serial port");
         std::printf("%s\n", o.device_path.c_str());

@@ -1,12 +1,12 @@
 #include "tools/radio/repeater.h"
 
-#include "link/protocol.h"
+#include "core/protocol.h"
 
 namespace radio {
 
-namespace p = lnk::protocol;
+namespace p = core::protocol;
 
-Repeater::Repeater(const model::Image& image, const Faults& faults, int answer_ms,
+Repeater::Repeater(const core::Image& image, const Faults& faults, int answer_ms,
                    std::optional<std::uint8_t> firmware)
     : image_(image), faults_(faults), answer_ms_(answer_ms), firmware_(firmware) {}
 
@@ -31,9 +31,9 @@ Answer Repeater::request(std::uint8_t byte) {
         return a;
     }
 
-    model::Image out = image_;
-    if (firmware_) out(model::B_FIRMWARE) = *firmware_;
-    if (faults_.bad_checksum) out(model::B_CHECKSUM) = static_cast<std::uint8_t>(model::CHECKSUM(out) + 1);
+    core::Image out = image_;
+    if (firmware_) out(core::B_FIRMWARE) = *firmware_;
+    if (faults_.bad_checksum) out(core::B_CHECKSUM) = static_cast<std::uint8_t>(core::CHECKSUM(out) + 1);
     Burst burst{answer_ms_, {p::ACK}};
     for (int g = 1; g <= p::GROUP_COUNT && !silent_after(g); ++g) {
         const auto* first = out.bytes.data() + (g - 1) * p::GROUP_SIZE;
@@ -56,7 +56,7 @@ Answer Repeater::image_byte(std::uint8_t byte) {
 
     const int block = received_ / p::BLOCK_SIZE;
     const int groups = received_ / p::GROUP_SIZE;
-    const bool whole = received_ == model::IMAGE_SIZE;
+    const bool whole = received_ == core::IMAGE_SIZE;
     if (whole) {
         received_ = -1;
         image_ = incoming_;
@@ -68,9 +68,9 @@ Answer Repeater::image_byte(std::uint8_t byte) {
         // The image is stored: a closing byte, then the checksum of what came
         // in. The program takes a closing byte equal to the image's last byte
         // for an echo, so it never is.
-        const std::uint8_t last = image_(model::IMAGE_SIZE);
+        const std::uint8_t last = image_(core::IMAGE_SIZE);
         burst.bytes.push_back(last == p::ACK ? 0 : p::ACK);
-        const int checksum = model::CHECKSUM(image_) + (faults_.bad_checksum ? 1 : 0);
+        const int checksum = core::CHECKSUM(image_) + (faults_.bad_checksum ? 1 : 0);
         burst.bytes.push_back(static_cast<std::uint8_t>(checksum));
     }
     a.bursts.push_back(std::move(burst));

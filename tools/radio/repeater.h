@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/image.h"
+#include "core/image.h"
 
 namespace radio {
 
@@ -39,14 +39,14 @@ struct Burst {
 
 struct Answer {
     std::vector<Burst> bursts;
-    std::optional<model::Image> received;  // a whole image came in and is now held
+    std::optional<core::Image> received;  // a whole image came in and is now held
 };
 
 class Repeater {
 public:
     // answer_ms: the time the repeater takes before it answers. firmware,
     // when given, is the version reported in byte 7 of every image it sends.
-    Repeater(const model::Image& image, const Faults& faults, int answer_ms = 20,
+    Repeater(const core::Image& image, const Faults& faults, int answer_ms = 20,
              std::optional<std::uint8_t> firmware = std::nullopt);
 
     // A byte from the program, arrived at at_ms (any monotonic scale).
@@ -54,15 +54,15 @@ public:
 
     // Between exchanges: no image coming in.
     bool idle() const { return received_ < 0; }
-    const model::Image& image() const { return image_; }
+    const core::Image& image() const { return image_; }
 
 private:
     Answer request(std::uint8_t byte);
     Answer image_byte(std::uint8_t byte);
     bool silent_after(int groups) const { return faults_.stop_after >= 0 && groups > faults_.stop_after; }
 
-    model::Image image_;
-    model::Image incoming_;
+    core::Image image_;
+    core::Image incoming_;
     Faults faults_;
     int answer_ms_;
     std::optional<std::uint8_t> firmware_;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "native/screen.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/system_clock.h"
-#include "native/screen.h"
-#include "shell/colors.h"
-#include "shell/windows.h"
+#include "ui/colors.h"
+#include "ui/windows.h"
 
 namespace {
 
@@ -52,12 +52,12 @@ constexpr Sample SAMPLES[] = {
 void draw(platform::Machine& machine) {
     TextBuffer& b = machine.screen;
     native::Screen screen(machine);
-    const shell::Schemes schemes = shell::Schemes::chosen(true);
-    shell::Windows windows(screen, schemes, true);
-    shell::set_color(screen, schemes.NORMAL);
-    windows.PAINT(shell::TitleBar{});
-    shell::set_color(screen, schemes.SPECIAL4);  // bright white on magenta
-    windows.BOX(5, 10, 12, 50, shell::FrameSets::make().DOUBLE);
+    const ui::Schemes schemes = ui::Schemes::chosen(true);
+    ui::Windows windows(screen, schemes, true);
+    ui::set_color(screen, schemes.NORMAL);
+    windows.PAINT(ui::TitleBar{});
+    ui::set_color(screen, schemes.SPECIAL4);  // bright white on magenta
+    windows.BOX(5, 10, 12, 50, ui::FrameSets::make().DOUBLE);
     put(b, 7, 12, "Highlight", 0x3E);
     put(b, 9, 12, "Shade ░▒▓█ ²≈", 0x5F);
     for (int c = 11; c <= 50; ++c) b.at(14, c) = {0xB0, 0x07};  // the monochrome shadow's glyph

@@ -1,0 +1,63 @@
+#include "app/program.h"
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "core/session.h"
+#include "screens/main_menu.h"
+#include "ui/errors.h"
+#include "ui/ui.h"
+
+namespace app {
+
+namespace {
+
+void shutdown(ui::Ui& ui, core::Session& session) {
+    ui.mouse.MRESET();
+    ui.timer.UN_CLOCK();
+    ui.CLOCK = false;
+    write_settings_file(ui.files, settings_byte(session.settings, session.run.VHF, session.run.EHM));
+    if (ui.HELP_HANDL >= 0) ui.files.F_CLOSE(ui.HELP_HANDL);
+    ui.HELP_HANDL = -1;
+    ui.win.CURSOR(1);
+    ui::set_color(ui.scr, "");
+    ui.scr.clear(0, 0, 24, 79);
+    ui.scr.set_cursor(0, 0);
+    ui.timer.REST_TIMER();
+}
+
+}  // namespace
+
+void run_main_menu(ui::Ui& ui, core::Session& session) {
+    screens::main_menu(ui, session);
+    shutdown(ui, session);
+}
+
+Outcome run_program(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments) {
+    try {
+        if (!startup(ui, session, arguments)) return {Ending::Usage, 0};
+        // A fault that reaches this level has no operation of its own to try
+        // again; a retry takes the user back to the main menu.
+        for (;;) {
+            try {
+                run_main_menu(ui, session);
+                return {Ending::Quit, 0};
+            } catch (const ui::ProgramEnd&) {
+                throw;
+            } catch (const std::exception& fault) {
+                ui::report_fault(ui, fault);
+            }
+        }
+    } catch (const ui::ProgramEnd& end) {
+        return {Ending::Fault, end.status};
+    } catch (const std::exception& fault) {
+        // A fault during start-up: reported the same way, and it ends the run.
+        try {
+            ui::report_fault(ui, fault);
+        } catch (const ui::ProgramEnd& end) {
+            return {Ending::Fault, end.status};
+        }
+        return {Ending::Fault, 1};
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// The program settings that start-up takes from the one-byte local settings
+// file and from the command-line switches, and the byte written back at quit.
+// Everything here but the two file helpers is pure.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/image.h"
+#include "core/settings.h"
+#include "native/files.h"
+
+namespace app {
+
+using core::Settings;
+
+inline constexpr const char* SETTINGS_FILE = "QBT610.LCL";
+
+// From the settings byte, or the defaults when there is no file. The byte is
+// what F_READB gave, so -1 after a read error sets every bit.
+Settings decode_settings(std::optional<int> byte);
+
+// Looks at the first ten arguments (the program name not among them) in
+// order. A switch is the first table entry that the upper-cased argument
+// begins with; anything else is ignored. -H or -? sets usage_requested and
+// ends the scan.
+void apply_switches(Settings& settings, std::span<const std::string> arguments);
+
+// The KALVORIN edition has none of the other editions' options.
+void apply_kalvorin(Settings& settings);
+
+// VHF and EHM from the stored band, with the first IF and step of this run.
+core::RunSettings initial_run_settings(const Settings& settings);
+
+// The byte written at quit. PC_COM is added as it is (0 to 3 fit bits 0-1).
+std::uint8_t settings_byte(const Settings& settings, bool VHF, bool EHM);
+
+// The F_READB result for the settings file, or nullopt when it cannot be opened.
+std::optional<int> read_settings_file(native::Files& files);
+
+// Creates or empties the file and writes the byte; failures go unnoticed.
+void write_settings_file(native::Files& files, std::uint8_t byte);
+
+}  // namespace app

@@ -1,0 +1,27 @@
+// The customer editions and the tone labels the channel editor shows in each.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace core {
+
+enum class Edition { STANDARD, KALVORIN, WQZ };
+
+// The KALVORIN edition never runs with the WQZ option, so WQZ is asked first.
+constexpr Edition edition_of(int PC_KALVORI, int PC_WQZ) {
+    return PC_WQZ == 1 ? Edition::WQZ : PC_KALVORI == 1 ? Edition::KALVORIN : Edition::STANDARD;
+}
+
+// The 7-character labels of the transmit, receive and encode tones (record
+// bytes 5, 6 and 7); empty where the edition has no such field.
+using ToneLabels = std::array<std::string_view, 3>;
+constexpr std::array<ToneLabels, 3> TONE_LABELS{{
+    {"Encode ", "Decode ", ""},
+    {"EMG PL ", "RPT PL ", ""},
+    {"\"C\" PL ", "\"S\" PL ", " Tx PL "},
+}};
+
+constexpr const ToneLabels& tone_labels(Edition e) { return TONE_LABELS[static_cast<std::size_t>(e)]; }
+
+}  // namespace core

@@ -1,0 +1,131 @@
+#include "core/encoding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace core {
+
+namespace {
+
+constexpr double REF_12_8 = 12.8;  // MHz, VHF and 800 MHz
+constexpr double REF_14_5 = 14.5;  // MHz, UHF
+
+// 800 MHz: the word holds the low 16 bits of N, and its bit 15 stands for
+// bits 16 and 17: set, N lies from 98304 to 131071; clear, from 131072 to 163839.
+constexpr std::int64_t N800_FIRST = 98304;
+constexpr std::int64_t N800_LAST = 163839;
+
+// The word at record bytes first, first + 1, in the band's byte order.
+int word_at(const Image& img, Band band, int k, int first) {
+    const int a = img(record_byte(k, first));
+    const int b = img(record_byte(k, first + 1));
+    return band == Band::UHF ? 256 * b + a : 256 * a + b;
+}
+
+std::int64_t steps_of(int w, Band band) {
+    if (band != Band::B800) return w;
+    return (w & 0x8000) ? w + 65536 : w + 131072;
+}
+
+// floor(t + 0.001) as a word for the band, or empty when it would not read back.
+std::optional<int> word_of(double t, Band band) {
+    const double n = std::floor(t + 0.001);
+    const double lo = band == Band::B800 ? static_cast<double>(N800_FIRST) : 0.0;
+    const double hi = band == Band::B800 ? static_cast<double>(N800_LAST) : 65535.0;
+    if (!(n >= lo && n <= hi)) return std::nullopt;  // NaN fails here too
+    return static_cast<int>(static_cast<std::int64_t>(n) % 65536);
+}
+
+void put_word(Image& img, Band band, int k, int first, int w) {
+    const auto high = static_cast<std::uint8_t>(w / 256);
+    const auto low = static_cast<std::uint8_t>(w % 256);
+    img(record_byte(k, first)) = band == Band::UHF ? low : high;
+    img(record_byte(k, first + 1)) = band == Band::UHF ? high : low;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::optional<double> channel_step(const Image& img, const RunSettings& run) {
+    const int r = reference_divider(img);
+    if (r == 0) return std::nullopt;
+    return (band_of(run) == Band::UHF ? REF_14_5 : REF_12_8) / r;
+}
+
+std::optional<Channel> DECODE_CHANNEL(const Image& img, const RunSettings& run, int k) {
+    const auto step = channel_step(img, run);
+    if (!step) return std::nullopt;
+    const Band band = band_of(run);
+    // The receive word is the first-IF injection: above the receive frequency on VHF.
+    const double offset = band == Band::VHF ? -run.FIRST_IF : run.FIRST_IF;
+    Channel ch;
+    ch.STEP = *step;
+    ch.TX_FREQ = static_cast<double>(steps_of(word_at(img, band, k, 1), band)) * ch.STEP;
+    ch.RX_FREQ = static_cast<double>(steps_of(word_at(img, band, k, 3), band)) * ch.STEP + offset;
+    ch.TX_TONE = TONE_TEXT(img(record_byte(k, 5)));
+    ch.RX_TONE = TONE_TEXT(img(record_byte(k, 6)));
+    ch.ENC_TONE = TONE_TEXT(img(record_byte(k, 7)));
+    return ch;
+}
+
+EncodeResult ENCODE_CHANNEL(Image& img, const RunSettings& run, int k, const Channel& ch, bool write_enc) {
+    if (!(ch.STEP > 0) || !std::isfinite(ch.STEP)) return EncodeResult::NO_STEP;
+    const Band band = band_of(run);
+    const double injection = band == Band::VHF ? ch.RX_FREQ + run.FIRST_IF : ch.RX_FREQ - run.FIRST_IF;
+    const auto tx = word_of(ch.TX_FREQ / ch.STEP, band);
+    if (!tx) return EncodeResult::TX_UNFIT;
+    const auto rx = word_of(injection / ch.STEP, band);
+    if (!rx) return EncodeResult::RX_UNFIT;
+    const auto tx_tone = TONE_CODE(ch.TX_TONE);
+    const auto rx_tone = TONE_CODE(ch.RX_TONE);
+    const auto enc_tone = write_enc ? TONE_CODE(ch.ENC_TONE) : std::optional<int>(0);
+    if (!tx_tone || !rx_tone || !enc_tone) return EncodeResult::UNKNOWN_TONE;
+
+    put_word(img, band, k, 1, *tx);
+    put_word(img, band, k, 3, *rx);
+    img(record_byte(k, 5)) = static_cast<std::uint8_t>(*tx_tone);
+    img(record_byte(k, 6)) = static_cast<std::uint8_t>(*rx_tone);
+    if (write_enc) img(record_byte(k, 7)) = static_cast<std::uint8_t>(*enc_tone);
+    return EncodeResult::OK;
+}
+
+double SNAP_FREQ(double f, double STEP) {
+    if (!(STEP > 0) || !std::isfinite(STEP)) return f;
+    // The 0.0001 absorbs the division's rounding, so a typed grid value stays put.
+    return std::floor(f / STEP + 0.0001) * STEP;
+}
+
+std::string_view TONE_TEXT(int code) {
+    const int v = code >= 0 && code < static_cast<int>(CTCSS.size()) ? code : code & 31;
+    return CTCSS[static_cast<std::size_t>(v)];
+}
+
+std::optional<int> TONE_CODE(std::string_view text) {
+    const auto it = std::find(CTCSS.begin(), CTCSS.end(), text);
+    if (it == CTCSS.end()) return std::nullopt;
+    return static_cast<int>(it - CTCSS.begin());
+}
+
+std::optional<int> MATCH_TONE(std::string_view typed) {
+    const std::string_view t = trim_blanks(typed);
+    for (std::size_t i = 0; i < CTCSS.size(); ++i) {
+        if (t.starts_with(trim_blanks(CTCSS[i]))) return static_cast<int>(i + 1);
+    }
+    return std::nullopt;
+}
+
+std::string freq_text(double mhz) {
+    char buf[32];
+    const int n = std::isfinite(mhz) ? std::snprintf(buf, sizeof buf, "%8.4f", mhz) : -1;
+    if (n < 0 || n > 8) return std::string(8, '*');
+    return buf;
+}
+
+}  // namespace core

@@ -1,0 +1,64 @@
+// The serial port operations the transfer uses, on one port at a time.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/serial_trace.h"
+#include "platform/serial_device.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace core {
+
+class SerialPort {
+public:
+    static constexpr int DEFAULT_BUFFER_SIZE = 1536;
+    static constexpr int BAD_ARGUMENT = -1;  // results of TP_OPEN
+    static constexpr int NO_PORT = -2;
+
+    // With a machine, waits run through its event pump on its clock, so the
+    // screen and the clock keep going; without one, plain polls on the
+    // monotonic clock.
+    explicit SerialPort(platform::Machine* machine = nullptr) : machine_(machine) {}
+
+    // 0 on success, BAD_ARGUMENT for line settings out of range (nothing is
+    // touched), NO_PORT when the port or its device cannot be had. Closes the
+    // port opened before, also when it is the same one.
+    int TP_OPEN(int port, std::string_view receive_size, std::string_view transmit_size, int baud,
+                int data_bits, std::string_view parity, int stop_bits);
+    void TP_CLEAROU(int port);
+    // Queues the bytes, waiting at most timeout_s for room; the count queued.
+    int TP_SEND(int port, std::string_view bytes, int timeout_s);
+    // Until the transmitter is idle: the kernel queue empty and the line time
+    // of everything sent gone by; never longer than that time plus a second.
+    void TP_FLUSH(int port);
+    void TP_CLEARIN(int port);
+    // At most count bytes: returns as soon as they are there, or when
+    // timeout_s (in ticks) has passed since the call began, or on a hang-up.
+    std::string TP_RECV(int port, int count, int timeout_s);
+
+    bool is_open(int port) const { return port == port_ && device_.is_open(); }
+    int receive_buffer_size() const { return receive_size_; }
+    int transmit_buffer_size() const { return transmit_size_; }
+
+private:
+    std::int64_t now_ms() const;
+    // Waits until deadline or, with for_input, until input or a hang-up.
+    void wait_until(std::int64_t deadline, bool for_input);
+
+    platform::Machine* machine_;
+    platform::SerialDevice device_;
+    SerialTrace trace_;  // on from the first open when QBT610_TRACE names a file
+    int port_ = 0;
+    int receive_size_ = DEFAULT_BUFFER_SIZE;
+    int transmit_size_ = DEFAULT_BUFFER_SIZE;
+    std::int64_t line_idle_ms_ = 0;  // when the last byte sent will have left the line
+};
+
+// Ticks of 1/18.2 s in a time-out of whole seconds.
+constexpr int timeout_ticks(int seconds) { return (seconds * 1193182 + 32768) / 65536; }
+
+}  // namespace core

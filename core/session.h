@@ -1,0 +1,53 @@
+// What the program knows of the repeater's data and line for the whole run:
+// the image and how it is read, the settings and editions, whether the image
+// is saved, the serial port, the printer and where it stands, and the choice
+// variables that keep the last choice of each menu.
+#pragma once
+
+#include "core/image.h"
+#include "core/serial.h"
+#include "core/settings.h"
+#include "platform/printer.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace core {
+
+struct Session {
+    // With a machine, the port's waits run through its event pump.
+    explicit Session(platform::Machine* machine = nullptr) : port(machine) {}
+
+    Settings settings;
+    RunSettings run;  // how the image is read: band, step, first IF
+    bool DEBUG = false;
+
+    Image MAP;
+    bool SAVED = true;
+    // After a write-back: an image that differs from before is unsaved, so
+    // Quit and Load ask before it is lost.
+    void mark_changes(const Image& before) {
+        if (MAP != before) SAVED = false;
+    }
+
+    // Choice variables keep their values between openings.
+    int CHOICE = 0;
+    int MCHOICE = 0;
+    int DCHOICE = 0;
+    int RCHOICE = 0;
+    int HCHOICE = 0;
+
+    SerialPort port;
+
+    // The printer, and where it stands; kept for the whole run.
+    platform::Printer printer;
+    int printer_row = 0;
+    int printer_col = 0;
+};
+
+// Opens the serial port PC_COM names with the line settings of the exchange;
+// 0 on success, negative when the port cannot be had.
+int open_port(Session& session);
+
+}  // namespace core

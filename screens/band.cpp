@@ -1,0 +1,112 @@
+#include "screens/band.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/session.h"
+#include "screens/pointer_hidden.h"
+#include "ui/beep.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
+
+namespace screens {
+
+namespace {
+
+using ui::Schemes;
+
+// The menu's items in their order; a left click on an item gives the key
+// of its first character, which picks it.
+struct BandItem {
+    core::Band band;
+    int row;
+    std::string_view prompt;
+};
+constexpr std::array<BandItem, 3> BAND_ITEMS{{
+    {core::Band::VHF, 9, "VHF 150-174"},
+    {core::Band::UHF, 10, "UHF 400-512"},
+    {core::Band::B800, 11, "800 850-870"},
+}};
+constexpr int MENU_TOP = 6, MENU_LEFT = 37, MENU_BOTTOM = 13, MENU_RIGHT = 53;
+constexpr int HEADING_ROW = 7, ITEM_COL = 40, ZONE_RIGHT = 50;
+// The menu and its shadow; PAINT's right bound is exclusive.
+constexpr int COVER_BOTTOM = 14, COVER_RIGHT = 55;
+
+// The question, by whether the data in memory is saved.
+struct Question {
+    std::string_view help;
+    std::string_view line7;
+    std::string_view line8;
+};
+constexpr Question UNSAVED_QUESTION{"~NOT SAVED", "Current Data not saved!!", "Change Band anyway:"};
+constexpr Question SAVED_QUESTION{"~BAND CONFIRM", "Change Frequency Band", "Are you Sure?!?"};
+constexpr int SAVED_TOP = 6, SAVED_LEFT = 34, SAVED_BOTTOM = 10, SAVED_RIGHT = 78;
+constexpr int ASK_TOP = 6, ASK_LEFT = 43, ASK_BOTTOM = 9, ASK_RIGHT = 71, ASK_COL = 45;
+
+int item_of(core::Band band) {
+    for (std::size_t i = 0; i < BAND_ITEMS.size(); ++i)
+        if (BAND_ITEMS[i].band == band) return static_cast<int>(i) + 1;
+    return 1;
+}
+
+// Each flag counts for itself: an image with both band bits set holds VHF and 800 alike.
+bool is_current(const core::RunSettings& run, core::Band band) {
+    switch (band) {
+    case core::Band::VHF: return run.VHF;
+    case core::Band::B800: return run.EHM;
+    case core::Band::UHF: break;
+    }
+    return !run.VHF && !run.EHM;
+}
+
+// The band menu; the item chosen, 0 after Esc.
+int band_menu(ui::Ui& ui, core::Session& session) {
+    int choice = item_of(core::band_of(session.run));
+    {
+        PointerHidden hidden(ui.mouse);
+        ui.win.BOX(MENU_TOP, MENU_LEFT, MENU_BOTTOM, MENU_RIGHT, ui.frames.DOUBLE);
+        ui.scr.say(HEADING_ROW, ITEM_COL, "Select Band");
+        for (const BandItem& item : BAND_ITEMS) {
+            ui.mouse.MT_SET(item.prompt[0], 1, item.row, ITEM_COL, item.row, ZONE_RIGHT);
+            ui.con.prompt(item.row, ITEM_COL, item.prompt);
+        }
+    }
+    return ui.con.menu_to(choice, "BAND");
+}
+
+// A change rewrites every channel's frequencies: the user says so first.
+bool confirmed(ui::Ui& ui, core::Session& session) {
+    ui::warning_beep(ui);
+    const std::string under = ui.win.SAVE(SAVED_TOP, SAVED_LEFT, SAVED_BOTTOM, SAVED_RIGHT);
+    ui.color(&Schemes::SPECIAL6);
+    ui::Value answer = "N";
+    ui.win.BOX(ASK_TOP, ASK_LEFT, ASK_BOTTOM, ASK_RIGHT, ui.frames.DOUBLE);
+    const Question& q = session.SAVED ? SAVED_QUESTION : UNSAVED_QUESTION;
+    ui.HELPIDX = q.help;
+    {
+        PointerHidden hidden(ui.mouse);
+        ui.scr.say(ASK_TOP + 1, ASK_COL, q.line7);
+    }
+    ui.con.say_get(ASK_TOP + 2, ASK_COL, q.line8, answer, "YN", "@!");
+    ui.color(&Schemes::NORMAL);
+    ui.win.RSTSCR(SAVED_TOP, SAVED_LEFT, SAVED_BOTTOM, SAVED_RIGHT, under);
+    return ui.con.last_key() != ui::key::ESC && answer.text() == "Y";
+}
+
+}  // namespace
+
+void change_band(ui::Ui& ui, core::Session& session) {
+    ui.HELPIDX = "~BAND";
+    const int picked = band_menu(ui, session);
+    if (picked != 0) {
+        const core::Band band = BAND_ITEMS[static_cast<std::size_t>(picked - 1)].band;
+        if (!is_current(session.run, band) && confirmed(ui, session)) {
+            core::BAND_DEFAULTS(session.MAP, band, session.run);
+            core::set_band(session.run, band);
+        }
+    }
+    ui.win.PAINT(MENU_TOP, MENU_LEFT, COVER_BOTTOM, COVER_RIGHT);
+}
+
+}  // namespace screens

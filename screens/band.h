@@ -1,0 +1,16 @@
+// The Radio pull-down's Band item: the band menu, the confirmation and the
+// rewrite of the image for the band chosen.
+#pragma once
+
+namespace ui {
+struct Ui;
+}
+namespace core {
+struct Session;
+}
+namespace screens {
+
+// Runs inside RADIO, with its mouse zones and the cursor on.
+void change_band(ui::Ui& ui, core::Session& session);
+
+}  // namespace screens

@@ -1,0 +1,464 @@
+#include "screens/channel_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/editions.h"
+#include "core/encoding.h"
+#include "core/session.h"
+#include "platform/cp437.h"
+#include "ui/beep.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/navigation.h"
+#include "ui/ui.h"
+
+namespace screens {
+
+namespace {
+
+// The editors work on the image in its own terms.
+using namespace core;
+
+namespace key = ui::key;
+using ui::Schemes;
+
+// The window and its fields.
+constexpr int TOP = 8, LEFT = 22, BOTTOM = 14, RIGHT = 57;
+constexpr int TITLE_COL = 32;
+constexpr int CHANNEL_ROW = 9;
+constexpr int FREQ_COL = 25;
+constexpr int TONE_COL = 40;
+constexpr int FREQ_ENTRY_COL = 29;
+constexpr int TONE_ENTRY_COL = 47;
+constexpr int FIELD_CELLS = 12;  // label and value, all under the highlight
+constexpr int HIGHLIGHT_COLOR = 62;
+constexpr int HIGHLIGHT_MONO = 7;
+
+constexpr int STATUS_ROW = 24;
+constexpr std::string_view MULTI_STATUS = "<PGUP>/<PGDN> To Change Channels or <ESC> to exit";
+constexpr int MULTI_STATUS_COL = 16;
+constexpr std::string_view SINGLE_STATUS = "Edit Channel Data";
+constexpr int SINGLE_STATUS_COL = 31;
+
+
+enum Tone { TX, RX, ENC };
+
+struct Prompt {
+    std::string_view text;
+    int column = 0;
+};
+
+// Everything else an edition changes: the tone prompts, and the two conflict
+// boxes as rows 11 to 16 (empty: nothing).
+struct EditionTexts {
+    std::array<Prompt, 3> prompts;
+    std::array<std::string_view, 6> transmit_conflict;
+    std::array<std::string_view, 6> receive_conflict;
+};
+
+constexpr std::array<EditionTexts, 3> EDITIONS{{
+    {{{{"Enter transmit tone and press <Enter>", 19}, {"Enter receive tone and press <Enter>", 19}, {}}},
+     {"Sub-Audible Encode cannot", "be the same as Decode or", "the QBT-610 will not be able",
+      "to tell the difference between", "the handhelds and other QBT-610s.", "Press any key to continue..."},
+     {"Sub-Audible Decode cannot", "be the same as Encode or", "the QBT-610 will not be able",
+      "to tell the difference between", "the handhelds and other QBT-610s.", "Press any key to continue..."}},
+    {{{{"Enter Emergency Decode PL tone and press <Enter>", 11},
+       {"Enter Repeater Decode tone and press <Enter>", 11},
+       {}}},
+     {"Emergency tone cannot", "be the same as Repeat", "tone!!", "", "", "Press any key to continue..."},
+     {"Emergency tone cannot", "be the same as Repeat", "tone!!", "", "Press any key to continue...", ""}},
+    {{{{"Enter Car-Car Decode PL tone and press <Enter>", 12},
+       {"Enter Car-Base Decode tone and press <Enter>", 11},
+       {"Enter Encode tone and press <Enter>", 19}}},
+     {"\"C\" tone cannot be the", "same as \"S\" tone!!!", "", "", "", "Press any key to continue..."},
+     {"\"S\" tone cannot be the", "same as \"C\" tone!!!", "", "", "Press any key to continue...", ""}},
+}};
+
+constexpr std::array<std::string_view, 5> ZERO_DECODE = {
+    "Sub-Audible Decode cannot", "be 0.0.  The QBT-610 must", "be tone protected on the",
+    "handheld to base direction", "Press any key...",
+};
+
+// Warning boxes share one saved area; the frame is smaller for the zero decode box.
+constexpr int BOX_TOP = 10, BOX_LEFT = 37, BOX_TEXT_COL = 41;
+constexpr int CONFLICT_BOTTOM = 17, CONFLICT_RIGHT = 76;
+constexpr int ZERO_BOTTOM = 16, ZERO_RIGHT = 69;
+constexpr int BOX_SAVE_BOTTOM = 18, BOX_SAVE_RIGHT = 77;
+
+struct FreqEntry {
+    int row;
+    std::string_view prompt;
+    double Channel::*value;
+    bool transmit;
+    std::string_view name;
+};
+constexpr int FREQ_PROMPT_COL = 19;
+constexpr std::array<FreqEntry, 2> FREQ_ENTRIES{{
+    {11, "Enter transmit frequency and press <Enter>", &Channel::TX_FREQ, true, "TX_FREQ"},
+    {12, "Enter receive frequency and press <Enter>", &Channel::RX_FREQ, false, "RX_FREQ"},
+}};
+
+struct ToneField {
+    int row;
+    std::string Channel::*value;
+    std::string_view name;
+};
+constexpr std::array<ToneField, 3> TONE_FIELDS{{
+    {11, &Channel::TX_TONE, "TX_TONE"},
+    {12, &Channel::RX_TONE, "RX_TONE"},
+    {10, &Channel::ENC_TONE, "ENC_TONE"},
+}};
+
+struct Range {
+    double low;
+    double high;
+};
+struct BandRanges {
+    Band band;
+    Range transmit;
+    Range receive;
+};
+constexpr std::array<BandRanges, 3> RANGES{{
+    {Band::VHF, {136, 175}, {136, 174}},
+    {Band::UHF, {400, 512}, {400, 512}},
+    {Band::B800, {800, 950}, {800, 950}},
+}};
+
+// Why a channel could not be written back; shown on row 24, the image untouched.
+struct Refusal {
+    EncodeResult result;
+    std::string_view text;
+};
+constexpr std::array<Refusal, 4> REFUSALS{{
+    {EncodeResult::NO_STEP, "This data has no channel step: change the band to edit channels"},
+    {EncodeResult::TX_UNFIT, "Transmit frequency does not fit this data's channel step: not stored"},
+    {EncodeResult::RX_UNFIT, "Receive frequency does not fit this data's channel step: not stored"},
+    {EncodeResult::UNKNOWN_TONE, "Tone not in the tone table: not stored"},
+}};
+
+// The tone pick list: its box, list area and scroll arrows.
+constexpr int LIST_BOX_TOP = 13, LIST_BOX_LEFT = 54, LIST_BOX_BOTTOM = 21, LIST_BOX_RIGHT = 64;
+constexpr int LIST_TOP = 14, LIST_LEFT = 57, LIST_BOTTOM = 20, LIST_RIGHT = 61;
+constexpr int LIST_TITLE_COL = 56;
+constexpr int ARROW_COL = 64;
+
+class ChannelEditor {
+public:
+    explicit ChannelEditor(ui::Ui& ui, core::Session& session)
+        : ui_(ui), session_(session),
+          edition_(edition_of(session.settings.PC_KALVORI, session.settings.PC_WQZ)),
+          texts_(EDITIONS[static_cast<std::size_t>(edition_)]),
+          labels_(tone_labels(edition_)) {}
+
+    void run() {
+        open();
+        for (;;) {
+            draw();
+            const int k = ui_.con.wait_key();
+            if (k == key::F1) {
+                ui::HELP(ui_);
+                continue;
+            }
+            if (k == key::ESC) break;
+            if (k == key::ENTER || (k >= '0' && k <= '9')) {
+                enter(k == key::ENTER ? 0 : k);
+            } else if (k == key::LEFT || k == key::RIGHT) {
+                if (col_ == TONE_COL) {
+                    col_ = FREQ_COL;
+                    if (row_ == 10) row_ = 11;
+                } else {
+                    col_ = TONE_COL;
+                }
+            } else if (k == key::UP || k == key::DOWN) {
+                vertical(k == key::UP);
+            }
+            show_status();
+            store();
+            page();
+        }
+        close();
+    }
+
+private:
+    void open() {
+        zones_ = ui_.mouse.MT_SAVE();
+        ui_.mouse.MHIDE();
+        if (multi()) {
+            ui_.HELPIDX = "~MULTI-FREQS";
+            ui_.color(&Schemes::NORMAL);
+            ui_.scr.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
+        } else {
+            ui_.HELPIDX = "~FREQUENCIES";
+        }
+        ui_.color(&Schemes::SPECIAL1);
+        ui_.win.BOX(TOP, LEFT, BOTTOM, RIGHT, ui_.frames.DOUBLE);
+        ui_.scr.say(TOP, TITLE_COL, " Frequency Data ");
+        ui_.mouse.MUNHIDE();
+
+        ui_.mouse.MT_CLEAR();
+        ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
+        ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
+
+        channel_ = 1;
+        row_ = 11;
+        col_ = FREQ_COL;
+        decode();
+    }
+
+    void close() {
+        ui_.color(&Schemes::NORMAL);
+        ui_.win.PAINT(TOP, LEFT, BOTTOM + 1, RIGHT + 2);  // the shadow too; right bound exclusive
+        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.win.CURSOR();
+        ui_.mouse.MT_CLEAR();
+        ui_.mouse.MT_RESTORE(zones_);
+    }
+
+    bool multi() const { return session_.settings.PC_MULT == 1; }
+
+    // An image without a step still shows its tones; its frequencies show as asterisks.
+    void decode() {
+        if (auto ch = DECODE_CHANNEL(session_.MAP, session_.run, channel_)) {
+            ch_ = *ch;
+            has_step_ = true;
+            return;
+        }
+        has_step_ = false;
+        ch_ = {};
+        ch_.TX_FREQ = ch_.RX_FREQ = std::numeric_limits<double>::quiet_NaN();
+        for (int t = TX; t <= ENC; ++t)  // record bytes 5, 6 and 7
+            ch_.*TONE_FIELDS[static_cast<std::size_t>(t)].value = TONE_TEXT(session_.MAP(record_byte(channel_, 5 + t)));
+    }
+
+    void draw() {
+        ui_.mouse.MHIDE();
+        ui_.color(&Schemes::SPECIAL1);
+        char channel[16];
+        std::snprintf(channel, sizeof channel, "Channel %2d", channel_);
+        ui_.scr.say(CHANNEL_ROW, FREQ_COL, channel);
+        ui_.scr.say(11, FREQ_COL, "Tx: " + freq_text(ch_.TX_FREQ));
+        ui_.scr.say(12, FREQ_COL, "Rx: " + freq_text(ch_.RX_FREQ));
+        for (std::size_t t = 0; t < TONE_FIELDS.size(); ++t) {
+            if (labels_[t].empty()) continue;
+            ui_.scr.say(TONE_FIELDS[t].row, TONE_COL, std::string(labels_[t]) + ch_.*TONE_FIELDS[t].value);
+        }
+        ui_.scr.SCR_SETATT(row_, col_, row_, col_ + FIELD_CELLS - 1, ui_.COLOR ? HIGHLIGHT_COLOR : HIGHLIGHT_MONO);
+        ui_.mouse.MUNHIDE();
+        ui_.win.CURSOR();
+    }
+
+    void vertical(bool up) {
+        if (edition_ == Edition::WQZ && col_ == TONE_COL) {
+            if (up)
+                row_ = row_ == 10 ? 12 : row_ - 1;
+            else
+                row_ = row_ == 12 ? 10 : row_ + 1;
+        } else {
+            row_ = row_ == 11 ? 12 : 11;
+        }
+    }
+
+    // Enter or a digit on the highlighted field; the digit is its first key.
+    void enter(int first) {
+        if (!has_step_) return;  // store() says why on row 24
+        if (first != 0) ui_.con.unread(first);
+        if (col_ == FREQ_COL)
+            frequency_entry(FREQ_ENTRIES[static_cast<std::size_t>(row_ - 11)]);
+        else
+            tone_entry(row_ == 10 ? ENC : row_ == 11 ? TX : RX);
+    }
+
+    void prompt(std::string_view text, int column) {
+        ui_.color(&Schemes::NORMAL);
+        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.scr.say(STATUS_ROW, column, text);
+        ui_.color(&Schemes::SPECIAL1);
+    }
+
+    Range range(bool transmit) const {
+        const Band band = band_of(session_.run);
+        const auto it = std::find_if(RANGES.begin(), RANGES.end(), [&](const BandRanges& r) { return r.band == band; });
+        return transmit ? it->transmit : it->receive;
+    }
+
+    void frequency_entry(const FreqEntry& e) {
+        prompt(e.prompt, FREQ_PROMPT_COL);
+        const Range r = range(e.transmit);
+        const double old = ch_.*e.value;
+        ui::Value value(old);
+        ui_.win.CURSOR(1);
+        const int end = ui_.con.get(e.row, FREQ_ENTRY_COL, value, e.name, "999.9999", [r](const ui::Value& v) {
+            return v.number() >= r.low && v.number() <= r.high;
+        });
+        ui_.win.CURSOR();
+        // A value accepted as shown keeps the channel's own frequency: four
+        // decimals round the fifth of the 6.25 kHz grid, which the snap would
+        // otherwise move down a whole step.
+        double f = old;
+        if (end != key::ESC) {
+            session_.SAVED = false;
+            if (freq_text(value.number()) != freq_text(old)) f = value.number();
+        }
+        ch_.*e.value = SNAP_FREQ(f, ch_.STEP);
+    }
+
+    void tone_entry(Tone t) {
+        const ToneField& field = TONE_FIELDS[t];
+        prompt(texts_.prompts[t].text, texts_.prompts[t].column);
+        std::string& tone = ch_.*field.value;
+        const std::string old = tone;
+        ui::Value value(tone);
+        ui_.win.CURSOR(1);
+        const int end = ui_.con.get(field.row, TONE_ENTRY_COL, value, field.name, "@!K");
+        ui_.win.CURSOR();
+        // Abandoned, the record keeps the tone it had when the field opened,
+        // even when Up or Down restarted the field on what had been typed.
+        const std::string text = end == key::ESC ? old : value.text();
+        if (end != key::ESC) session_.SAVED = false;
+
+        if (const auto pos = MATCH_TONE(text)) {
+            tone = CTCSS[static_cast<std::size_t>(*pos - 1)];
+        } else {
+            ui::warning_beep(ui_);
+            tone = CTCSS[static_cast<std::size_t>(find_tone(1) - 1)];
+        }
+
+        if (t == TX && ch_.TX_TONE == ch_.RX_TONE) {
+            warning(texts_.transmit_conflict, CONFLICT_BOTTOM, CONFLICT_RIGHT);
+        } else if (t == RX) {
+            if (ch_.RX_TONE == CTCSS[0]) {
+                // The handheld-to-base direction must stay tone protected.
+                warning(ZERO_DECODE, ZERO_BOTTOM, ZERO_RIGHT);
+                ch_.RX_TONE = CTCSS[1];
+            } else if (ch_.RX_TONE == ch_.TX_TONE) {
+                warning(texts_.receive_conflict, CONFLICT_BOTTOM, CONFLICT_RIGHT);
+            }
+        }
+    }
+
+    void warning(std::span<const std::string_view> lines, int bottom, int right) {
+        ui::warning_beep(ui_);
+        ui_.color(&Schemes::SPECIAL6);
+        const std::string saved = ui_.win.SAVE(BOX_TOP, BOX_LEFT, BOX_SAVE_BOTTOM, BOX_SAVE_RIGHT);
+        ui_.win.BOX(BOX_TOP, BOX_LEFT, bottom, right, ui_.frames.DOUBLE);
+        ui_.mouse.MHIDE();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i].empty()) ui_.scr.say(BOX_TOP + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
+        ui_.mouse.MUNHIDE();
+        ui_.con.wait_key();
+        ui_.win.RSTSCR(BOX_TOP, BOX_LEFT, BOX_SAVE_BOTTOM, BOX_SAVE_RIGHT, saved);
+        ui_.color(&Schemes::SPECIAL1);
+    }
+
+    // The tone pick list from position BADTONE; gives the chosen position, or
+    // BADTONE itself when the list is left with Esc.
+    int find_tone(int BADTONE) {
+        const std::string help = ui_.HELPIDX;
+        ui_.HELPIDX = "~WRONG TONE";
+        ui_.win.CURSOR();
+        const std::string area = ui_.win.SAVE(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM + 1, LIST_BOX_RIGHT + 1);
+        const std::string zones = ui_.mouse.MT_SAVE();
+        ui_.mouse.MT_CLEAR();
+        // Newer zones win where they overlap.
+        ui_.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
+        ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
+        ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
+        ui_.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, LIST_TOP, LIST_LEFT, LIST_BOTTOM, LIST_RIGHT);
+        ui_.mouse.MT_SET(key::UP, platform::BUTTON_LEFT, LIST_TOP, ARROW_COL, LIST_TOP, ARROW_COL);
+        ui_.mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, LIST_BOTTOM, ARROW_COL, LIST_BOTTOM, ARROW_COL);
+
+        // The pointer stays hidden until the list's first hook call shows it.
+        ui_.color(&Schemes::SPECIAL3);
+        ui_.mouse.MHIDE();
+        ui_.win.BOX(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM, LIST_BOX_RIGHT, ui_.frames.DOUBLE);
+        ui_.scr.say(LIST_BOX_TOP, LIST_TITLE_COL, " Tones ");
+        ui_.scr.say(LIST_TOP, ARROW_COL, platform::cp437("▲"));
+        ui_.scr.say(LIST_BOTTOM, ARROW_COL, platform::cp437("▼"));
+        ui_.con.stuff({key::LIST_START});
+
+        const std::vector<std::string> tones(CTCSS.begin(), CTCSS.end());
+        int highlight_row = LIST_TOP;
+        int chosen = ui_.con.pick_list(
+            LIST_TOP, LIST_LEFT, LIST_BOTTOM, LIST_RIGHT, tones, BADTONE, 0,
+            [&](const ui::PickCall& call) {
+                highlight_row = LIST_TOP + call.row;
+                return ui::CHKARROWS(ui_.con, ui_.timer);
+            },
+            "BADTONE");
+        const int end = ui_.con.last_key();
+        if (end == key::MOUSE_PICK)
+            chosen = std::clamp(chosen + ui_.mouse.MROW() - highlight_row, 1, static_cast<int>(CTCSS.size()));
+
+        ui_.mouse.MT_CLEAR();
+        ui_.mouse.MT_RESTORE(zones);
+        ui_.color(&Schemes::SPECIAL1);
+        ui_.win.RSTSCR(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM + 1, LIST_BOX_RIGHT + 1, area);
+        ui_.HELPIDX = help;
+        ui_.win.CURSOR(1);
+        return end == key::ESC ? BADTONE : chosen;
+    }
+
+    void show_status() {
+        ui_.color(&Schemes::NORMAL);
+        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        if (multi())
+            ui_.scr.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
+        else
+            ui_.scr.say(STATUS_ROW, SINGLE_STATUS_COL, SINGLE_STATUS);
+    }
+
+    // Every turn writes the shown channel back; a refusal leaves the record as
+    // it was and shows it again, so the screen never shows what is not stored.
+    // A byte the write changes (a tone code above 39 comes back masked) makes
+    // the data unsaved, so Quit and Load ask.
+    void store() {
+        const Image before = session_.MAP;
+        const EncodeResult result = ENCODE_CHANNEL(session_.MAP, session_.run, channel_, ch_, edition_ == Edition::WQZ);
+        session_.mark_changes(before);
+        if (result == EncodeResult::OK) return;
+        const auto it = std::find_if(REFUSALS.begin(), REFUSALS.end(), [&](const Refusal& r) { return r.result == result; });
+        ui_.color(&Schemes::NORMAL);
+        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.scr.say(STATUS_ROW, (80 - static_cast<int>(it->text.size())) / 2, it->text);
+        decode();
+    }
+
+    // The most recent key read decides: that of the turn, of the entry, or of
+    // the pick list or warning box after it.
+    void page() {
+        if (!multi()) return;
+        const int k = ui_.con.last_key();
+        if (k == key::PGUP)
+            channel_ = channel_ % CHANNEL_COUNT + 1;
+        else if (k == key::PGDN)
+            channel_ = (channel_ + CHANNEL_COUNT - 2) % CHANNEL_COUNT + 1;
+        else
+            return;
+        decode();
+    }
+
+    ui::Ui& ui_;
+    core::Session& session_;
+    const Edition edition_;
+    const EditionTexts& texts_;
+    const ToneLabels& labels_;
+    std::string zones_;
+    int channel_ = 1;  // CHAN_NUM
+    int row_ = 11;     // ROW, COL: the highlighted field
+    int col_ = FREQ_COL;
+    Channel ch_;
+    bool has_step_ = true;
+};
+
+}  // namespace
+
+void edit_channels(ui::Ui& ui, core::Session& session) { ChannelEditor(ui, session).run(); }
+
+}  // namespace screens

@@ -1,0 +1,88 @@
+#include "screens/file_dialog.h"
+
+#include "core/data_file.h"
+#include "core/dos_name.h"
+#include "core/session.h"
+#include "platform/cp437.h"
+#include "screens/picker.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
+
+namespace screens {
+
+namespace key = ui::key;
+
+namespace {
+
+constexpr int TOP = 8;
+constexpr int LEFT = 27;
+constexpr int NAME_COL = 35;
+
+// Later, smaller zones take precedence over the whole-screen ones.
+struct Zone {
+    int key, button, top, left, bottom, right;
+};
+constexpr Zone ZONES[] = {
+    {key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79},
+    {key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79},
+    {key::ESC, platform::BUTTON_LEFT, 15, 44, 15, 46},  // the "Esc" label of the frame
+    {key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78},
+    {key::MOUSE_PICK, platform::BUTTON_LEFT, 12, 36, 14, 52},  // the F2 box
+};
+
+std::string trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+}  // namespace
+
+std::string file_name(const std::string& name) { return name + std::string(core::EXT); }
+
+FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view title) : ui_(ui), session_(session) {
+    ui.mouse.MT_CLEAR();
+    for (const Zone& z : ZONES) ui.mouse.MT_SET(z.key, z.button, z.top, z.left, z.bottom, z.right);
+    ui.win.CURSOR(1);
+    under_ = ui.win.SAVE(TOP, LEFT, 22, 62);
+    ui.color(&ui::Schemes::SPECIAL1);
+    bind_picker(ui, session, field_);
+
+    ui.mouse.MHIDE();
+    ui.win.BOX(TOP, LEFT, 15, 61, ui.frames.DOUBLE);
+    ui.scr.say(15, 42, platform::cp437("╡ Esc ╞"));
+    ui.scr.say(TOP, 38, title);
+    ui.win.BOX(12, 36, 14, 52, ui.frames.SINGLE);
+    ui.scr.say(13, 38, "F2: Directory");
+    ui.mouse.MUNHIDE();
+}
+
+bool FileDialog::ask(int row, std::string& name) {
+    static constexpr std::string_view LABEL = "File Name:";
+    field_ = {native::Screen::UNTRIM(name, core::NAME_SIZE), row, NAME_COL + static_cast<int>(LABEL.size()) + 1};
+    const ui::Validation valid = [](const ui::Value& v) { return core::DOS_NAME(v.text()); };
+    const int ended = ui_.con.say_get(row, NAME_COL, LABEL, field_.FILE, "FILE", NameField::PICTURE, valid);
+    name = trimmed(field_.FILE.text());
+    return ended != key::ESC;
+}
+
+void FileDialog::end_names() { unbind_picker(ui_); }
+
+void FileDialog::show_work(std::string_view text) { ui_.scr.say(13, 38, text); }
+
+void FileDialog::problem(std::string_view what, const std::string& name) {
+    ui_.color(&ui::Schemes::NORMAL);
+    ui_.scr.say(24, 14, std::string(what) + file_name(name) + "...Press any key...");
+    ui_.con.wait_key();
+    ui_.scr.clear(24, 14, 24, 79);
+    close();
+}
+
+void FileDialog::close() {
+    ui_.win.CURSOR();
+    ui_.mouse.MT_CLEAR();
+    ui_.win.RSTSCR(TOP, LEFT, 22, 62, under_);
+    ui_.color(&ui::Schemes::NORMAL);
+}
+
+}  // namespace screens

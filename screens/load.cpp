@@ -1,0 +1,82 @@
+// Loading a data file into the image.
+#include "core/data_file.h"
+#include "core/session.h"
+#include "screens/file_commands.h"
+#include "screens/file_dialog.h"
+#include "ui/beep.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
+
+namespace screens {
+
+namespace {
+
+constexpr int NAME_ROW = 11;
+
+// The unsaved-data question; true when the user wants to load all the same.
+bool load_anyway(ui::Ui& ui) {
+    ui::warning_beep(ui);
+    const std::string under = ui.win.SAVE(6, 34, 10, 78);
+    ui.color(&ui::Schemes::SPECIAL6);
+    ui::Value answer = "N";
+    ui.HELPIDX = "~NOT SAVED";
+    ui.mouse.MHIDE();
+    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
+    ui.scr.say(7, 45, "Current Data not saved!!");
+    ui.mouse.MUNHIDE();
+    const int ended = ui.con.say_get(8, 45, "Load new file anyway:", answer, "ANSWER", "@!");
+    ui.color(&ui::Schemes::SPECIAL1);
+    ui.win.RSTSCR(6, 34, 10, 78, under);
+    return !(answer.text() == "N" || ended == ui::key::ESC);
+}
+
+void not_found(ui::Ui& ui, const std::string& name) {
+    ui::warning_beep(ui);
+    ui.color(&ui::Schemes::NORMAL);
+    ui.scr.say(24, 11, "File: " + file_name(name) + " not found...press any key to continue...");
+    ui.con.wait_key();
+    ui.scr.clear(24, 11, 24, 79);
+    ui.color(&ui::Schemes::SPECIAL1);
+}
+
+}  // namespace
+
+void load_file(ui::Ui& ui, core::Session& session) {
+    ui.HELPIDX = "~LOAD FILE";
+    FileDialog dialog(ui, session, " Load File ");
+    std::string name;
+    std::optional<std::string> path;
+    for (;;) {
+        if (!dialog.ask(NAME_ROW, name)) {
+            dialog.end_names();
+            dialog.close();
+            return;
+        }
+        path = core::find_data_file(ui.files, file_name(name));
+        if (path) break;
+        not_found(ui, name);
+    }
+    dialog.end_names();
+    if (!session.SAVED && !load_anyway(ui)) {
+        dialog.close();
+        return;
+    }
+    dialog.show_work("  Loading... ");
+
+    // A short or unreadable file must not become the image: it is read aside first.
+    switch (read_data_file(ui.files, *path, session.MAP)) {
+    case core::FileResult::OPEN_FAILED: dialog.problem("Problem opening file: ", name); return;
+    case core::FileResult::IO_FAILED: dialog.problem("Problem reading file: ", name); return;
+    case core::FileResult::OK: break;
+    }
+    core::BAND_FROM_IMAGE(session.MAP, session.run);
+    ui.win.CURSOR();
+    ui.color(&ui::Schemes::SPECIAL8);
+    ui.scr.say(0, 63, session.run.FIRST_IF == 48 ? "48 MHz" : "      ");
+    ui.color(&ui::Schemes::SPECIAL1);
+    ui.con.wait_key(1.0);  // "  Loading... " stays in sight meanwhile
+    dialog.close();
+    session.SAVED = true;
+}
+
+}  // namespace screens

@@ -1,0 +1,247 @@
+#include "screens/main_menu.h"
+
+#include <array>
+#include <span>
+
+#include "core/session.h"
+#include "screens/data.h"
+#include "screens/files.h"
+#include "screens/port.h"
+#include "screens/radio.h"
+#include "screens/title_bar.h"
+#include "ui/beep.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/navigation.h"
+#include "ui/ui.h"
+
+namespace screens {
+
+namespace key = ui::key;
+using ui::Schemes;
+
+namespace {
+
+struct Rect {
+    int top, left, bottom, right;
+};
+
+// One pull-down item: its place, prompt and message, and the last column of
+// its hot zone (the left button there gives the prompt's first letter).
+struct Item {
+    int row, col;
+    const char* prompt;
+    const char* message;
+    int zone_right;
+};
+
+// The Com item's prompt follows the port in use.
+constexpr const char* COM_PROMPT = nullptr;
+
+constexpr std::array<Item, 5> FILE_ITEMS{{
+    {3, 5, "Load File", "Load a saved file from disk", 13},
+    {4, 5, "Save File", "Save current data to disk", 13},
+    {5, 5, COM_PROMPT, "Change Com port", 12},
+    {6, 5, "Print", "Send current data to printer", 9},
+    {7, 5, "Quit", "Quit program and return to DOS {Confirm}", 8},
+}};
+constexpr std::array<Item, 2> DATA_ITEMS{{
+    {3, 15, "Frequencies", "Edit Channel Data", 25},
+    {4, 15, "Common Data", "Edit Common Data", 25},
+}};
+constexpr std::array<Item, 3> RADIO_ITEMS{{
+    {3, 25, "Send", "Send Current Data to Radio", 28},
+    {4, 25, "Receive", "Load data from Radio", 31},
+    {5, 25, "Band", "Select VHF, UHF or 800 MHz operating band", 28},
+}};
+constexpr std::array<Item, 2> HELP_ITEMS{{
+    {3, 35, "General", "", 41},
+    {4, 35, "About", "", 39},
+}};
+
+struct PullDown {
+    Rect saved;
+    Rect box;
+    std::span<const Item> items;
+    Rect redraw;            // the pointer cell repaired after the choice
+    int core::Session::*choice;     // the pull-down's choice variable
+    const char* name;
+};
+
+const std::array<PullDown, 4> PULL_DOWNS{{
+    {{2, 3, 9, 16}, {2, 3, 8, 15}, FILE_ITEMS, {3, 5, 7, 13}, &core::Session::MCHOICE, "MCHOICE"},
+    {{2, 13, 6, 28}, {2, 13, 5, 27}, DATA_ITEMS, {3, 15, 4, 25}, &core::Session::DCHOICE, "DCHOICE"},
+    {{2, 23, 7, 34}, {2, 23, 6, 33}, RADIO_ITEMS, {3, 25, 5, 31}, &core::Session::RCHOICE, "RCHOICE"},
+    {{2, 33, 6, 44}, {2, 33, 5, 43}, HELP_ITEMS, {3, 35, 4, 41}, &core::Session::HCHOICE, "HCHOICE"},
+}};
+
+struct BarItem {
+    int col;
+    const char* prompt;
+    int right;  // last column of its hot zone
+};
+constexpr std::array<BarItem, 4> BAR{{{5, "File", 8}, {15, "Data", 18}, {25, "Radio", 29}, {35, "Help", 38}}};
+
+enum FileItem { LOAD = 1, SAVE = 2, COM = 3, PRINT = 4, QUIT = 5 };
+enum HelpItem { GENERAL = 1, ABOUT = 2 };
+
+// The zones every menu level starts with: the right button anywhere is Esc,
+// the left button on the title bar's help label is F1.
+void standard_zones(ui::Ui& ui) {
+    ui.mouse.MT_CLEAR();
+    ui.mouse.MT_SET(key::ESC, 2, 0, 0, 24, 79);
+    ui.mouse.MT_SET(key::F1, 1, 0, 73, 0, 78);
+}
+
+void bind_arrows(ui::Ui& ui, core::Session& session) {
+    ui.con.bind(key::LEFT, [&ui, &session] { LEFT_ARROW(ui.con); });
+    ui.con.bind(key::RIGHT, [&ui, &session] { RIGHT_ARROW(ui.con); });
+}
+
+void unbind_arrows(ui::Ui& ui) {
+    ui.con.unbind(key::LEFT);
+    ui.con.unbind(key::RIGHT);
+}
+
+std::string prompt_of(core::Session& session, const Item& item) {
+    if (item.prompt != COM_PROMPT) return item.prompt;
+    return session.settings.PC_COM == 1 ? "Com 1" : "Com 2";
+}
+
+void change_port(ui::Ui& ui, core::Session& session) {
+    session.settings.PC_COM = session.settings.PC_COM == 1 ? 2 : 1;
+    if (core::open_port(session) < 0) report_port_failure(ui, session);
+}
+
+void show_help(ui::Ui& ui, const char* topic) {
+    ui.HELPIDX = topic;
+    HELP(ui);
+    ui.HELPIDX = "~NONE";
+}
+
+// The "Y"/"@!" answer of a quit box: false when the user keeps the program.
+bool quit_confirmed(ui::Ui& ui, core::Session& session) {
+    ui::Value yn = "Y";
+    ui.HELPIDX = "~QUIT";
+    ui.con.say_get(12, 24, "Quit program and exit to DOS: ", yn, "YN", "Y");
+    if (ui.con.last_key() == key::ESC || yn.text() == "N") return false;
+    if (session.SAVED) return true;
+
+    warning_beep(ui);
+    ui.mouse.MHIDE();
+    std::string under = ui.win.SAVE(6, 34, 10, 78);
+    ui.color(&Schemes::SPECIAL6);
+    yn = "N";
+    ui.HELPIDX = "~NOT SAVED";
+    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
+    ui.scr.say(7, 45, "Current Data not saved!!");
+    ui.mouse.MUNHIDE();
+    ui.con.say_get(8, 45, "Quit program anyway:", yn, "YN", "@!");
+    ui.color(&Schemes::NORMAL);
+    ui.win.RSTSCR(6, 34, 10, 78, under);
+    return !(yn.text() == "N" || ui.con.last_key() == key::ESC);
+}
+
+// The quit dialog; true when the program is to end.
+bool quit_dialog(ui::Ui& ui, core::Session& session) {
+    ui.mouse.MHIDE();
+    ui.win.CURSOR(1);
+    std::string under = ui.win.SAVE(11, 18, 14, 63);
+    std::string zones = ui.mouse.MT_SAVE();
+    ui.mouse.MT_CLEAR();
+    ui.mouse.MT_SET(key::ENTER, 1, 0, 0, 24, 79);
+    ui.mouse.MT_SET(key::ESC, 2, 0, 0, 24, 79);
+    ui.mouse.MT_SET(key::F1, 1, 0, 73, 0, 78);
+    ui.win.BOX(11, 18, 13, 62, ui.frames.DOUBLE);
+    ui.mouse.MUNHIDE();
+    if (quit_confirmed(ui, session)) return true;
+
+    ui.win.RSTSCR(11, 18, 14, 63, under);
+    bind_arrows(ui, session);
+    ui.win.CURSOR();
+    ui.mouse.MT_CLEAR();
+    ui.mouse.MT_RESTORE(zones);
+    ui.HELPIDX = "~NONE";
+    return false;
+}
+
+// Carries out a pull-down's chosen item; true when the program is to end.
+bool run_item(ui::Ui& ui, core::Session& session, std::size_t pull_down, int choice) {
+    switch (pull_down) {
+    case 0:
+        if (choice == COM) change_port(ui, session);
+        else if (choice == QUIT) return quit_dialog(ui, session);
+        else screens::FILE(ui, session);
+        return false;
+    case 1: screens::DATA(ui, session); return false;
+    case 2: screens::RADIO(ui, session); return false;
+    default: show_help(ui, choice == GENERAL ? "~GENERAL" : "~ABOUT"); return false;
+    }
+}
+
+// One pull-down, open until Esc; true when the program is to end.
+bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
+    const PullDown& p = PULL_DOWNS[which];
+    std::string under = ui.win.SAVE(p.saved.top, p.saved.left, p.saved.bottom, p.saved.right);
+    ui.win.BOX(p.box.top, p.box.left, p.box.bottom, p.box.right, ui.frames.DOUBLE);
+    std::string zones = ui.mouse.MT_SAVE();
+    for (;;) {
+        ui.HELPIDX = "~NONE";
+        ui.win.CURSOR();
+        ui.mouse.MHIDE();
+        standard_zones(ui);
+        ui.mouse.MT_SET(key::MOUSE_BAR, 1, ui::BAR_ROW, 0, ui::BAR_ROW, 79);
+        for (const Item& item : p.items) {
+            std::string prompt = prompt_of(session, item);
+            ui.mouse.MT_SET(prompt[0], 1, item.row, item.col, item.row, item.zone_right);
+            ui.con.prompt(item.row, item.col, prompt, item.message);
+        }
+        ui.mouse.MUNHIDE();
+        if (which == 0) ui.win.REDRAW(5, 5, 5, 9);
+        int choice = ui.con.menu_to(session.*p.choice, p.name);
+        ui.win.REDRAW(p.redraw.top, p.redraw.left, p.redraw.bottom, p.redraw.right);
+        unbind_arrows(ui);
+        if (ui.con.last_key() == key::ESC) {
+            ui.mouse.MT_CLEAR();
+            ui.mouse.MT_RESTORE(zones);
+            ui.win.RSTSCR(p.saved.top, p.saved.left, p.saved.bottom, p.saved.right, under);
+            return false;
+        }
+        if (run_item(ui, session, which, choice)) return true;
+        bind_arrows(ui, session);
+    }
+}
+
+void enter(ui::Ui& ui, core::Session& session) {
+    ui.win.PAINT(title_bar(ui, session));
+    ui.color(&Schemes::NORMAL);
+    ui.scr.clear(ui::BAR_ROW, 0, ui::BAR_ROW, 79);
+    ui.HELPIDX = "~NONE";
+    session.SAVED = true;
+    ui.con.bind(key::MOUSE_BAR, [&ui, &session] { FASTMENU(ui.con); });
+    ui.CLOCK = true;
+    ui.timer.CLOCK(1, 70, ui.COLOR ? 62 : 112, true);
+}
+
+}  // namespace
+
+void main_menu(ui::Ui& ui, core::Session& session) {
+    enter(ui, session);
+    for (;;) {
+        unbind_arrows(ui);  // Left and Right move between pull-downs only
+        ui.win.CURSOR();
+        ui.mouse.MHIDE();
+        standard_zones(ui);
+        for (const BarItem& b : BAR) ui.mouse.MT_SET(b.prompt[0], 1, ui::BAR_ROW, b.col, ui::BAR_ROW, b.right);
+        for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);
+        ui.scr.clear(24, 0, 24, 79);
+        ui.mouse.MUNHIDE();
+        ui.con.menu_to(session.CHOICE, "CHOICE");
+        ui.win.REDRAW(1, 5, 1, 79);
+        if (ui.con.last_key() != key::ESC) bind_arrows(ui, session);
+        if (session.CHOICE == 0) continue;
+        if (pull_down(ui, session, static_cast<std::size_t>(session.CHOICE - 1))) return;
+    }
+}
+
+}  // namespace screens

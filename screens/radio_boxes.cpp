@@ -1,0 +1,173 @@
+#include "screens/radio_boxes.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "core/protocol.h"
+#include "core/session.h"
+#include "screens/pointer_hidden.h"
+#include "ui/beep.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
+
+namespace screens {
+
+namespace {
+
+using ui::Schemes;
+
+// The transfer box and what it covers with its shadow.
+constexpr int BOX_TOP = 8, BOX_LEFT = 30, BOX_BOTTOM = 14, BOX_RIGHT = 61;
+constexpr int COVER_BOTTOM = 15, COVER_RIGHT = 63;  // PAINT's right bound is exclusive
+constexpr int TITLE_ROW = 9, TITLE_COL = 37;
+constexpr int TEXT_COL = 33;
+
+constexpr std::array<std::string_view, 4> CABLE_PROMPT = {
+    "Plug the cable into P3",
+    "located behind the QBT610",
+    "front panel and press any",
+    "key to continue...",
+};
+constexpr int PROMPT_TOP = 10, PROMPT_BOTTOM = 13, PROMPT_RIGHT = 58;
+
+constexpr int BAR_ROW = 11, BAR_COL = 38;
+constexpr char LIGHT_SHADE = '\xB0';  // "░", a group still to go
+constexpr char FULL_BLOCK = '\xDB';   // "█", a group under way or in
+constexpr int BAR_CLEAR_TOP = 11, BAR_CLEAR_BOTTOM = 12, BAR_CLEAR_LEFT = 34, BAR_CLEAR_RIGHT = 58;
+
+constexpr int ANSWER_ROW = 24, ANSWER_COL = 70, ANSWER_RIGHT = 74;
+
+// The boxes that end a transfer, in the order of Outcome. A field column of
+// 0: no field, the cursor waits at the end of the key line for any key.
+struct OutcomeText {
+    std::string_view help;  // empty: the prompt's topic stays
+    std::string_view line11;
+    std::string_view line12;
+    int field_col;
+};
+constexpr std::array<OutcomeText, 4> OUTCOMES{{
+    {"~!RESPONSE", "QBT-610 not responding   ", "Press any key...         ", 50},
+    {"~TIMEOUT", "   QBT-610 Timeout       ", "   Press any key...      ", 53},
+    {"~CHECKSUM", "   Checksum Error.       ", "   Press any key...      ", 53},
+    {"", "      Complete.          ", "   Press any key...      ", 0},
+}};
+constexpr int OUTCOME_COL = 34, COMPLETE_CURSOR_COL = 53;
+
+constexpr std::array<std::string_view, 5> DUAL_TONE_TEXT = {
+    "Dual Tone Decode enabled",
+    "and no PL encode programmed",
+    "Please program encode tone",
+    "or disable Dual Tone Det!",
+    "Press any key...",
+};
+
+constexpr int MARK_ROW = 0, MARK_COL = 63;
+
+void transfer_box(ui::Ui& ui) {
+    ui.win.BOX(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, ui.frames.DOUBLE);
+}
+
+// The transfer box's area back to the background, in NORMAL.
+void remove_box(ui::Ui& ui) {
+    ui.win.PAINT(BOX_TOP, BOX_LEFT, COVER_BOTTOM, COVER_RIGHT);
+    ui.color(&Schemes::NORMAL);
+}
+
+}  // namespace
+
+bool cable_prompt(ui::Ui& ui, const TransferLook& look) {
+    ui.color(look.box);
+    transfer_box(ui);
+    ui.con.stuff({});  // a key typed before the cable is in must not start the transfer
+    {
+        PointerHidden hidden(ui.mouse);
+        ui.color(look.title);
+        ui.scr.say(TITLE_ROW, TITLE_COL, look.title_text);
+        ui.color(look.box);
+        for (std::size_t i = 0; i < CABLE_PROMPT.size(); ++i)
+            ui.scr.say(PROMPT_TOP + static_cast<int>(i), TEXT_COL, CABLE_PROMPT[i]);
+    }
+    for (;;) {
+        const int key = ui.con.wait_key();
+        if (key == ui::key::F1) {
+            ui::HELP(ui);
+            continue;
+        }
+        if (key != ui::key::ESC) return true;
+        remove_box(ui);
+        ui.win.CURSOR();
+        return false;
+    }
+}
+
+void clear_prompt(ui::Ui& ui) {
+    PointerHidden hidden(ui.mouse);
+    ui.scr.clear(PROMPT_TOP, TEXT_COL, PROMPT_BOTTOM, PROMPT_RIGHT);
+}
+
+void progress_bar(ui::Ui& ui) {
+    PointerHidden hidden(ui.mouse);
+    ui.scr.clear(BAR_CLEAR_TOP, BAR_CLEAR_LEFT, BAR_CLEAR_BOTTOM, BAR_CLEAR_RIGHT);
+    ui.scr.say(BAR_ROW, BAR_COL, std::string(core::protocol::GROUP_COUNT, LIGHT_SHADE));
+}
+
+void progress_cell(ui::Ui& ui, int group) {
+    PointerHidden hidden(ui.mouse);
+    ui.scr.say(BAR_ROW, BAR_COL + group, std::string(1, FULL_BLOCK));
+}
+
+void show_answer(ui::Ui& ui, core::Session& session, const TransferLook& look, std::string_view answer) {
+    if (!session.DEBUG) return;
+    PointerHidden hidden(ui.mouse);
+    ui.color(&Schemes::NORMAL);
+    ui.scr.clear(ANSWER_ROW, ANSWER_COL, ANSWER_ROW, ANSWER_RIGHT);
+    ui.color(look.box);
+    // The byte as a character and its code; nothing at all reads as code 0.
+    char code[4];
+    std::snprintf(code, sizeof code, "%3d", answer.empty() ? 0 : static_cast<unsigned char>(answer[0]));
+    ui.scr.say(ANSWER_ROW, ANSWER_COL, std::string(answer.substr(0, 1)) + " " + code);
+}
+
+void outcome_box(ui::Ui& ui, const TransferLook& look, Outcome outcome) {
+    const OutcomeText& box = OUTCOMES[static_cast<std::size_t>(outcome)];
+    if (!box.help.empty()) ui.HELPIDX = box.help;
+    ui.color(look.box);
+    {
+        PointerHidden hidden(ui.mouse);
+        ui.scr.say(BAR_ROW, OUTCOME_COL, box.line11);
+        ui.scr.say(BAR_ROW + 1, OUTCOME_COL, box.line12);
+    }
+    if (box.field_col != 0) {
+        ui::Value blank = " ";
+        ui.con.get(BAR_ROW + 1, box.field_col, blank, "ANYKEY");
+    } else {
+        ui.scr.set_cursor(BAR_ROW + 1, COMPLETE_CURSOR_COL);
+        ui.con.wait_key();
+    }
+    remove_box(ui);
+}
+
+void dual_tone_warning(ui::Ui& ui) {
+    ui.color(&Schemes::SPECIAL6);
+    transfer_box(ui);
+    ui::warning_beep(ui);
+    {
+        PointerHidden hidden(ui.mouse);
+        for (std::size_t i = 0; i < DUAL_TONE_TEXT.size(); ++i)
+            ui.scr.say(TITLE_ROW + static_cast<int>(i), TEXT_COL, DUAL_TONE_TEXT[i]);
+    }
+    ui.con.wait_key();
+    remove_box(ui);
+    ui.win.CURSOR();
+}
+
+void first_if_mark(ui::Ui& ui, core::Session& session) {
+    PointerHidden hidden(ui.mouse);
+    ui.color(&Schemes::SPECIAL8);
+    ui.scr.say(MARK_ROW, MARK_COL, session.run.FIRST_IF == 48 ? "48 MHz" : "      ");
+    ui.color(&Schemes::NORMAL);
+}
+
+}  // namespace screens

@@ -1,0 +1,117 @@
+#include "screens/report.h"
+
+#include <string>
+
+#include "core/report_lines.h"
+#include "core/session.h"
+#include "platform/cp437.h"
+#include "ui/beep.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
+
+namespace screens {
+
+namespace key = ui::key;
+
+namespace {
+
+constexpr char FORM_FEED = 12;
+constexpr char CR = 13;
+constexpr char LF = 10;
+constexpr int FORM_FEED_COL = 1;
+
+// The bytes that move the printer from (row, col) to (r, c), which become the new position.
+std::string moves(int& row, int& col, int r, int c) {
+    std::string out;
+    if (r < row) {
+        out += {FORM_FEED, CR};
+        row = col = 0;
+    }
+    for (; row < r; ++row, col = 0) out += {CR, LF};
+    if (c < col) {
+        out += CR;
+        col = 0;
+    }
+    out.append(static_cast<std::size_t>(c - col), ' ');
+    col = c;
+    return out;
+}
+
+// Prints text at (r, c); false when the printer failed and fault gave up.
+bool print_at(core::Session& session, int r, int c, const std::string& text, const PrinterFault& fault,
+              const ui::SourceLocation& where = ui::SourceLocation::current()) {
+    for (;;) {
+        int row = session.printer_row;
+        int col = session.printer_col;
+        if (session.printer.send(moves(row, col, r, c) + text)) {
+            session.printer_row = row;
+            session.printer_col = col + static_cast<int>(text.size());
+            return true;
+        }
+        if (!fault(ui::FaultSite::here(where))) return false;
+    }
+}
+
+core::Date today(ui::Ui& ui) {
+    const std::tm d = ui.pc.clock.local_date();
+    return {d.tm_year + 1900, d.tm_mon + 1, d.tm_mday};
+}
+
+}  // namespace
+
+void print_report(ui::Ui& ui, core::Session& session, const PrinterFault& fault) {
+    const std::vector<core::ReportLine> lines = core::report_lines(session.MAP, session.run, session.settings.PC_MULT, today(ui));
+    bool printing = true;
+    for (const core::ReportLine& line : lines) {
+        printing = print_at(session, line.row, core::REPORT_COLUMN, line.text, fault);
+        if (!printing) break;
+    }
+    if (printing) print_at(session, lines.back().row + 1, FORM_FEED_COL, std::string(1, FORM_FEED), fault);
+    session.printer.close();
+}
+
+int PRINT_CHK(ui::Ui& ui, core::Session& session) {
+    const std::string under = ui.win.SAVE(6, 23, 10, 57);
+    const native::ColorSet colour = ui.scr.color;
+    const std::string help = ui.HELPIDX;
+    ui.HELPIDX = "~NOT READY";
+    ui.color(&ui::Schemes::SPECIAL6);
+    while (session.printer.status() != platform::PRINTER_READY) {
+        ui.mouse.MHIDE();
+        ui.win.BOX(6, 23, 9, 56, ui.frames.DOUBLE);
+        ui.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
+        ui::warning_beep(ui);
+        ui.scr.say(7, 30, "Printer not ready!!!");
+        ui.mouse.MUNHIDE();
+        ui::Value answer = " ";
+        if (ui.con.say_get(8, 27, "Set up and press any key...", answer, "ANSWER") == key::ESC) break;
+    }
+    ui.scr.color = colour;
+    ui.HELPIDX = help;
+    ui.win.RSTSCR(6, 23, 10, 57, under);
+    return 0;
+}
+
+void print_configuration(ui::Ui& ui, core::Session& session) {
+    ui.color(&ui::Schemes::SPECIAL3);
+    ui.win.CURSOR(1);
+    ui.mouse.MT_CLEAR();
+    ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
+    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
+    ui.mouse.MHIDE();
+    ui.win.BOX(9, 26, 12, 54, ui.frames.DOUBLE);
+    ui.scr.say(10, 29, "Ready printer and press");
+    ui.scr.say(11, 29, "any key to continue...");
+    ui.mouse.MUNHIDE();
+    ui.con.wait_key();
+    PRINT_CHK(ui, session);
+    ui.color(&ui::Schemes::NORMAL);
+    ui.win.PAINT(9, 26, 13, 56);
+    if (ui.con.last_key() == key::ESC) {
+        session.printer.close();  // the check may have opened it
+        return;
+    }
+    print_report(ui, session, [&ui, &session](const ui::FaultSite& site) { return ui::PRINT_ERROR(ui, site); });
+}
+
+}  // namespace screens

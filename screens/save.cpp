@@ -1,0 +1,77 @@
+// Saving the image to a data file under its name.
+#include "core/data_file.h"
+#include "core/session.h"
+#include "screens/file_commands.h"
+#include "screens/file_dialog.h"
+#include "ui/beep.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
+
+namespace screens {
+
+namespace key = ui::key;
+
+namespace {
+
+constexpr int NAME_ROW = 10;
+
+// The overwrite question; true when the user answers Y.
+bool overwrite(ui::Ui& ui, const std::string& name) {
+    ui.HELPIDX = "~OVERWRITE";
+    ui::warning_beep(ui);
+    const std::string zones = ui.mouse.MT_SAVE();
+    ui.mouse.MT_CLEAR();
+    ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
+    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
+    ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
+    const std::string under = ui.win.SAVE(6, 34, 10, 76);
+    ui.color(&ui::Schemes::SPECIAL6);
+    ui::Value answer = "N";
+    ui.mouse.MHIDE();
+    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
+    ui.scr.say(7, 45, "File: " + file_name(name) + " exists!");
+    ui.mouse.MUNHIDE();
+    ui.con.say_get(8, 45, "Overwrite anyway:", answer, "ANSWER", "@!");
+    ui.HELPIDX = "~SAVE FILE";
+    ui.mouse.MT_CLEAR();
+    ui.mouse.MT_RESTORE(zones);
+    ui.color(&ui::Schemes::SPECIAL1);
+    ui.win.RSTSCR(6, 34, 10, 76, under);
+    return answer.text() == "Y";  // Esc brings back the preset "N"
+}
+
+}  // namespace
+
+void save_file(ui::Ui& ui, core::Session& session) {
+    ui.HELPIDX = "~SAVE FILE";
+    std::string name(session.MAP.bytes.begin() + (core::B_NAME - 1), session.MAP.bytes.end());
+    FileDialog dialog(ui, session, " File Save ");
+    for (;;) {
+        if (!dialog.ask(NAME_ROW, name)) {
+            dialog.end_names();
+            dialog.close();
+            return;
+        }
+        if (!ui.files.F_EXIST(file_name(name)) || overwrite(ui, name)) break;
+    }
+    dialog.end_names();
+    dialog.show_work("   Saving... ");
+
+    // The image takes its new name and checksum only once the file holds them.
+    core::Image saved = session.MAP;
+    const std::string padded = native::Screen::UNTRIM(name, core::NAME_SIZE);
+    for (int i = 0; i < core::NAME_SIZE; ++i)
+        saved(core::B_NAME + i) = static_cast<std::uint8_t>(padded[static_cast<std::size_t>(i)]);
+    saved(core::B_CHECKSUM) = core::CHECKSUM(saved);
+    switch (write_data_file(ui.files, file_name(name), saved)) {
+    case core::FileResult::OPEN_FAILED: dialog.problem("Problem opening file: ", name); return;
+    case core::FileResult::IO_FAILED: dialog.problem("Problem writing file: ", name); return;
+    case core::FileResult::OK: break;
+    }
+    session.MAP = saved;
+    ui.con.wait_key(1.0);
+    session.SAVED = true;
+    dialog.close();
+}
+
+}  // namespace screens

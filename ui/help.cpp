@@ -1,0 +1,178 @@
+#include "ui/help.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
+
+namespace ui {
+
+namespace {
+
+// The window and its text area: 7 lines of 41 characters.
+constexpr int BOX_TOP = 8, BOX_LEFT = 18, BOX_BOTTOM = 16, BOX_RIGHT = 62;
+constexpr int SAVED_BOTTOM = 17, SAVED_RIGHT = 63;  // the box and its shadow
+constexpr int TEXT_TOP = 9, TEXT_LEFT = 20, TEXT_ROWS = 7, TEXT_WIDTH = 41;
+constexpr int BAR_COL = 62;
+constexpr int EDGE_ROW = 16;  // the box's bottom edge, with the mouse arrows and "Esc"
+constexpr int UP_COL = 36, DOWN_COL = 39;
+
+// Where the file stands: an empty key is found at once at the current position.
+std::int32_t position(native::Files& files, int handle) { return files.F_LOCATE(handle, ""); }
+
+// The text of the topic whose key was found at `found`: the lines after the
+// marker line up to the next line that starts with "~", or to the end of the
+// file when the last topic has no such line after it.
+std::vector<std::string> read_topic(native::Files& files, int handle, std::int32_t found) {
+    std::vector<std::string> lines;
+    if (!files.F_SEEK(handle, found)) return lines;
+    files.F_READLN(handle);  // the rest of the marker line
+    for (;;) {
+        const std::int32_t before = position(files, handle);
+        std::string line = files.F_READLN(handle);
+        // An empty line and the end of the file read alike; only the position tells them apart.
+        if (line.empty() && position(files, handle) == before) break;
+        if (!line.empty() && line[0] == '~') break;
+        line.resize(std::min(line.size(), std::size_t{TEXT_WIDTH}));  // stays inside the window
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The first line shown after a key, for a topic of n > 7 lines.
+int scrolled(int code, int p, int n) {
+    const int last_page = n - (TEXT_ROWS - 1);
+    switch (code) {
+    case key::UP: return p > 1 ? p - 1 : p;
+    case key::DOWN: return p < last_page ? p + 1 : p;
+    case key::PGUP: return p > 6 ? p - 6 : 1;
+    case key::PGDN: return p < n - 11 ? p + 6 : last_page;
+    case key::HOME: return 1;
+    case key::END: return last_page;
+    default: return p;
+    }
+}
+
+void draw_scroll_bar(Ui& ui, int thumb_row) {
+    ui.scr.set_cursor(TEXT_TOP, BAR_COL);
+    ui.scr.VREPLICATE(platform::cp437("░"), TEXT_ROWS);
+    ui.scr.say(thumb_row, BAR_COL, platform::cp437("▓"));
+}
+
+void scrolling_view(Ui& ui, const std::vector<std::string>& lines) {
+    native::Mouse& mouse = ui.mouse;
+    native::Screen& scr = ui.scr;
+    const int n = static_cast<int>(lines.size());
+
+    mouse.MT_SET(key::UP, platform::BUTTON_LEFT, EDGE_ROW, UP_COL, EDGE_ROW, UP_COL);
+    mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, EDGE_ROW, DOWN_COL, EDGE_ROW, DOWN_COL);
+    mouse.MT_SET(key::ESC, platform::BUTTON_LEFT, EDGE_ROW, 42, EDGE_ROW, 44);
+    scr.say(EDGE_ROW, 34, platform::cp437("╡           ╞"));
+    ui.color(&Schemes::SPECIAL5);
+    scr.say(EDGE_ROW, UP_COL, platform::cp437("↑  ↓  Esc"));
+    ui.color(&Schemes::SPECIAL4);
+
+    mouse.MUNHIDE();
+    mouse.MHIDE();
+    // The seven lines are composed here and reach the screen in one copy per key.
+    std::string page = scr.SAVE_SCRN(TEXT_TOP, TEXT_LEFT, TEXT_TOP + TEXT_ROWS - 1, TEXT_LEFT + TEXT_WIDTH - 1);
+    mouse.MUNHIDE();
+    draw_scroll_bar(ui, TEXT_TOP);
+
+    int p = 1;
+    for (;;) {
+        for (int k = 0; k < TEXT_ROWS; ++k)
+            scr.PUTS_SCRN(k, 0, page, native::Screen::UNTRIM(lines[static_cast<std::size_t>(p - 1 + k)], TEXT_WIDTH));
+        mouse.MHIDE();
+        scr.REST_SCRN(page, TEXT_TOP, TEXT_LEFT);
+        mouse.MUNHIDE();
+
+        const int code = ui.con.wait_key();
+        if (code == key::ESC) break;
+        p = scrolled(code, p, n);
+        draw_scroll_bar(ui, TEXT_TOP + 6 * (p - 1) / (n - TEXT_ROWS));
+
+        // A button held on an arrow keeps scrolling: the next wait reads the stuffed key.
+        if (mouse.MINAREA(platform::BUTTON_LEFT, EDGE_ROW, UP_COL, EDGE_ROW, UP_COL)) {
+            ui.timer.DELAY(80);
+            ui.con.stuff({key::UP});
+        } else if (mouse.MINAREA(platform::BUTTON_LEFT, EDGE_ROW, DOWN_COL, EDGE_ROW, DOWN_COL)) {
+            ui.timer.DELAY(80);
+            ui.con.stuff({key::DOWN});
+        }
+    }
+}
+
+void short_view(Ui& ui, const std::vector<std::string>& lines) {
+    native::Screen& scr = ui.scr;
+    ui.mouse.MT_SET(key::ESC, platform::BUTTON_LEFT, EDGE_ROW, 39, EDGE_ROW, 41);
+    scr.say(EDGE_ROW, 37, platform::cp437("╡     ╞"));
+    ui.color(&Schemes::SPECIAL5);
+    scr.say(EDGE_ROW, 39, "Esc");
+    ui.color(&Schemes::SPECIAL4);
+    for (std::size_t k = 0; k < lines.size(); ++k) scr.say(TEXT_TOP + static_cast<int>(k), TEXT_LEFT, lines[k]);
+    ui.mouse.MUNHIDE();
+    while (ui.con.wait_key() != key::ESC) {
+    }
+}
+
+}  // namespace
+
+std::string help_file_path(native::Files& files) {
+    if (files.F_EXIST(HELP_FILE)) return HELP_FILE;
+    const std::string installed = std::string(QBT610_DATADIR) + "/" + HELP_FILE;
+    return files.F_EXIST(installed) ? installed : HELP_FILE;
+}
+
+void bind_help(Ui& ui) {
+    ui.con.bind(key::F1, [&ui] { HELP(ui); });
+}
+
+void HELP(Ui& ui) {
+    if (!ui.HELP) return;
+    if (ui.topic_of_wait) ui.topic_of_wait();
+
+    native::Files& files = ui.files;
+    const int handle = ui.HELP_HANDL;
+    // Every search starts at the top, so the first occurrence of the key is the topic.
+    if (!files.F_TOP(handle)) return;
+    const std::int32_t found = files.F_LOCATE(handle, ui.HELPIDX);
+    if (found < 0) return;
+
+    // The text cursor goes, but CURSOR keeps saying whether it belongs on screen.
+    ui.pc.screen.cursor_visible = false;
+    const std::string zones = ui.mouse.MT_SAVE();
+    ui.mouse.MT_CLEAR();
+
+    const std::vector<std::string> lines = read_topic(files, handle, found);
+
+    const std::string under = ui.win.SAVE(BOX_TOP, BOX_LEFT, SAVED_BOTTOM, SAVED_RIGHT);
+    const native::ColorSet colour = ui.scr.color;
+    ui.color(&Schemes::SPECIAL4);
+    ui.con.unbind(key::F1);
+    const int cursor_row = ui.scr.cursor_row();
+    const int cursor_col = ui.scr.cursor_col();
+    ui.mouse.MHIDE();
+    ui.win.BOX(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, ui.frames.DOUBLE);
+    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, platform::ROWS - 1, platform::COLS - 1);
+    ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);  // "[Help]": read and ignored
+
+    if (lines.size() > static_cast<std::size_t>(TEXT_ROWS))
+        scrolling_view(ui, lines);
+    else
+        short_view(ui, lines);
+
+    ui.scr.set_cursor(cursor_row, cursor_col);
+    bind_help(ui);
+    ui.scr.color = colour;
+    ui.mouse.MT_CLEAR();
+    ui.mouse.MT_RESTORE(zones);
+    if (ui.win.cursor_on) ui.pc.screen.cursor_visible = true;
+    ui.win.RSTSCR(BOX_TOP, BOX_LEFT, SAVED_BOTTOM, SAVED_RIGHT, under);
+}
+
+}  // namespace ui

@@ -1,0 +1,46 @@
+// The program's look: framed boxes with their shadow, the main screen background with its
+// title bar, saved areas under dialogs, the text cursor, and the repair of the cell under
+// the mouse pointer. Each procedure sets the caller's colour back and, except CURSOR and
+// REDRAW, keeps the mouse pointer hidden while it writes.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "native/screen.h"
+#include "ui/colors.h"
+
+namespace ui {
+
+// What the title bar shows besides the program's name.
+struct TitleBar {
+    bool wqz = false;     // PC_WQZ = 1: "WQZ Version"
+    int first_if = 45;    // FIRST_IF: 48 shows "48 MHz"
+    bool help = false;    // HELP: the help file is available
+    bool mouse = false;   // ISMOUSE: "[Help]" instead of "F1=Help"
+};
+
+class Windows {
+public:
+    Windows(native::Screen& screen, const Schemes& schemes, bool color)
+        : screen_(screen), schemes_(schemes), color_(color) {}
+
+    bool cursor_on = false;  // the CURSOR logical
+
+    int BOX(int top, int left, int bottom, int right, std::string_view frame);
+    int PAINT(const TitleBar& title);                       // the whole main screen
+    int PAINT(int top, int left, int bottom, int right);    // background, right bound exclusive
+    std::string SAVE(int top, int left, int bottom, int right);
+    int RSTSCR(int top, int left, int bottom, int right, const std::string& saved);
+    int CURSOR();                  // hides the text cursor
+    int CURSOR(int /*any value*/); // shows it
+    int REDRAW(int top, int left, int bottom, int right);
+
+private:
+    void background(int top, int left, int bottom, int right_exclusive);
+
+    native::Screen& screen_;
+    const Schemes& schemes_;
+    bool color_;
+};
+
+}  // namespace ui
