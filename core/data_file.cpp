@@ -1,12 +1,7 @@
 #include "core/data_file.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/signals_held.h"
+#include <cerrno>
 
 namespace core {
 
@@ -19,22 +14,12 @@ bool same_letters(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
-bool ordinary_file(const char* name) {
-    struct stat info{};
-    return ::stat(name, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The ordinary files of the current directory that satisfy keep, sorted.
+// The ordinary files of the current directory that satisfy keep, sorted by
+// character codes.
 template <typename Keep>
 std::vector<std::string> listing(Keep keep) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(".");
-    if (dir == nullptr) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (keep(name) && ordinary_file(entry->d_name)) names.emplace_back(name);
-    }
-    ::closedir(dir);
+    std::vector<std::string> names = platform::regular_files_here();
+    std::erase_if(names, [&](const std::string& name) { return !keep(std::string_view(name)); });
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
@@ -43,12 +28,11 @@ std::vector<std::string> listing(Keep keep) {
     return names;
 }
 
-// The file offset, or -1: a byte primitive does not say whether it reached the end.
-off_t offset_of(int handle) { return ::lseek(handle, 0, SEEK_CUR); }
-
-// A name in the same directory that no data file carries and the picker does not list.
-std::string temporary_name(const std::string& path) {
-    return "." + path + "." + std::to_string(::getpid()) + ".tmp";
+bool opens(const std::string& path, platform::Access access) {
+    const int fd = platform::open_file(path, access);
+    if (fd < 0) return false;
+    platform::close_file(fd);
+    return true;
 }
 
 }  // namespace
@@ -59,52 +43,41 @@ std::vector<std::string> data_file_names() {
     });
 }
 
-std::optional<std::string> find_data_file(native::Files& files, std::string_view name) {
-    if (files.F_EXIST(name)) return std::string(name);
+std::optional<std::string> find_data_file(std::string_view name) {
+    if (opens(std::string(name), platform::Access::READ)) return std::string(name);
     const std::vector<std::string> found = listing([&](std::string_view n) { return same_letters(n, name); });
     if (found.empty()) return std::nullopt;
     return found.front();
 }
 
-FileResult read_data_file(native::Files& files, const std::string& path, core::Image& image) {
-    const std::int16_t handle = files.F_OPEN(path);
-    if (handle < 0) return FileResult::OPEN_FAILED;
-    core::Image read;
-    bool failed = false;
-    for (int n = 1; n <= core::IMAGE_SIZE; ++n) {
-        const std::int16_t byte = files.F_READB(handle);
-        failed = failed || byte < 0;
-        read(n) = static_cast<std::uint8_t>(byte);
+DataFileRead read_data_file(const std::string& path, platform::Access access) {
+    DataFileRead read;
+    const int fd = platform::open_file(path, access);
+    if (fd < 0) {
+        read.result = FileResult::OPEN_FAILED;
+        read.error = errno;
+        return read;
     }
-    failed = failed || offset_of(handle) != core::IMAGE_SIZE;
-    files.F_CLOSE(handle);
-    if (failed) return FileResult::IO_FAILED;
-    image = read;
-    return FileResult::OK;
+    const long got = platform::read_fully(fd, read.image.bytes.data(), read.image.bytes.size());
+    if (got < 0) {
+        read.result = FileResult::IO_FAILED;
+        read.error = errno;
+    } else {
+        read.size = static_cast<std::size_t>(got);
+        if (read.size < IMAGE_SIZE) read.result = FileResult::IO_FAILED;
+    }
+    platform::close_file(fd);
+    return read;
 }
 
-FileResult write_data_file(native::Files& files, const std::string& path, const core::Image& image) {
-    // The old file is replaced, never written: only its permission is asked here.
-    if (files.F_EXIST(path)) {
-        const std::int16_t old = files.F_OPEN(path, 1);
-        if (old < 0) return FileResult::OPEN_FAILED;
-        files.F_CLOSE(old);
-    }
-    // A signal that ends the program waits until the temporary file is renamed or gone.
-    const platform::SignalsHeld held;
-    const std::string temporary = temporary_name(path);
-    const std::int16_t handle = files.F_CREATE(temporary);
-    if (handle < 0) return FileResult::OPEN_FAILED;
-    bool failed = false;
-    for (int n = 1; n <= core::IMAGE_SIZE; ++n) failed = files.F_WRITEB(handle, image(n)) != 1 || failed;
-    failed = failed || offset_of(handle) != core::IMAGE_SIZE || ::fsync(handle) != 0;
-    failed = !files.F_CLOSE(handle) || failed;
-    failed = failed || ::rename(temporary.c_str(), path.c_str()) != 0;
-    if (failed) {
-        ::unlink(temporary.c_str());
-        return FileResult::IO_FAILED;
-    }
-    return FileResult::OK;
+bool store_image(const std::string& path, const Image& image, bool replace) {
+    const std::string_view bytes(reinterpret_cast<const char*>(image.bytes.data()), image.bytes.size());
+    return platform::write_whole_file(path, bytes, replace);
+}
+
+FileResult write_data_file(const std::string& path, const Image& image) {
+    if (platform::name_exists(path) && !opens(path, platform::Access::WRITE)) return FileResult::OPEN_FAILED;
+    return store_image(path, image, true) ? FileResult::OK : FileResult::IO_FAILED;
 }
 
 }  // namespace core

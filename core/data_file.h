@@ -1,13 +1,14 @@
-// Data files on disk: one image as exactly its 128 bytes, in the current
-// directory, named by a base name and the extension ".QB6".
+// Data files on disk: one image as exactly its 128 bytes, named by a base name
+// and the extension ".QB6", kept in the current directory by the program.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/image.h"
-#include "native/files.h"
+#include "platform/files.h"
 
 namespace core {
 
@@ -18,20 +19,31 @@ inline constexpr std::string_view EXT = ".QB6";
 // from other systems often carry lower-case names.
 std::vector<std::string> data_file_names();
 
-// The file a data-file name stands for: the name itself when it exists, else an
-// ordinary file of the current directory that differs from it only in case.
-std::optional<std::string> find_data_file(native::Files& files, std::string_view name);
+// The file a data-file name stands for: the name itself when it can be opened,
+// else an ordinary file of the current directory that differs from it only in case.
+std::optional<std::string> find_data_file(std::string_view name);
 
 enum class FileResult { OK, OPEN_FAILED, IO_FAILED };
 
-// Reads the first 128 bytes into image; a shorter file or a read error leaves
-// image as it was. The file is opened for reading and writing, so a file that
-// may not be written does not open.
-FileResult read_data_file(native::Files& files, const std::string& path, core::Image& image);
+// What reading a data file found. Only a file of at least 128 bytes gives an
+// image; the bytes after the 128th are never read.
+struct DataFileRead {
+    FileResult result = FileResult::OK;
+    Image image;
+    std::size_t size = 0;  // bytes found, at most 128
+    int error = 0;         // the system's error number, when a call failed
+};
 
-// Writes the 128 bytes to a new file beside path and puts it in path's place
-// only when every write and the close succeeded; an old file stays intact
-// otherwise. An existing file that may not be written counts as not opened.
-FileResult write_data_file(native::Files& files, const std::string& path, const core::Image& image);
+// The program's Load opens for reading and writing, so that a file that may
+// not be written does not open; the companion only reads.
+DataFileRead read_data_file(const std::string& path, platform::Access access);
+
+// Puts the image at path as a whole file, replacing an existing one or (not
+// replace) keeping it; false with errno set when it could not.
+bool store_image(const std::string& path, const Image& image, bool replace);
+
+// The program's Save: the old file is replaced, never written, and an
+// existing file that may not be written counts as not opened.
+FileResult write_data_file(const std::string& path, const Image& image);
 
 }  // namespace core

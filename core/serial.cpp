@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <thread>
 
 #include "platform/machine.h"
+#include "platform/system_clock.h"
 
 namespace core {
 namespace {
@@ -28,9 +27,7 @@ std::int64_t line_ms(const platform::LineSettings& s, std::size_t n) {
 }  // namespace
 
 std::int64_t SerialPort::now_ms() const {
-    if (machine_) return machine_->now_ms();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return machine_ ? machine_->now_ms() : platform::monotonic_now_ms();
 }
 
 void SerialPort::wait_until(std::int64_t deadline, bool for_input) {
@@ -44,7 +41,7 @@ void SerialPort::wait_until(std::int64_t deadline, bool for_input) {
     if (for_input)
         device_.wait_readable(static_cast<int>(ms));
     else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        platform::sleep_ms(ms);
 }
 
 int SerialPort::TP_OPEN(int port, std::string_view receive_size, std::string_view transmit_size,

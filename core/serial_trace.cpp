@@ -1,14 +1,13 @@
 #include "core/serial_trace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/system_clock.h"
 
 namespace core {
 
@@ -17,32 +16,22 @@ namespace {
 // A clear never reads more than this: a line that keeps talking must not hold it.
 constexpr std::size_t CLEAR_READ_LIMIT = 4096;
 
-std::tm local_now(long& ms) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    ms = ts.tv_nsec / 1000000;
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    return local;
-}
-
 }  // namespace
 
 SerialTrace::~SerialTrace() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) platform::close_file(fd_);
 }
 
 void SerialTrace::start_from_environment() {
     if (fd_ >= 0) return;
     const char* path = std::getenv(VARIABLE);
     if (!path || !*path) return;
-    fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    fd_ = platform::open_for_append(path);
     if (fd_ < 0) return;
-    long ms = 0;
-    const std::tm t = local_now(ms);
+    const std::tm t = platform::local_time_now().date;
     char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &t);
-    note(std::string("trace ") + date + ", process " + std::to_string(::getpid()));
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    note(std::string("trace ") + date + ", process " + std::to_string(platform::process_id()));
 }
 
 void SerialTrace::note(std::string_view text) {
@@ -78,20 +67,13 @@ void SerialTrace::clearing_input(platform::SerialDevice& device) {
 
 void SerialTrace::write_line(std::string_view body) {
     if (fd_ < 0) return;
-    long ms = 0;
-    const std::tm t = local_now(ms);
+    const platform::LocalTime now = platform::local_time_now();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03ld ", t.tm_hour, t.tm_min, t.tm_sec, ms);
-    // One write a line: with O_APPEND, lines of two programs tracing into the
-    // same file never mix.
-    const std::string line = stamp + std::string(body) + "\n";
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full disk costs the trace, never the transfer
-        done += static_cast<std::size_t>(n);
-    }
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d ", now.date.tm_hour, now.date.tm_min, now.date.tm_sec,
+                  now.ms);
+    // One write a line: appended, lines of two programs tracing into the same
+    // file never mix. A full disk costs the trace, never the transfer.
+    platform::write_fully(fd_, stamp + std::string(body) + "\n");
 }
 
 std::string hex_bytes(std::string_view bytes) {

@@ -1,11 +1,9 @@
 #include "native/files.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "native/bits.h"
+#include "platform/files.h"
 
 namespace native {
 
@@ -13,12 +11,12 @@ namespace {
 
 // Access codes 0, 1 and 2 in the low three bits; the bits above them carried
 // sharing flags on the original system and mean nothing here.
-int access_flags(std::int16_t mode) {
+std::optional<platform::Access> access_of(std::int16_t mode) {
     switch (mode & 7) {
-    case 0: return O_RDONLY;
-    case 1: return O_WRONLY;
-    case 2: return O_RDWR;
-    default: return -1;
+    case 0: return platform::Access::READ;
+    case 1: return platform::Access::WRITE;
+    case 2: return platform::Access::READ_WRITE;
+    default: return std::nullopt;
     }
 }
 
@@ -26,7 +24,7 @@ int access_flags(std::int16_t mode) {
 // other file's handle; give it back instead.
 int checked_handle(int fd) {
     if (fd > INT16_MAX) {
-        ::close(fd);
+        platform::close_file(fd);
         errno = EMFILE;
         return -1;
     }
@@ -38,13 +36,12 @@ int checked_handle(int fd) {
 void Files::record_error(int code) { error_ = low16(code); }
 
 std::int16_t Files::F_OPEN(std::string_view name, std::optional<std::int64_t> mode) {
-    const int flags = access_flags(low16(mode.value_or(2)));
-    if (flags < 0) {
+    const std::optional<platform::Access> access = access_of(low16(mode.value_or(2)));
+    if (!access) {
         record_error(EINVAL);
         return -1;
     }
-    const std::string path(name);
-    const int fd = checked_handle(::open(path.c_str(), flags | O_CLOEXEC));
+    const int fd = checked_handle(platform::open_file(std::string(name), *access));
     if (fd < 0) {
         record_error(errno);
         return -1;
@@ -54,10 +51,8 @@ std::int16_t Files::F_OPEN(std::string_view name, std::optional<std::int64_t> mo
 
 std::int16_t Files::F_CREATE(std::string_view name, std::optional<std::int64_t> attribute) {
     // Bit 0 is the read-only attribute; the handle returned is still writable.
-    const mode_t permissions = (low16(attribute.value_or(0)) & 1) ? 0444 : 0666;
-    const std::string path(name);
-    const int fd = checked_handle(
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, permissions));
+    const bool read_only = (low16(attribute.value_or(0)) & 1) != 0;
+    const int fd = checked_handle(platform::create_file(std::string(name), read_only));
     if (fd < 0) {
         record_error(errno);
         return -1;
@@ -66,7 +61,7 @@ std::int16_t Files::F_CREATE(std::string_view name, std::optional<std::int64_t> 
 }
 
 bool Files::F_CLOSE(std::int64_t handle) {
-    if (::close(low16(handle)) != 0) {
+    if (!platform::close_file(low16(handle))) {
         record_error(errno);
         return false;
     }
@@ -76,16 +71,13 @@ bool Files::F_CLOSE(std::int64_t handle) {
 bool Files::F_EXIST(std::string_view name) {
     const std::int16_t handle = F_OPEN(name, 0);
     if (handle < 0) return false;
-    ::close(handle);
+    platform::close_file(handle);
     return true;
 }
 
 std::int16_t Files::F_READB(std::int64_t handle) {
     unsigned char byte = 0;
-    ssize_t got;
-    do {
-        got = ::read(low16(handle), &byte, 1);
-    } while (got < 0 && errno == EINTR);
+    const long got = platform::read_some(low16(handle), &byte, 1);
     if (got < 0) {
         record_error(errno);
         return -1;
@@ -96,11 +88,7 @@ std::int16_t Files::F_READB(std::int64_t handle) {
 
 std::int16_t Files::F_WRITEB(std::int64_t handle, std::int64_t value) {
     const auto byte = static_cast<unsigned char>(value & 0xFF);
-    ssize_t put;
-    do {
-        put = ::write(low16(handle), &byte, 1);
-    } while (put < 0 && errno == EINTR);
-    if (put < 0) {
+    if (platform::write_some(low16(handle), &byte, 1) < 0) {
         record_error(errno);
         return 0;
     }
@@ -110,14 +98,12 @@ std::int16_t Files::F_WRITEB(std::int64_t handle, std::int64_t value) {
 bool Files::F_TOP(std::int64_t handle) { return F_SEEK(handle, 0, 0); }
 
 bool Files::F_SEEK(std::int64_t handle, std::int64_t offset, std::optional<std::int64_t> origin) {
-    int whence;
-    switch (low16(origin.value_or(0))) {
-    case 0: whence = SEEK_SET; break;
-    case 1: whence = SEEK_CUR; break;
-    case 2: whence = SEEK_END; break;
-    default: record_error(EINVAL); return false;
+    const int whence = low16(origin.value_or(0));
+    if (whence < 0 || whence > 2) {
+        record_error(EINVAL);
+        return false;
     }
-    if (::lseek(low16(handle), static_cast<std::int32_t>(offset), whence) < 0) {
+    if (platform::seek(low16(handle), static_cast<std::int32_t>(offset), whence) < 0) {
         record_error(errno);
         return false;
     }

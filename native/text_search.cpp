@@ -1,13 +1,12 @@
 // F_LOCATE and F_READLN: the help viewer's search and line reader. Both work
 // straight on the descriptor's position and keep nothing between calls.
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unistd.h>
 
 #include "native/bits.h"
 #include "native/files.h"
+#include "platform/files.h"
 
 namespace native {
 
@@ -17,21 +16,13 @@ constexpr std::size_t CHUNK = 4096;   // F_LOCATE reads this much at a time
 constexpr std::size_t WINDOW = 512;   // longest line F_READLN returns
 constexpr unsigned char CR = 13, LF = 10, EOF_MARK = 0x1A;
 
-ssize_t read_retrying(int fd, unsigned char* buffer, std::size_t size) {
-    ssize_t got;
-    do {
-        got = ::read(fd, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
-}
-
 }  // namespace
 
 std::int32_t Files::F_LOCATE(std::int64_t handle, std::string_view key, std::optional<bool> fold) {
     std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[CHUNK]);
     if (!chunk) return -1;
     const int fd = low16(handle);
-    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    const std::int64_t start = platform::seek(fd, 0, 1);
     if (start < 0) return -2;  // not a file one can search and come back in
     if (key.empty()) return static_cast<std::int32_t>(start);
 
@@ -40,11 +31,11 @@ std::int32_t Files::F_LOCATE(std::int64_t handle, std::string_view key, std::opt
     const bool upper = fold.value_or(false);
     unsigned char* const buffer = chunk.get();
     const auto not_found = [&] {
-        ::lseek(fd, start, SEEK_SET);
+        platform::seek(fd, start, 0);
         return std::int32_t{-2};
     };
     for (;;) {
-        const ssize_t got = read_retrying(fd, buffer, CHUNK);
+        const long got = platform::read_some(fd, buffer, CHUNK);
         const std::size_t n = got < 0 ? 0 : static_cast<std::size_t>(got);  // an error ends the file
         if (n < length) return not_found();
         if (upper) {
@@ -59,11 +50,11 @@ std::int32_t Files::F_LOCATE(std::int64_t handle, std::string_view key, std::opt
             if (rest < length) {
                 // The key may go on in the next chunk: read again from here.
                 // Since n >= length, i > 0 and the search still moves on.
-                if (::lseek(fd, -static_cast<off_t>(rest), SEEK_CUR) < 0) return not_found();
+                if (platform::seek(fd, -static_cast<std::int64_t>(rest), 1) < 0) return not_found();
                 break;
             }
             if (std::memcmp(buffer + i, wanted, length) == 0) {
-                const off_t found = ::lseek(fd, -static_cast<off_t>(rest), SEEK_CUR);
+                const std::int64_t found = platform::seek(fd, -static_cast<std::int64_t>(rest), 1);
                 return found < 0 ? not_found() : static_cast<std::int32_t>(found);
             }
         }
@@ -72,13 +63,13 @@ std::int32_t Files::F_LOCATE(std::int64_t handle, std::string_view key, std::opt
 
 std::string Files::F_READLN(std::int64_t handle) {
     const int fd = low16(handle);
-    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    const std::int64_t position = platform::seek(fd, 0, 1);
     if (position < 0) {
         record_error(errno);
         return {};
     }
     unsigned char buffer[WINDOW];
-    const ssize_t got = read_retrying(fd, buffer, WINDOW);
+    const long got = platform::read_some(fd, buffer, WINDOW);
     if (got < 0) {
         record_error(errno);
         return {};
@@ -91,7 +82,7 @@ std::string Files::F_READLN(std::int64_t handle) {
         if (buffer[k] == CR && buffer[k + 1] == LF) {
             length = k;
             if (length > 0 && buffer[length - 1] == EOF_MARK) --length;
-            if (::lseek(fd, position + static_cast<off_t>(k) + 2, SEEK_SET) < 0) {
+            if (platform::seek(fd, position + static_cast<std::int64_t>(k) + 2, 0) < 0) {
                 record_error(errno);
                 return {};
             }

@@ -20,10 +20,24 @@ std::tm local(time_t t) {
 
 }  // namespace
 
-std::int64_t SystemClock::monotonic_ms() const {
+LocalTime local_time_now() {
+    const timespec ts = now(CLOCK_REALTIME);
+    return {local(ts.tv_sec), static_cast<int>(ts.tv_nsec / 1'000'000)};
+}
+
+std::int64_t monotonic_now_ms() {
     timespec ts = now(CLOCK_MONOTONIC);
     return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
 }
+
+void sleep_ms(std::int64_t ms) {
+    if (ms <= 0) return;
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
+    while (::nanosleep(&left, &left) != 0) {
+    }
+}
+
+std::int64_t SystemClock::monotonic_ms() const { return monotonic_now_ms(); }
 
 std::int64_t SystemClock::ms_since_midnight() const {
     timespec ts = now(CLOCK_REALTIME);

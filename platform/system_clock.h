@@ -5,6 +5,17 @@
 
 namespace platform {
 
+// The local wall-clock time now, to the millisecond.
+struct LocalTime {
+    std::tm date;
+    int ms;
+};
+LocalTime local_time_now();
+
+// The monotonic clock, and a sleep on it, for waits that run without the event pump.
+std::int64_t monotonic_now_ms();
+void sleep_ms(std::int64_t ms);
+
 class SystemClock : public Clock {
 public:
     std::int64_t monotonic_ms() const override;

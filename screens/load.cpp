@@ -52,7 +52,7 @@ void load_file(ui::Ui& ui, core::Session& session) {
             dialog.close();
             return;
         }
-        path = core::find_data_file(ui.files, file_name(name));
+        path = core::find_data_file(file_name(name));
         if (path) break;
         not_found(ui, name);
     }
@@ -64,11 +64,13 @@ void load_file(ui::Ui& ui, core::Session& session) {
     dialog.show_work("  Loading... ");
 
     // A short or unreadable file must not become the image: it is read aside first.
-    switch (read_data_file(ui.files, *path, session.MAP)) {
+    const core::DataFileRead read = core::read_data_file(*path, platform::Access::READ_WRITE);
+    switch (read.result) {
     case core::FileResult::OPEN_FAILED: dialog.problem("Problem opening file: ", name); return;
     case core::FileResult::IO_FAILED: dialog.problem("Problem reading file: ", name); return;
     case core::FileResult::OK: break;
     }
+    session.MAP = read.image;
     core::BAND_FROM_IMAGE(session.MAP, session.run);
     ui.win.CURSOR();
     ui.color(&ui::Schemes::SPECIAL8);

@@ -63,7 +63,7 @@ void save_file(ui::Ui& ui, core::Session& session) {
     for (int i = 0; i < core::NAME_SIZE; ++i)
         saved(core::B_NAME + i) = static_cast<std::uint8_t>(padded[static_cast<std::size_t>(i)]);
     saved(core::B_CHECKSUM) = core::CHECKSUM(saved);
-    switch (write_data_file(ui.files, file_name(name), saved)) {
+    switch (core::write_data_file(file_name(name), saved)) {
     case core::FileResult::OPEN_FAILED: dialog.problem("Problem opening file: ", name); return;
     case core::FileResult::IO_FAILED: dialog.problem("Problem writing file: ", name); return;
     case core::FileResult::OK: break;

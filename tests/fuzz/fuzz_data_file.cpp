@@ -58,12 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the title bar shows the first IF");
     check(session.SAVED, "a loaded image counts as saved");
 
-    core::Image direct = before;
-    const core::FileResult read = core::read_data_file(ui.files, name, direct);
-    check(read == (whole ? core::FileResult::OK : core::FileResult::IO_FAILED), "the loader's verdict");
-    check(direct == expected, "the loader's image");
+    const core::DataFileRead read = core::read_data_file(name, platform::Access::READ_WRITE);
+    check(read.result == (whole ? core::FileResult::OK : core::FileResult::IO_FAILED), "the loader's verdict");
+    check(!whole || read.image == expected, "the loader's image");
 
-    check(core::write_data_file(ui.files, "COPY.QB6", session.MAP) == core::FileResult::OK, "the image saved");
+    check(core::write_data_file("COPY.QB6", session.MAP) == core::FileResult::OK, "the image saved");
     check(ScratchDir::read("COPY.QB6") == bytes_of(session.MAP), "the saved bytes are the image");
     check(ScratchDir::read(name) == content, "loading leaves the file as it was");
     const auto names = core::data_file_names();

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/data_file.h"
 #include "core/protocol.h"
 #include "core/serial.h"
 #include "emulator.h"
@@ -80,7 +81,7 @@ TEST_P(OnTheLine, SendIsAcknowledgedPerBlockAndTheImageStored) {
         EXPECT_EQ(line.read(expected.size(), 1000), expected);
     }
     EXPECT_EQ(line.read(1, 100), Bytes{});
-    const image_tool::ReadResult saved = image_tool::read_image_file(file);
+    const core::DataFileRead saved = core::read_data_file(file, platform::Access::READ);
     EXPECT_EQ(saved.size, 128u);
     EXPECT_EQ(saved.image, img);
     // And it is the image the repeater now gives back.
@@ -125,7 +126,7 @@ TEST(RadioProgram, FaultOptionsReachTheLine) {
 
 TEST(RadioProgram, ImageFileIsLoadedAndABadOneRefused) {
     const std::string file = temp_path("held.QB6");
-    ASSERT_EQ(image_tool::write_image_file(file, ptytest::test_image(), true), "");
+    ASSERT_TRUE(core::store_image(file, ptytest::test_image(), true));
     {
         Emulator radio({"--image", file});
         RawEnd line(radio.path(), B38400);
@@ -298,7 +299,7 @@ TEST_P(AtTrueSpeed, SendThenReceiveMoveTheExactImageInTheirTrueTime) {
     const std::int64_t send_ms = elapsed_ms(start);
     EXPECT_GT(send_ms, 5500);
     EXPECT_LT(send_ms, 6300);
-    EXPECT_EQ(image_tool::read_image_file(file).image, img);
+    EXPECT_EQ(core::read_data_file(file, platform::Access::READ).image, img);
 
     start = steady::now();
     const auto back = program.receive();

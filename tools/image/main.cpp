@@ -1,15 +1,13 @@
 // qbt610-image: makes, shows, checks, compares and exports the technicians' data files.
-#include <ctime>
 #include <iostream>
 
+#include "platform/system_clock.h"
 #include "tools/image/commands.h"
 
 namespace {
 
 core::Date today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::local_time_now().date;
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

@@ -8,7 +8,8 @@
 #include <ctime>
 #include <limits>
 
-#include "tools/image/image_file.h"
+#include "core/data_file.h"
+#include "platform/files.h"
 
 namespace radio {
 
@@ -46,9 +47,9 @@ void Line::put(std::uint8_t byte, std::int64_t now, const char* what) {
 
 void Line::save(const core::Image& image) {
     if (setup_.image_path.empty()) return;
-    const std::string error = image_tool::write_image_file(setup_.image_path, image, true);
-    if (!error.empty())
-        std::fprintf(stderr, "qbt610-radio: %s: %s\n", setup_.image_path.c_str(), error.c_str());
+    if (!core::store_image(setup_.image_path, image, true))
+        std::fprintf(stderr, "qbt610-radio: %s: cannot write: %s\n", setup_.image_path.c_str(),
+                     platform::error_text(errno).c_str());
 }
 
 void Line::read_input(std::int64_t now) {

@@ -5,13 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/protocol.h"
 #include "platform/serial_device.h"
-#include "tools/image/image_file.h"
+#include "core/data_file.h"
+#include "platform/files.h"
 #include "tools/radio/line.h"
 #include "tools/radio/options.h"
 
@@ -27,10 +29,10 @@ int fail(const std::string& message) {
 bool load_image(const std::string& path, core::Image& image, std::string& error) {
     image = core::DEFAULT_IMAGE(core::RunSettings{});
     if (path.empty()) return true;
-    const image_tool::ReadResult r = image_tool::read_image_file(path);
-    if (r.status == image_tool::ReadResult::MISSING) return true;
-    if (r.status != image_tool::ReadResult::OK) {
-        error = path + ": " + r.error;
+    const core::DataFileRead r = core::read_data_file(path, platform::Access::READ);
+    if (r.result == core::FileResult::OPEN_FAILED && r.error == ENOENT) return true;
+    if (r.error != 0) {
+        error = path + ": " + platform::error_text(r.error);
         return false;
     }
     if (r.size != core::IMAGE_SIZE) {

@@ -1,0 +1,156 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/signals_held.h"
+
+namespace platform {
+
+namespace {
+
+int flags_of(Access access) {
+    switch (access) {
+    case Access::READ: return O_RDONLY;
+    case Access::WRITE: return O_WRONLY;
+    case Access::READ_WRITE: return O_RDWR;
+    }
+    return O_RDONLY;
+}
+
+// The mode a new file gets: what the user's umask leaves of 0666.
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new file beside path, created exclusively under a name nobody can guess
+// (so no link planted beforehand is followed), holding bytes on the disk.
+// Its name, or empty with errno set.
+std::string written_temporary(const std::string& path, std::string_view bytes) {
+    std::string temporary = directory_of(path) + "/." + base_of(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    bool ok = ::fchmod(fd, new_file_mode()) == 0 && write_fully(fd, bytes) && ::fsync(fd) == 0;
+    int error = errno;
+    if (!close_file(fd) && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return temporary;
+    ::unlink(temporary.c_str());
+    errno = error;
+    return {};
+}
+
+}  // namespace
+
+int open_file(const std::string& path, Access access) {
+    return ::open(path.c_str(), flags_of(access) | O_CLOEXEC | O_NOCTTY);
+}
+
+int create_file(const std::string& path, bool read_only) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, read_only ? 0444 : 0666);
+}
+
+int open_for_append(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+bool close_file(int fd) { return ::close(fd) == 0; }
+
+long read_some(int fd, void* buffer, std::size_t size) {
+    ssize_t got;
+    do {
+        got = ::read(fd, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+long read_fully(int fd, void* buffer, std::size_t size) {
+    auto* at = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const long got = read_some(fd, at + done, size - done);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+long write_some(int fd, const void* buffer, std::size_t size) {
+    ssize_t put;
+    do {
+        put = ::write(fd, buffer, size);
+    } while (put < 0 && errno == EINTR);
+    return put;
+}
+
+bool write_fully(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const long put = write_some(fd, bytes.data() + done, bytes.size() - done);
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::int64_t seek(int fd, std::int64_t offset, int origin) {
+    const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+    return ::lseek(fd, static_cast<off_t>(offset), whence);
+}
+
+bool name_exists(const std::string& path) {
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> regular_files_here() {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info{};
+        if (::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool write_whole_file(const std::string& path, std::string_view bytes, bool replace) {
+    // A signal that ends the program waits until the temporary file has taken
+    // path's place or is gone.
+    const SignalsHeld held;
+    const std::string temporary = written_temporary(path, bytes);
+    if (temporary.empty()) return false;
+    // A hard link never replaces a name, so a file that appeared meanwhile is kept too.
+    const int placed = replace ? ::rename(temporary.c_str(), path.c_str()) : ::link(temporary.c_str(), path.c_str());
+    const int error = errno;
+    if (placed != 0 || !replace) ::unlink(temporary.c_str());
+    errno = error;
+    return placed == 0;
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+}  // namespace platform

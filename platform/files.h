@@ -1,0 +1,50 @@
+// Files and directories as the program uses them: plain descriptors, nothing
+// buffered, interrupted calls retried. Failures come back as -1 or false, with
+// errno saying why.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// How an existing file is opened: the access codes of the file primitives.
+enum class Access { READ = 0, WRITE = 1, READ_WRITE = 2 };
+
+int open_file(const std::string& path, Access access);
+// Creates the file, or empties an existing one, open for reading and writing.
+// With read_only the file refuses later opens for writing.
+int create_file(const std::string& path, bool read_only);
+// Opens for appending, creating the file when it is missing.
+int open_for_append(const std::string& path);
+bool close_file(int fd);
+
+// Bytes read, 0 at the end of the file, -1 on an error.
+long read_some(int fd, void* buffer, std::size_t size);
+// Reads until size bytes are in or the file ends; -1 on an error.
+long read_fully(int fd, void* buffer, std::size_t size);
+// Bytes written, -1 on an error.
+long write_some(int fd, const void* buffer, std::size_t size);
+bool write_fully(int fd, std::string_view bytes);
+// Origin 0 from the start, 1 from the current position, 2 from the end; the
+// new offset, or -1.
+std::int64_t seek(int fd, std::int64_t offset, int origin);
+
+// Whether a name exists in any form; a link counts itself, not its target.
+bool name_exists(const std::string& path);
+// The names of the ordinary files of the current directory, unsorted.
+std::vector<std::string> regular_files_here();
+
+// Puts bytes at path as a whole: they go into a new file beside it, which is
+// flushed to the disk and then takes path's place (with replace, over an
+// existing file; without, never: an existing name is kept and EEXIST
+// reported). The signals that end the program wait meanwhile. On any failure
+// path is as it was and no other file is left.
+bool write_whole_file(const std::string& path, std::string_view bytes, bool replace);
+
+// The system's words for an error number.
+std::string error_text(int error);
+
+}  // namespace platform
