@@ -18,7 +18,45 @@ std::string_view group_of(const core::Image& image, int group) {
     return {reinterpret_cast<const char*>(image.bytes.data()) + group * p::GROUP_SIZE, p::GROUP_SIZE};
 }
 
+// Channel 1's encode tone: 0 sends none.
+constexpr int B_ENCODE_TONE_1 = core::record_byte(1, 5);
+
 }  // namespace
+
+bool dual_tone_without_encode(const core::Image& image) {
+    return DECODE_COMMON(image).DUAL_TONE && image(B_ENCODE_TONE_1) == 0;
+}
+
+void prepare_for_send(core::Image& image, bool multi_channel) {
+    if (multi_channel) image(B_CHANNELS) = CHANNEL_COUNT;
+    image(B_CHECKSUM) = CHECKSUM(image);
+}
+
+void Transfer::at(Stage stage) {
+    if (hooks_.stage) hooks_.stage(stage);
+}
+
+Outcome Transfer::send(const core::Image& image) {
+    if (!request(p::REQUEST_SEND)) return Outcome::NOT_RESPONDING;
+    at(Stage::ACCEPTED);
+    if (hooks_.pause) hooks_.pause(PAUSE_MS);
+    at(Stage::MOVING);
+    if (!send_blocks(image)) return Outcome::TIMEOUT;
+    at(Stage::CLOSING);
+    const std::string checksum = closing_checksum(image);
+    return checksum == std::string(1, static_cast<char>(image(B_CHECKSUM))) ? Outcome::COMPLETE
+                                                                             : Outcome::CHECKSUM_ERROR;
+}
+
+Outcome Transfer::receive(std::optional<core::Image>& received) {
+    if (!request(p::REQUEST_RECEIVE)) return Outcome::NOT_RESPONDING;
+    at(Stage::ACCEPTED);
+    at(Stage::MOVING);
+    received = receive_groups();
+    if (!received) return Outcome::TIMEOUT;
+    at(Stage::CLOSING);
+    return CHECKSUM(*received) == (*received)(B_CHECKSUM) ? Outcome::COMPLETE : Outcome::CHECKSUM_ERROR;
+}
 
 void Transfer::transmit(std::string_view bytes) {
     port_.TP_SEND(number_, bytes, p::ANSWER_TIMEOUT_S);

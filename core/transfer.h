@@ -17,6 +17,14 @@ namespace core {
 // The pause between the two groups of a block of a Send, and after its request.
 constexpr int PAUSE_MS = 100;
 
+// How an exchange ended.
+enum class Outcome { NOT_RESPONDING, TIMEOUT, CHECKSUM_ERROR, COMPLETE };
+
+// Where an exchange has got to: the request accepted, the image about to
+// travel, the image gone over whole (a Receive's checksum still to compare,
+// a Send's still to come).
+enum class Stage { ACCEPTED, MOVING, CLOSING };
+
 struct TransferHooks {
     // Each one-byte answer that is looked at, as read: one byte, or empty
     // when nothing came within the second.
@@ -25,12 +33,20 @@ struct TransferHooks {
     // after the group has come in.
     std::function<void(int group)> progress;
     std::function<void(int ms)> pause;
+    std::function<void(Stage stage)> stage;
 };
 
 class Transfer {
 public:
     Transfer(SerialPort& port, int port_number, TransferHooks hooks)
         : port_(port), number_(port_number), hooks_(std::move(hooks)) {}
+
+    // The whole Send: the request, the 8 blocks, and the repeater's checksum
+    // held against byte 8.
+    Outcome send(const core::Image& image);
+    // The whole Receive: received holds the image when it came in whole, also
+    // with a checksum that does not match.
+    Outcome receive(std::optional<core::Image>& received);
 
     // The request byte, then its acknowledgement: true when the repeater accepted.
     bool request(std::uint8_t request);
@@ -47,6 +63,7 @@ public:
     std::optional<core::Image> receive_groups();
 
 private:
+    void at(Stage stage);
     void transmit(std::string_view bytes);  // queued and gone down the line
     std::string read_byte();
     // One answer byte; a first byte equal to the byte sent last is our own
@@ -59,5 +76,13 @@ private:
     int number_;
     TransferHooks hooks_;
 };
+
+// The repeater would decode two tones but has none to send on channel 1; a
+// Send of such an image is refused before it starts.
+bool dual_tone_without_encode(const core::Image& image);
+
+// What a Send writes into the image before it goes, and keeps there: the
+// channel count in the multi-channel edition, and the checksum.
+void prepare_for_send(core::Image& image, bool multi_channel);
 
 }  // namespace core

@@ -1,8 +1,8 @@
 #include "screens/radio.h"
 
+#include <optional>
 #include <string>
 
-#include "core/protocol.h"
 #include "core/session.h"
 #include "core/transfer.h"
 #include "screens/band.h"
@@ -16,62 +16,44 @@ namespace {
 
 enum RadioItem { SEND = 1, RECEIVE = 2, BAND = 3 };
 
-constexpr std::uint8_t DUAL_TONE_BIT = 0x40;                 // byte 6
-constexpr int B_ENCODE_TONE_1 = core::record_byte(1, 5);   // 0: channel 1 sends no tone
-
 // The port of PC_COM, with the screens watching the exchange.
 core::Transfer transfer(ui::Ui& ui, core::Session& session, const TransferLook& look) {
     core::TransferHooks hooks;
     hooks.answer = [&ui, &session, &look](std::string_view answer) { show_answer(ui, session, look, answer); };
-    hooks.progress = [&ui, &session](int group) { progress_cell(ui, group); };
-    hooks.pause = [&ui, &session](int ms) { ui.timer.DELAY(ms); };
+    hooks.progress = [&ui](int group) { progress_cell(ui, group); };
+    hooks.pause = [&ui](int ms) { ui.timer.DELAY(ms); };
+    // The bar once the repeater answers; the cursor off while the image travels.
+    hooks.stage = [&ui](core::Stage stage) {
+        if (stage == core::Stage::ACCEPTED) progress_bar(ui);
+        if (stage == core::Stage::MOVING) ui.win.CURSOR();
+        if (stage == core::Stage::CLOSING) ui.win.CURSOR(1);
+    };
     return core::Transfer(session.port, session.settings.PC_COM, std::move(hooks));
 }
 
-// The repeater would decode two tones but has none to send on channel 1.
-bool dual_tone_without_encode(const core::Image& img) {
-    return (img(core::B_FLAGS_B) & DUAL_TONE_BIT) != 0 && img(B_ENCODE_TONE_1) == 0;
-}
-
 void send(ui::Ui& ui, core::Session& session) {
-    if (dual_tone_without_encode(session.MAP)) {
+    if (core::dual_tone_without_encode(session.MAP)) {
         dual_tone_warning(ui);
         return;
     }
     ui.HELPIDX = SEND_LOOK.help;
     // The image is made ready before the prompt, and stays so if the user cancels.
-    if (session.settings.PC_MULT == 1) session.MAP(core::B_CHANNELS) = core::CHANNEL_COUNT;
-    session.MAP(core::B_CHECKSUM) = core::CHECKSUM(session.MAP);
+    core::prepare_for_send(session.MAP, session.settings.PC_MULT == 1);
     if (!cable_prompt(ui, SEND_LOOK)) return;
     clear_prompt(ui);
-
-    core::Transfer link = transfer(ui, session, SEND_LOOK);
-    if (!link.request(core::protocol::REQUEST_SEND)) return outcome_box(ui, SEND_LOOK, Outcome::NOT_RESPONDING);
-    progress_bar(ui);
-    ui.timer.DELAY(core::PAUSE_MS);
-    ui.win.CURSOR();
-    if (!link.send_blocks(session.MAP)) return outcome_box(ui, SEND_LOOK, Outcome::TIMEOUT);
-    ui.win.CURSOR(1);
-    const bool stored = link.closing_checksum(session.MAP) == std::string(1, static_cast<char>(session.MAP(core::B_CHECKSUM)));
-    outcome_box(ui, SEND_LOOK, stored ? Outcome::COMPLETE : Outcome::CHECKSUM_ERROR);
+    outcome_box(ui, SEND_LOOK, transfer(ui, session, SEND_LOOK).send(session.MAP));
 }
 
 void receive(ui::Ui& ui, core::Session& session) {
     ui.HELPIDX = RECEIVE_LOOK.help;
     if (!cable_prompt(ui, RECEIVE_LOOK)) return;
     clear_prompt(ui);
-
-    core::Transfer link = transfer(ui, session, RECEIVE_LOOK);
-    if (!link.request(core::protocol::REQUEST_RECEIVE)) return outcome_box(ui, RECEIVE_LOOK, Outcome::NOT_RESPONDING);
-    ui.win.CURSOR();
-    progress_bar(ui);
+    std::optional<core::Image> received;
+    const core::Outcome outcome = transfer(ui, session, RECEIVE_LOOK).receive(received);
     // An image that did not come in whole is no image: the one in memory stays.
-    const auto received = link.receive_groups();
-    if (!received) return outcome_box(ui, RECEIVE_LOOK, Outcome::TIMEOUT);
-    session.MAP = *received;
-    ui.win.CURSOR(1);
-    const bool intact = core::CHECKSUM(session.MAP) == session.MAP(core::B_CHECKSUM);
-    outcome_box(ui, RECEIVE_LOOK, intact ? Outcome::COMPLETE : Outcome::CHECKSUM_ERROR);
+    if (received) session.MAP = *received;
+    outcome_box(ui, RECEIVE_LOOK, outcome);
+    if (!received) return;
     // Also after a checksum error: the image in memory is the one received.
     core::BAND_FROM_IMAGE(session.MAP, session.run);
     ui.win.CURSOR();

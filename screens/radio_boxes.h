@@ -4,6 +4,7 @@
 #pragma once
 #include <string_view>
 
+#include "core/transfer.h"
 #include "ui/colors.h"
 
 namespace ui {
@@ -37,7 +38,7 @@ void progress_cell(ui::Ui& ui, int group);
 // With DEBUG: an answer byte at the end of row 24.
 void show_answer(ui::Ui& ui, core::Session& session, const TransferLook& look, std::string_view answer);
 
-enum class Outcome { NOT_RESPONDING, TIMEOUT, CHECKSUM_ERROR, COMPLETE };
+using core::Outcome;
 // The box that ends a transfer, inside the transfer box and in its colour;
 // after the key the background is back and the colour NORMAL.
 void outcome_box(ui::Ui& ui, const TransferLook& look, Outcome outcome);
