@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "native/bits.h"
+#include "platform/files.h"
 
 namespace app {
 
@@ -114,10 +115,10 @@ std::optional<int> read_settings_file(native::Files& files) {
     return byte;
 }
 
-void write_settings_file(native::Files& files, std::uint8_t byte) {
-    const std::int16_t handle = files.F_CREATE(SETTINGS_FILE);
-    files.F_WRITEB(handle, byte);
-    files.F_CLOSE(handle);
+void write_settings_file(std::uint8_t byte) {
+    // The name itself is replaced, never a file a link in its place points to,
+    // and a write that fails leaves the old byte.
+    platform::write_whole_file(SETTINGS_FILE, std::string(1, static_cast<char>(byte)), true);
 }
 
 }  // namespace app

@@ -39,7 +39,8 @@ std::uint8_t settings_byte(const Settings& settings, bool VHF, bool EHM);
 // The F_READB result for the settings file, or nullopt when it cannot be opened.
 std::optional<int> read_settings_file(native::Files& files);
 
-// Creates or empties the file and writes the byte; failures go unnoticed.
-void write_settings_file(native::Files& files, std::uint8_t byte);
+// Puts the byte in place of the file as a whole: a failure leaves the old
+// file, and goes unnoticed.
+void write_settings_file(std::uint8_t byte);
 
 }  // namespace app

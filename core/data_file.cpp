@@ -44,7 +44,9 @@ std::vector<std::string> data_file_names() {
 }
 
 std::optional<std::string> find_data_file(std::string_view name) {
-    if (opens(std::string(name), platform::Access::READ)) return std::string(name);
+    // A directory, a FIFO or a device of that name is found, and then refused by the read.
+    if (opens(std::string(name), platform::Access::READ) || errno == EISDIR || errno == platform::NOT_ORDINARY)
+        return std::string(name);
     const std::vector<std::string> found = listing([&](std::string_view n) { return same_letters(n, name); });
     if (found.empty()) return std::nullopt;
     return found.front();
@@ -54,7 +56,8 @@ DataFileRead read_data_file(const std::string& path, platform::Access access) {
     DataFileRead read;
     const int fd = platform::open_file(path, access);
     if (fd < 0) {
-        read.result = FileResult::OPEN_FAILED;
+        // Something other than a file, which the program never waits on, cannot be read.
+        read.result = errno == platform::NOT_ORDINARY ? FileResult::IO_FAILED : FileResult::OPEN_FAILED;
         read.error = errno;
         return read;
     }

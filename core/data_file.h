@@ -19,8 +19,9 @@ inline constexpr std::string_view EXT = ".QB6";
 // from other systems often carry lower-case names.
 std::vector<std::string> data_file_names();
 
-// The file a data-file name stands for: the name itself when it can be opened,
-// else an ordinary file of the current directory that differs from it only in case.
+// The file a data-file name stands for: the name itself when it can be opened
+// or is there but no ordinary file (a directory, a FIFO), else an ordinary file of the current
+// directory that differs from it only in case.
 std::optional<std::string> find_data_file(std::string_view name);
 
 enum class FileResult { OK, OPEN_FAILED, IO_FAILED };
@@ -35,7 +36,8 @@ struct DataFileRead {
 };
 
 // The program's Load opens for reading and writing, so that a file that may
-// not be written does not open; the companion only reads.
+// not be written does not open; the companion only reads. A name that is no
+// ordinary file (a FIFO, a device) cannot be read: IO_FAILED.
 DataFileRead read_data_file(const std::string& path, platform::Access access);
 
 // Puts the image at path as a whole file, replacing an existing one or (not

@@ -18,6 +18,16 @@ int buffer_size(std::string_view text) {
     return value;
 }
 
+// A clear never reads more than this: a line that keeps talking must not hold it.
+constexpr std::size_t CLEAR_READ_LIMIT = 4096;
+
+// input without a first part that is the end of what was sent: our own echo.
+std::string without_echo(std::string input, std::string_view sent) {
+    for (std::size_t n = std::min(input.size(), sent.size()); n > 0; --n)
+        if (std::string_view(input).substr(0, n) == sent.substr(sent.size() - n)) return input.substr(n);
+    return input;
+}
+
 // Milliseconds n characters take on the line, rounded up.
 std::int64_t line_ms(const platform::LineSettings& s, std::size_t n) {
     const std::int64_t bits = static_cast<std::int64_t>(n) * s.bits_per_char();
@@ -63,6 +73,8 @@ int SerialPort::TP_OPEN(int port, std::string_view receive_size, std::string_vie
     receive_size_ = buffer_size(receive_size);
     transmit_size_ = buffer_size(transmit_size);
     line_idle_ms_ = now_ms();
+    sent_.clear();
+    held_.clear();
     return 0;
 }
 
@@ -70,6 +82,7 @@ void SerialPort::TP_CLEAROU(int port) {
     if (!is_open(port)) return;
     trace_.note("clear output");
     device_.discard_output();
+    sent_.clear();
     // Only the character on the wire, if any, still goes out.
     line_idle_ms_ = std::min(line_idle_ms_, now_ms() + line_ms(device_.settings(), 1));
 }
@@ -79,6 +92,7 @@ int SerialPort::TP_SEND(int port, std::string_view bytes, int timeout_s) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t sent = device_.write({data, bytes.size()}, std::max(timeout_s, 0) * 1000);
     trace_.sent(bytes.substr(0, sent), bytes.size());
+    sent_.append(bytes.substr(0, sent));
     line_idle_ms_ = std::max(now_ms(), line_idle_ms_) + line_ms(device_.settings(), sent);
     return static_cast<int>(sent);
 }
@@ -97,15 +111,38 @@ void SerialPort::TP_FLUSH(int port) {
     }
 }
 
+std::string SerialPort::drain_input() {
+    std::string input;
+    std::uint8_t buf[256];
+    while (input.size() < CLEAR_READ_LIMIT) {
+        const int n = device_.read_available(buf, sizeof buf);
+        if (n <= 0) break;
+        input.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+    }
+    device_.discard_input();
+    return input;
+}
+
 void SerialPort::TP_CLEARIN(int port) {
     if (!is_open(port)) return;
-    trace_.clearing_input(device_);
-    device_.discard_input();
+    const std::string input = held_ + drain_input();
+    // At most one character comes in a character time: so many of the last
+    // bytes can have come after the line went idle. Once anything was read
+    // after the last send, its answer is in: nothing later is kept.
+    const std::int64_t late = sent_.empty() ? 0 : now_ms() - line_idle_ms_;
+    const std::int64_t char_ms = std::max<std::int64_t>(1, line_ms(device_.settings(), 1));
+    const auto after = static_cast<std::size_t>(std::clamp<std::int64_t>(late / char_ms, 0, static_cast<std::int64_t>(input.size())));
+    held_ = without_echo(input.substr(input.size() - after), sent_);
+    trace_.cleared(std::string_view(input).substr(0, input.size() - held_.size()), held_);
+    sent_.clear();
 }
 
 std::string SerialPort::TP_RECV(int port, int count, int timeout_s) {
     std::string got;
     if (!is_open(port) || count <= 0) return got;
+    got = held_.substr(0, static_cast<std::size_t>(count));
+    held_.erase(0, got.size());
+    sent_.clear();
     const std::int64_t deadline = now_ms() + platform::ticks_to_ms(timeout_ticks(timeout_s));
     std::uint8_t buf[256];
     for (;;) {

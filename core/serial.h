@@ -35,6 +35,10 @@ public:
     // Until the transmitter is idle: the kernel queue empty and the line time
     // of everything sent gone by; never longer than that time plus a second.
     void TP_FLUSH(int port);
+    // Discards what came in before the last byte sent left the line (our own
+    // echo, noise). What can only have come in after it, on a program woken
+    // late before it read anything, is the answer: it stays, less our own
+    // echo, for TP_RECV.
     void TP_CLEARIN(int port);
     // At most count bytes: returns as soon as they are there, or when
     // timeout_s (in ticks) has passed since the call began, or on a hang-up.
@@ -49,6 +53,8 @@ private:
     // Waits until deadline or, with for_input, until input or a hang-up.
     void wait_until(std::int64_t deadline, bool for_input);
 
+    std::string drain_input();
+
     platform::Machine* machine_;
     platform::SerialDevice device_;
     SerialTrace trace_;  // on from the first open when QBT610_TRACE names a file
@@ -56,6 +62,8 @@ private:
     int receive_size_ = DEFAULT_BUFFER_SIZE;
     int transmit_size_ = DEFAULT_BUFFER_SIZE;
     std::int64_t line_idle_ms_ = 0;  // when the last byte sent will have left the line
+    std::string sent_;               // since the last clear or read: what an echo would repeat
+    std::string held_;               // input a clear kept, read first
 };
 
 // Ticks of 1/18.2 s in a time-out of whole seconds.

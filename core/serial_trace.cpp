@@ -13,9 +13,6 @@ namespace core {
 
 namespace {
 
-// A clear never reads more than this: a line that keeps talking must not hold it.
-constexpr std::size_t CLEAR_READ_LIMIT = 4096;
-
 }  // namespace
 
 SerialTrace::~SerialTrace() {
@@ -53,16 +50,11 @@ void SerialTrace::received(std::string_view bytes, bool hung_up) {
     write_line(body);
 }
 
-void SerialTrace::clearing_input(platform::SerialDevice& device) {
+void SerialTrace::cleared(std::string_view discarded, std::string_view kept) {
     if (fd_ < 0) return;
-    std::string pending;
-    std::uint8_t buf[256];
-    while (pending.size() < CLEAR_READ_LIMIT) {
-        const int n = device.read_available(buf, sizeof buf);
-        if (n <= 0) break;
-        pending.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-    }
-    note(pending.empty() ? "clear input" : "clear input: " + hex_bytes(pending));
+    std::string text = discarded.empty() ? "clear input" : "clear input: " + hex_bytes(discarded);
+    if (!kept.empty()) text += ", kept " + hex_bytes(kept);
+    note(text);
 }
 
 void SerialTrace::write_line(std::string_view body) {

@@ -36,9 +36,9 @@ public:
     void note(std::string_view text);                       // "# text"
     void sent(std::string_view bytes, std::size_t asked);   // "> 01 02", with the shortfall if any
     void received(std::string_view bytes, bool hung_up);    // "< 01 06", "< (none)"
-    // Reads out what a clear of the input is about to discard, so the trace
-    // shows it: "# clear input: 06 06".
-    void clearing_input(platform::SerialDevice& device);
+    // What a clear of the input discarded, and what it kept because it came
+    // after the line went idle: "# clear input: 01 06", "... kept 06".
+    void cleared(std::string_view discarded, std::string_view kept);
 
 private:
     void write_line(std::string_view body);

@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "platform/signals_held.h"
+#include "platform/system_clock.h"
 
 namespace platform {
 
@@ -23,6 +27,35 @@ int flags_of(Access access) {
     }
     return O_RDONLY;
 }
+
+// A write past the file-size limit or into a pipe without a reader must fail
+// as any write does: the signals that would end the program are ignored.
+void quiet_write_failures() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::signal(SIGPIPE, SIG_IGN);
+    });
+}
+
+// Opens without waiting (a FIFO's open would wait for its other end), then
+// keeps the descriptor only for a file of an accepted kind, waiting as usual
+// from then on.
+int open_checked(const std::string& path, int flags, mode_t mode, bool (*accepted)(mode_t)) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0) return -1;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !accepted(info.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : NOT_ORDINARY;
+        return -1;
+    }
+    if (S_ISREG(info.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ordinary(mode_t mode) { return S_ISREG(mode); }
+bool ordinary_or_fifo(mode_t mode) { return S_ISREG(mode) || S_ISFIFO(mode); }
 
 // The mode a new file gets: what the user's umask leaves of 0666.
 mode_t new_file_mode() {
@@ -63,16 +96,22 @@ std::string written_temporary(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-int open_file(const std::string& path, Access access) {
-    return ::open(path.c_str(), flags_of(access) | O_CLOEXEC | O_NOCTTY);
-}
+int open_file(const std::string& path, Access access) { return open_checked(path, flags_of(access), 0, ordinary); }
 
 int create_file(const std::string& path, bool read_only) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, read_only ? 0444 : 0666);
+    // Emptied only once it is known to be an ordinary file.
+    const int fd = open_checked(path, O_RDWR | O_CREAT, read_only ? 0444 : 0666, ordinary);
+    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 int open_for_append(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    return open_checked(path, O_WRONLY | O_APPEND | O_CREAT, 0666, ordinary_or_fifo);
 }
 
 bool close_file(int fd) { return ::close(fd) == 0; }
@@ -98,6 +137,7 @@ long read_fully(int fd, void* buffer, std::size_t size) {
 }
 
 long write_some(int fd, const void* buffer, std::size_t size) {
+    quiet_write_failures();
     ssize_t put;
     do {
         put = ::write(fd, buffer, size);
@@ -115,6 +155,24 @@ bool write_fully(int fd, std::string_view bytes) {
     return true;
 }
 
+std::size_t write_until(int fd, std::string_view bytes, std::int64_t deadline_ms) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const long put = write_some(fd, bytes.data() + done, bytes.size() - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno != EAGAIN) break;
+        const std::int64_t left = deadline_ms - monotonic_now_ms();
+        if (left <= 0) break;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+    }
+    return done;
+}
+
 std::int64_t seek(int fd, std::int64_t offset, int origin) {
     const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
     return ::lseek(fd, static_cast<off_t>(offset), whence);
@@ -123,6 +181,11 @@ std::int64_t seek(int fd, std::int64_t offset, int origin) {
 bool name_exists(const std::string& path) {
     struct stat info{};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool is_ordinary_file(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::vector<std::string> regular_files_here() {
@@ -151,6 +214,6 @@ bool write_whole_file(const std::string& path, std::string_view bytes, bool repl
     return placed == 0;
 }
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string error_text(int error) { return error == NOT_ORDINARY ? "not an ordinary file" : std::strerror(error); }
 
 }  // namespace platform

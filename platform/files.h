@@ -1,7 +1,15 @@
 // Files and directories as the program uses them: plain descriptors, nothing
 // buffered, interrupted calls retried. Failures come back as -1 or false, with
 // errno saying why.
+//
+// Nothing here waits on a file that is not an ordinary one: the files the
+// program reads and keeps are ordinary files, and a FIFO or a device in their
+// place (one that never ends, or whose other end nobody opens) is refused
+// (NOT_ORDINARY), never waited on. Writing never raises a signal: from the
+// first write on, the process ignores SIGXFSZ and SIGPIPE, so a file-size
+// limit or a reader gone comes back as a failed write.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,14 +18,20 @@
 
 namespace platform {
 
+// Why an open was refused when the name is neither an ordinary file nor a
+// directory (EISDIR), such as a FIFO or a device.
+inline constexpr int NOT_ORDINARY = EINVAL;
+
 // How an existing file is opened: the access codes of the file primitives.
 enum class Access { READ = 0, WRITE = 1, READ_WRITE = 2 };
 
+// An existing ordinary file (a link is followed).
 int open_file(const std::string& path, Access access);
-// Creates the file, or empties an existing one, open for reading and writing.
-// With read_only the file refuses later opens for writing.
+// Creates the file, or empties an existing ordinary one, open for reading and
+// writing. With read_only the file refuses later opens for writing.
 int create_file(const std::string& path, bool read_only);
-// Opens for appending, creating the file when it is missing.
+// A log to append to: an ordinary file, made when missing, or a FIFO that a
+// reader holds open (written without waiting); never a terminal or a device.
 int open_for_append(const std::string& path);
 bool close_file(int fd);
 
@@ -28,12 +42,18 @@ long read_fully(int fd, void* buffer, std::size_t size);
 // Bytes written, -1 on an error.
 long write_some(int fd, const void* buffer, std::size_t size);
 bool write_fully(int fd, std::string_view bytes);
+// Writes to a descriptor opened without blocking, waiting for room until the
+// deadline (monotonic ms); the count written before the deadline, an error or
+// a hang-up ended it.
+std::size_t write_until(int fd, std::string_view bytes, std::int64_t deadline_ms);
 // Origin 0 from the start, 1 from the current position, 2 from the end; the
 // new offset, or -1.
 std::int64_t seek(int fd, std::int64_t offset, int origin);
 
 // Whether a name exists in any form; a link counts itself, not its target.
 bool name_exists(const std::string& path);
+// Whether path names an ordinary file, through links.
+bool is_ordinary_file(const std::string& path);
 // The names of the ordinary files of the current directory, unsorted.
 std::vector<std::string> regular_files_here();
 

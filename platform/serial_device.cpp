@@ -11,7 +11,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
+
+#include "platform/files.h"
+#include "platform/system_clock.h"
 
 namespace platform {
 namespace {
@@ -76,12 +78,6 @@ void make_raw(termios& t, speed_t speed, tcflag_t line) {
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
-}
-
-std::int64_t monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -169,23 +165,8 @@ void SerialDevice::discard_input() {
 
 std::size_t SerialDevice::write(std::span<const std::uint8_t> bytes, int timeout_ms) {
     if (fd_ < 0) return 0;
-    const std::int64_t deadline = monotonic_ms() + timeout_ms;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) break;
-        const std::int64_t left = deadline - monotonic_ms();
-        if (left <= 0) break;
-        pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
-        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
-    }
-    return done;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return write_until(fd_, text, monotonic_now_ms() + timeout_ms);
 }
 
 int SerialDevice::output_queued() const {

@@ -1,6 +1,7 @@
 // Saving the image to a data file under its name.
 #include "core/data_file.h"
 #include "core/session.h"
+#include "platform/files.h"
 #include "screens/file_commands.h"
 #include "screens/file_dialog.h"
 #include "ui/beep.h"
@@ -52,7 +53,8 @@ void save_file(ui::Ui& ui, core::Session& session) {
             dialog.close();
             return;
         }
-        if (!ui.files.F_EXIST(file_name(name)) || overwrite(ui, name)) break;
+        // Whatever has the name, even a file nobody may read, is asked about.
+        if (!platform::name_exists(file_name(name)) || overwrite(ui, name)) break;
     }
     dialog.end_names();
     dialog.show_work("   Saving... ");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -409,6 +410,126 @@ TEST_F(PrinterGone, ARetryWithTheReaderBackPrintsTheWholeReport) {
     EXPECT_TRUE(got.ends_with("\r\n \f"));
     EXPECT_NE(got.find("QBT-610 UHF"), std::string::npos);
     EXPECT_EQ(st->session.printer_row, 28);
+}
+
+// ---------------------------------------------------------------- special files, links, limits
+
+// A FIFO, a device and a directory in place of the files the program reads:
+// none opens as a file, and none holds the open. A FIFO's open would wait
+// for a writer for ever; a link to /dev/zero would never end.
+TEST_F(OddFiles, OnlyOrdinaryFilesOpenAndNothingWaits) {
+    const struct {
+        const char* what;
+        std::function<void(const char*)> make;
+    } kinds[] = {
+        {"a FIFO", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0644), 0); }},
+        {"a link to /dev/zero", [](const char* n) { std::filesystem::create_symlink("/dev/zero", n); }},
+        {"a directory", [](const char* n) { std::filesystem::create_directory(n); }},
+    };
+    for (const auto& k : kinds) {
+        for (const char* name : {"QBT610.LCL", "QBT610.HLP", "PIPE.QB6"}) {
+            SCOPED_TRACE(std::string(k.what) + " as " + name);
+            k.make(name);
+            EXPECT_FALSE(ui.files.F_EXIST(name));
+            EXPECT_EQ(ui.files.F_OPEN(name), -1);
+            EXPECT_EQ(ui.files.F_CREATE(name), -1) << "never emptied, never waited on";
+            std::filesystem::remove_all(name);
+        }
+    }
+}
+
+// Load and Save on a data-file name that is a FIFO: Load cannot read it,
+// Save asks about it and cannot open it; neither waits for a writer.
+TEST_F(OddFiles, AFifoDataFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo("PIPE.QB6", 0644), 0);
+    term.idle_limit_ms = 2000;
+    const core::Image before = session.MAP;
+    const struct {
+        int choice;
+        std::vector<int> answers;
+        const char* message;
+    } cases[] = {
+        {1, {'Y', key::ENTER}, "Problem reading file: PIPE.QB6...Press any key..."},
+        {2, {'y', key::ENTER}, "Problem opening file: PIPE.QB6...Press any key..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        ui.win.PAINT(screens::title_bar(ui, session));
+        session.SAVED = false;
+        term.text("PIPE");
+        term.key(key::ENTER);
+        term.keys(c.answers);
+        session.MCHOICE = c.choice;
+        EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
+        EXPECT_EQ(row(24, 14, 49), c.message);
+        EXPECT_EQ(session.MAP, before);
+        EXPECT_FALSE(session.SAVED);
+    }
+}
+
+// Save replaces the name it is given, whatever stands there: a link planted
+// in a shared directory does not make it write a file elsewhere, and a file
+// nobody may read is asked about first.
+TEST_F(OddFiles, SaveReplacesTheNameItselfAndAsksAboutAnythingThere) {
+    const auto save_as = [&](const char* name, std::vector<int> keys) {
+        ui.win.PAINT(screens::title_bar(ui, session));
+        term.text(name);
+        term.key(key::ENTER);
+        term.keys(keys);
+        session.MCHOICE = 2;
+        screens::FILE(ui, session);
+    };
+    const apptest::Bytes precious = {1, 2, 3};
+    ScratchDir::write("elsewhere.bin", precious);
+    std::filesystem::create_symlink("elsewhere.bin", "LINKED.QB6");
+    // The name a temporary file once had: a link planted there is left alone.
+    std::filesystem::create_symlink("elsewhere.bin", ".LINKED.QB6." + std::to_string(::getpid()) + ".tmp");
+    save_as("LINKED", {'y', key::ENTER});
+    EXPECT_EQ(ScratchDir::read("elsewhere.bin"), precious) << "the link's target keeps its bytes";
+    EXPECT_FALSE(std::filesystem::is_symlink("LINKED.QB6"));
+    EXPECT_EQ(ScratchDir::read("LINKED.QB6"), apptest::Bytes(session.MAP.bytes.begin(), session.MAP.bytes.end()));
+
+    ScratchDir::write("LOCKED.QB6", precious);
+    std::filesystem::permissions("LOCKED.QB6", std::filesystem::perms::none);
+    bool asked = false;
+    term.idle_limit_ms = 2000;
+    ui.win.PAINT(screens::title_bar(ui, session));
+    term.text("LOCKED");
+    term.key(key::ENTER);
+    session.MCHOICE = 2;
+    EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
+    for (int r = 0; r < platform::ROWS; ++r) asked = asked || row(r).find("exists!") != std::string::npos;
+    EXPECT_TRUE(asked) << "an existing file is asked about even when it cannot be read";
+}
+
+// At Quit the settings byte replaces the name: a link in its place keeps its
+// target, and a write that fails (here past a file-size limit, which must not
+// end the program) keeps the byte that was there.
+TEST_F(WholeRun, TheSettingsByteReplacesTheNameAndAFailedWriteKeepsTheOld) {
+    ScratchDir::install_help();
+    const auto quit = [&](const Args& args) {
+        key_after(5'000, 'F');
+        term.keys({'Q', key::ENTER});
+        return run(args).ending;
+    };
+    ScratchDir::write("mine.txt", std::string("my own words"));
+    std::filesystem::create_symlink("mine.txt", "QBT610.LCL");
+    ASSERT_EQ(quit({"-c1"}), app::Ending::Quit);
+    EXPECT_EQ(ScratchDir::text("mine.txt"), "my own words");
+    EXPECT_FALSE(std::filesystem::is_symlink("QBT610.LCL"));
+    const int byte = settings_byte();
+    EXPECT_EQ(byte, app::settings_byte(st->session.settings, st->session.run.VHF, st->session.run.EHM));
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const app::Ending ending = quit({byte & 4 ? "-m-" : "-m+"});  // a byte of its own
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(ending, app::Ending::Quit);
+    EXPECT_EQ(settings_byte(), byte);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"QBT610.HLP", "QBT610.LCL", "mine.txt"})) << "nothing left beside it";
 }
 
 }  // namespace

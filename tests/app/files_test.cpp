@@ -1,7 +1,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "fixture.h"
@@ -314,7 +313,6 @@ TEST_F(Files, AFailedWriteKeepsTheOldFileTheImageAndSaved) {
 
     rlimit saved_limit{};
     ::getrlimit(RLIMIT_FSIZE, &saved_limit);
-    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved_limit;
     small.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
@@ -327,7 +325,6 @@ TEST_F(Files, AFailedWriteKeepsTheOldFileTheImageAndSaved) {
     term.keys({'y', key::ENTER, ' '});
     run(SAVE);
     ::setrlimit(RLIMIT_FSIZE, &saved_limit);
-    std::signal(SIGXFSZ, saved_handler);
 
     EXPECT_EQ(message, "Problem writing file: TEST.QB6...Press any key...");
     EXPECT_EQ(ScratchDir::read("TEST.QB6"), old);

@@ -45,11 +45,7 @@ protected:
     // The repeater, holding held when given (else its default image).
     void start(std::vector<std::string> options, std::optional<core::Image> held = std::nullopt) {
         if (held) apptest::ScratchDir::write(image_file(), bytes_of(*held));
-        // The program discards its input when its last byte is on the line,
-        // and the repeater answers a little later: by default 20 ms, which a
-        // test process held up on a loaded machine can miss. The margin is
-        // widened; nothing here depends on the answer time.
-        options.insert(options.end(), {"--image", image_file(), "--slow", "100"});
+        options.insert(options.end(), {"--image", image_file()});
         emulator_ = std::make_unique<apptest::EmulatorProcess>(RADIO_BINARY, options, dir_.path());
         ASSERT_TRUE(emulator_->ready());
         open_port(emulator_->link());

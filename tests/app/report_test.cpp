@@ -1,7 +1,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -213,7 +212,6 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
 
     rlimit saved_limit{};
     ::getrlimit(RLIMIT_FSIZE, &saved_limit);
-    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit full = saved_limit;
     full.rlim_cur = four_lines;
 
@@ -233,7 +231,6 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
         EXPECT_EQ(printed(), retry ? whole : whole.substr(0, four_lines));
         EXPECT_EQ(session.printer_row, retry ? 28 : 8);
     }
-    std::signal(SIGXFSZ, saved_handler);
 }
 
 TEST_F(Report, APrinterFaultGoesToThePrinterErrorHandler) {

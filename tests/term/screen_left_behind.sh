@@ -149,7 +149,7 @@ fi
 # A fault's report: the printer's file cannot grow, the fault's question is
 # answered N. Row 0 stays as it stood, the shell goes on at row 1.
 what="printer fault"
-start xterm-256color "bash -c \"ulimit -f 0; trap '' XFSZ; QBT610_PRINTER=$work/report.prn exec $build/qbt610\""
+start xterm-256color "bash -c \"ulimit -f 0; QBT610_PRINTER=$work/report.prn exec $build/qbt610\""
 : >"$work/report.prn"
 term_to_menu
 term_keys f p

@@ -150,7 +150,7 @@ TEST_F(SettingsFile, MissingEmptyAndOneByte) {
 
 TEST_F(SettingsFile, WritingLeavesExactlyOneByte) {
     write_file(app::SETTINGS_FILE, "older and longer");
-    app::write_settings_file(files, 0x85);
+    app::write_settings_file(0x85);
     EXPECT_EQ(read_file(app::SETTINGS_FILE), "\x85");
 }
 
@@ -158,7 +158,7 @@ TEST_F(SettingsFile, KeptSwitchesLastAcrossRunsOthersDoNot) {
     // First run: no file, then -m+ -48 -o -c1.
     Settings first = app::decode_settings(app::read_settings_file(files));
     app::apply_switches(first, std::vector<std::string>{"-m+", "-48", "-o", "-c1", "-debug"});
-    app::write_settings_file(files, app::settings_byte(first, true, false));
+    app::write_settings_file(app::settings_byte(first, true, false));
 
     // Second run, no switches.
     native::Files later;
