@@ -2,10 +2,12 @@
 // the program from start-up to its end.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "app/shell_words.h"
 #include "app/startup.h"
 #include "core/session.h"
 #include "platform/machine.h"
@@ -17,6 +19,7 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const auto status = app::answer_shell_words(arguments, std::cout)) return *status;
     try {
         platform::NcursesTerminal terminal;
         platform::SystemClock clock;
