@@ -9,7 +9,7 @@ idle=${IDLE_SECONDS:-20}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-for b in program_bench transfer_bench help_search_bench; do
+for b in program_bench transfer_bench fleet_bench help_search_bench; do
     if [ ! -x "$build/bench/bench_$b" ]; then
         echo "bench_$b is not built (is Google Benchmark installed?)" >&2
         exit 1
@@ -22,6 +22,9 @@ echo "running: the program on a pseudo-terminal (about $((idle + 15)) s)..." >&2
 echo "running: Send and Receive against the emulator, 3 each (about 30 s)..." >&2
 "$build/bench/bench_transfer_bench" --benchmark_format=csv >"$out/transfer" 2>"$out/transfer.err" ||
     echo "transfer bench failed: $(cat "$out/transfer.err")" >&2
+echo "running: qbt610-image fleet on 32 emulators at once (about 10 s)..." >&2
+"$build/bench/bench_fleet_bench" --benchmark_format=csv >"$out/fleet" 2>"$out/fleet.err" ||
+    echo "fleet bench failed: $(cat "$out/fleet.err")" >&2
 echo "running: F_LOCATE over 1 MB..." >&2
 "$build/bench/bench_help_search_bench" --benchmark_format=csv >"$out/search" 2>"$out/search.err" ||
     echo "help search bench failed: $(cat "$out/search.err")" >&2
@@ -66,6 +69,15 @@ recv_over=$(csv transfer BM_Receive over_line_pct)
 send_wall=$(csv transfer BM_Send wall_ms)
 recv_wall=$(csv transfer BM_Receive wall_ms)
 send_cpu=$(csv transfer BM_Send cpu_ms)
+fleet_done=$(csv fleet BM_Fleet32 complete)
+fleet_send=$(csv fleet BM_Fleet32 worst_send_over_pct)
+fleet_recv=$(csv fleet BM_Fleet32 worst_receive_over_pct)
+fleet_mean=$(csv fleet BM_Fleet32 mean_over_pct)
+fleet_wall=$(csv fleet BM_Fleet32 wall_ms)
+fleet_cpu=$(csv fleet BM_Fleet32 cpu_pct)
+fleet_cpu_ms=$(csv fleet BM_Fleet32 cpu_ms)
+fleet_emu=$(csv fleet BM_Fleet32 emulators_cpu_pct)
+[ -n "$fleet_send" ] && [ -n "$fleet_recv" ] && fleet_worst=$(calc %.2f "($fleet_send > $fleet_recv ? $fleet_send : $fleet_recv)")
 found=$(csv search BM_LocateLastTopic real_time)
 missing=$(csv search BM_LocateMissingTopic real_time)
 [ -n "$p_send" ] && [ -n "$send_line" ] && p_send_over=$(calc %.2f "($p_send / $send_line - 1) * 100")
@@ -94,5 +106,12 @@ row "CPU during a Send: real program (in-process run)" \
     "${p_send_cpu:+$p_send_cpu ms = $(calc %.2f "$p_send_cpu / $p_send * 100") % ($(calc %.1f "$send_cpu") ms)}" "-" "n/a"
 row "peak resident memory after Send, Receive, help" "${hwm:+$(calc %.1f "$hwm / 1024") MB ($hwm kB)}" "< 8 MB" \
     "$(verdict "$hwm" "$hwm < 8192")"
+row "fleet of 32 at once, worst excess over its line time" \
+    "${fleet_worst:+$fleet_worst % (send $(calc %.2f "$fleet_send"), receive $(calc %.2f "$fleet_recv"), mean $(calc %.2f "$fleet_mean"); $(calc %.0f "$fleet_done")/32 complete)}" \
+    "< 3 % each" "$(verdict "${fleet_worst:-}" "${fleet_worst:-0} < 3 && ${fleet_done:-0} == 32")"
+row "fleet of 32 at once, CPU of qbt610-image" \
+    "${fleet_cpu:+$(calc %.2f "$fleet_cpu") % of a core ($(calc %.0f "$fleet_cpu_ms") ms in $(calc %.0f "$fleet_wall") ms)}" \
+    "< 5 % of a core" "$(verdict "$fleet_cpu" "$fleet_cpu < 5")"
+row "  the 32 emulators meanwhile (not the goal's)" "${fleet_emu:+$(calc %.2f "$fleet_emu") % of a core}" "-" "n/a"
 row "F_LOCATE over 1 MB, key at the end" "${found:+$(calc %.3f "$found") ms}" "-" "n/a"
 row "F_LOCATE over 1 MB, key not there" "${missing:+$(calc %.3f "$missing") ms}" "-" "n/a"

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/line_time.h"
 #include "core/protocol.h"
 #include "core/session.h"
 #include "core/transfer.h"
@@ -31,18 +32,9 @@ namespace {
 
 namespace p = core::protocol;
 
-constexpr int ANSWER_MS = 20;  // the emulator's time before it answers
-constexpr double CHAR_MS = 10.0 * 1000.0 / p::BAUD;
-
-// The exchange on the line alone: every byte both ways, the repeater's
-// answer times and the program's pauses.
-double send_line_ms() {
-    const double request = CHAR_MS + ANSWER_MS + CHAR_MS;  // 0x01, then ACK
-    const double block = p::BLOCK_SIZE * CHAR_MS + ANSWER_MS + CHAR_MS;
-    const double closing = 2 * CHAR_MS;  // the closing byte and the checksum
-    return request + p::BLOCK_COUNT * block + closing + (1 + p::BLOCK_COUNT) * core::PAUSE_MS;
-}
-double receive_line_ms() { return CHAR_MS + ANSWER_MS + (1 + core::IMAGE_SIZE) * CHAR_MS; }
+using bench::ANSWER_MS;
+using bench::receive_line_ms;
+using bench::send_line_ms;
 
 std::int64_t now_ms() {
     using namespace std::chrono;

@@ -1,6 +1,7 @@
 #include "core/serial.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 #include "platform/machine.h"
@@ -61,12 +62,21 @@ int SerialPort::TP_OPEN(int port, std::string_view receive_size, std::string_vie
     if (!settings.valid()) return BAD_ARGUMENT;
     const auto path = platform::serial_port_path(port);
     if (!path) return NO_PORT;
+    return open_device(port, *path, receive_size, transmit_size, baud, data_bits, parity, stop_bits);
+}
 
+int SerialPort::open_device(int port, const std::string& path, std::string_view receive_size,
+                            std::string_view transmit_size, int baud, int data_bits,
+                            std::string_view parity, int stop_bits) {
+    const platform::LineSettings settings{baud, data_bits, parity.size() == 1 ? parity[0] : '?',
+                                          stop_bits};
+    if (!settings.valid()) return BAD_ARGUMENT;
     device_.close();
     port_ = 0;
     trace_.start_from_environment();
-    const bool opened = device_.open(*path, settings);
-    trace_.note("open port " + std::to_string(port) + " " + *path + " " + line_text(settings) +
+    const bool opened = device_.open(path, settings);
+    open_error_ = opened ? 0 : errno;
+    trace_.note("open port " + std::to_string(port) + " " + path + " " + line_text(settings) +
                 (opened ? "" : " failed"));
     if (!opened) return NO_PORT;
     port_ = port;

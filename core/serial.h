@@ -29,6 +29,15 @@ public:
     // port opened before, also when it is the same one.
     int TP_OPEN(int port, std::string_view receive_size, std::string_view transmit_size, int baud,
                 int data_bits, std::string_view parity, int stop_bits);
+    // TP_OPEN on a device named by its path rather than by $QBT610_COMn; the
+    // port number is then only the name the other operations are called with.
+    int open_device(int port, const std::string& path, std::string_view receive_size,
+                    std::string_view transmit_size, int baud, int data_bits, std::string_view parity,
+                    int stop_bits);
+    // The system's error number of the last open that failed on the device.
+    int open_error() const { return open_error_; }
+    // Traces into path from now on (see SerialTrace), whatever QBT610_TRACE says.
+    bool start_trace(const std::string& path) { return trace_.start(path); }
     void TP_CLEAROU(int port);
     // Queues the bytes, waiting at most timeout_s for room; the count queued.
     int TP_SEND(int port, std::string_view bytes, int timeout_s);
@@ -59,6 +68,7 @@ private:
     platform::SerialDevice device_;
     SerialTrace trace_;  // on from the first open when QBT610_TRACE names a file
     int port_ = 0;
+    int open_error_ = 0;
     int receive_size_ = DEFAULT_BUFFER_SIZE;
     int transmit_size_ = DEFAULT_BUFFER_SIZE;
     std::int64_t line_idle_ms_ = 0;  // when the last byte sent will have left the line

@@ -23,12 +23,18 @@ void SerialTrace::start_from_environment() {
     if (fd_ >= 0) return;
     const char* path = std::getenv(VARIABLE);
     if (!path || !*path) return;
+    start(path);
+}
+
+bool SerialTrace::start(const std::string& path) {
+    if (fd_ >= 0) return true;
     fd_ = platform::open_for_append(path);
-    if (fd_ < 0) return;
+    if (fd_ < 0) return false;
     const std::tm t = platform::local_time_now().date;
     char date[32];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     note(std::string("trace ") + date + ", process " + std::to_string(platform::process_id()));
+    return true;
 }
 
 void SerialTrace::note(std::string_view text) {

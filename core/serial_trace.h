@@ -31,6 +31,9 @@ public:
     // Opens the file the variable names for appending, unless the trace is
     // on already; a line with the date and the process starts it.
     void start_from_environment();
+    // Opens path for appending in the same way, unless the trace is on
+    // already; false when it cannot, with errno saying why.
+    bool start(const std::string& path);
     bool on() const { return fd_ >= 0; }
 
     void note(std::string_view text);                       // "# text"

@@ -214,6 +214,8 @@ bool write_whole_file(const std::string& path, std::string_view bytes, bool repl
     return placed == 0;
 }
 
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
 std::string error_text(int error) { return error == NOT_ORDINARY ? "not an ordinary file" : std::strerror(error); }
 
 }  // namespace platform

@@ -64,6 +64,9 @@ std::vector<std::string> regular_files_here();
 // path is as it was and no other file is left.
 bool write_whole_file(const std::string& path, std::string_view bytes, bool replace);
 
+// Whether the descriptor is a terminal (standard error shown to a person).
+bool is_terminal(int fd);
+
 // The system's words for an error number.
 std::string error_text(int error);
 

@@ -111,15 +111,17 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const auto fail = [fd] {
+    // errno says why to the caller, whatever the clean-up calls leave in it.
+    const auto fail = [fd](int error) {
         ::close(fd);
+        errno = error;
         return false;
     };
     termios original{};
-    if (tcgetattr(fd, &original) != 0) return fail();
+    if (tcgetattr(fd, &original) != 0) return fail(errno);
     // TIOCEXCL keeps others out but not root; the lock keeps out every
     // program that asks for it, a second copy of this one included.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail();
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
     ioctl(fd, TIOCEXCL);
 
     const tcflag_t line = size_flag(settings.data_bits) | parity_flags(upper(settings.parity)) |
@@ -128,11 +130,13 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     termios raw = original;
     make_raw(raw, speed, line);
     termios back{};
+    errno = 0;  // settings that do not take leave no error of their own
     if (tcsetattr(fd, TCSANOW, &raw) != 0 || tcgetattr(fd, &back) != 0 ||
         (back.c_cflag & LINE_FLAGS) != line || cfgetospeed(&back) != speed) {
+        const int error = errno != 0 ? errno : EINVAL;
         tcsetattr(fd, TCSANOW, &original);
         ioctl(fd, TIOCNXCL);
-        return fail();
+        return fail(error);
     }
     // Programming cables often draw their power from DTR and RTS. Pseudo-
     // terminals have no modem lines: the call fails there, harmlessly.

@@ -39,8 +39,8 @@ public:
 
     // Opens path in raw mode with the settings and raises DTR and RTS. Fails
     // on invalid settings (before touching the device), a missing device, one
-    // that is not a terminal, one in use elsewhere, or settings that do not
-    // take. Closes the device opened before, if any.
+    // that is not a terminal, one in use elsewhere (EBUSY), or settings that
+    // do not take, with errno saying why. Closes the device opened before, if any.
     bool open(const std::string& path, const LineSettings& settings);
     void close();
     bool is_open() const { return fd_ >= 0; }

@@ -1,8 +1,10 @@
-// qbt610-image: makes, shows, checks, compares and exports the technicians' data files.
+// qbt610-image: makes, shows, checks, compares and exports the technicians' data files,
+// and sends them to repeaters, receives and verifies them over serial lines.
 #include <iostream>
 
 #include "platform/system_clock.h"
 #include "tools/image/commands.h"
+#include "tools/image/online.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ core::Date today() {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
+    // The commands on a serial line parse their own options.
+    if (!args.empty() && image_tool::is_online_command(args[0])) {
+        return image_tool::run_online(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    }
     const image_tool::Parsed parsed = image_tool::parse_args(args);
     if (const auto* cmd = std::get_if<image_tool::NewCommand>(&parsed)) return image_tool::run_new(*cmd, std::cout, std::cerr);
     if (const auto* cmd = std::get_if<image_tool::ShowCommand>(&parsed)) {
@@ -28,9 +34,9 @@ int main(int argc, char** argv) {
         return image_tool::run_export(*cmd, std::cout, std::cerr);
     }
     if (std::holds_alternative<image_tool::HelpCommand>(parsed)) {
-        std::cout << image_tool::USAGE;
+        std::cout << image_tool::USAGE << image_tool::ONLINE_USAGE;
         return 0;
     }
-    std::cerr << "qbt610-image: " << std::get<image_tool::UsageError>(parsed).message << "\n" << image_tool::USAGE;
+    std::cerr << "qbt610-image: " << std::get<image_tool::UsageError>(parsed).message << "\n" << image_tool::USAGE << image_tool::ONLINE_USAGE;
     return 2;
 }

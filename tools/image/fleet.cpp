@@ -1,0 +1,142 @@
+#include "tools/image/fleet.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/threads.h"
+
+namespace image_tool {
+
+namespace {
+
+std::vector<std::string> fields_of(std::string_view line) {
+    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+        if (j > i) fields.emplace_back(line.substr(i, j - i));
+        i = j;
+    }
+    return fields;
+}
+
+std::optional<std::string> read_text(const std::string& path, std::string& text) {
+    const int fd = platform::open_file(path, platform::Access::READ);
+    if (fd < 0) return platform::error_text(errno);
+    char buf[4096];
+    for (long n; (n = platform::read_some(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            const int error = errno;
+            platform::close_file(fd);
+            return platform::error_text(error);
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    platform::close_file(fd);
+    return std::nullopt;
+}
+
+std::string seconds_text(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", s);
+    return buf;
+}
+
+}  // namespace
+
+std::variant<std::vector<PlanLine>, PlanError> parse_plan(std::string_view name, std::string_view text,
+                                                          const OnlineJob& defaults) {
+    std::vector<PlanLine> lines;
+    std::set<std::string> devices, outputs;
+    int number = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view raw = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        const std::vector<std::string> f = fields_of(raw);
+        if (f.empty()) continue;
+        auto refuse = [&](const std::string& why) {
+            return PlanError{std::string(name) + ":" + std::to_string(number) + ": " + why};
+        };
+        if (f.size() != 3) return refuse("expected DEVICE ACTION FILE, found " + std::to_string(f.size()) + " fields");
+        const auto action = action_named(f[1]);
+        if (!action) return refuse("unknown action \"" + f[1] + "\"; one of send, receive, verify");
+        if (!devices.insert(f[0]).second) return refuse(f[0] + " is in the plan twice; one line a port");
+        if (*action == Action::RECEIVE && !outputs.insert(f[2]).second) {
+            return refuse(f[2] + " is received into twice");
+        }
+        PlanLine line{number, defaults, {}};
+        line.job.action = *action;
+        line.job.device = f[0];
+        line.job.file = f[2];
+        line.input = read_job_input(line.job);
+        if (!line.input.error.empty()) return refuse(line.input.error);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle style, std::ostream& out,
+              std::ostream& err) {
+    std::string text;
+    if (const auto error = read_text(plan, text)) {
+        err << plan << ": cannot read: " << *error << "\n";
+        return BAD_INPUT;
+    }
+    const auto parsed = parse_plan(plan, text, defaults);
+    if (const auto* refused = std::get_if<PlanError>(&parsed)) {
+        err << refused->message << "\n";
+        return BAD_INPUT;
+    }
+    const auto& lines = std::get<std::vector<PlanLine>>(parsed);
+    if (lines.empty()) {
+        err << plan << ": no lines to run\n";
+        return BAD_INPUT;
+    }
+
+    std::vector<std::string> labels;
+    for (const PlanLine& l : lines) labels.push_back(l.job.device);
+    Board board(style, err, labels);
+    std::vector<std::unique_ptr<Progress>> rows;
+    std::vector<JobResult> results(lines.size());
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        rows.push_back(board.row(static_cast<int>(i)));
+        tasks.emplace_back([&, i] { results[i] = run_job(lines[i].job, lines[i].input, *rows[i]); });
+    }
+    platform::run_together(tasks);
+
+    // What each device said, after the board, so nothing writes through it.
+    int worst = DONE;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (const std::string& l : results[i].lines) out << lines[i].job.device << ": " << l << "\n";
+        for (const std::string& e : results[i].errors) err << e << "\n";
+        worst = std::max(worst, results[i].status);
+    }
+    std::size_t dw = 6, fw = 4, ow = 7;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        dw = std::max(dw, lines[i].job.device.size());
+        fw = std::max(fw, lines[i].job.file.size());
+        ow = std::max(ow, results[i].outcome.size());
+    }
+    auto row = [&](std::string_view d, std::string_view a, std::string_view f, std::string_view o, std::string_view s) {
+        auto pad = [](std::string_view v, std::size_t w) { return std::string(v) + std::string(w - v.size() + 2, ' '); };
+        out << pad(d, dw) << pad(a, 7) << pad(f, fw) << pad(o, ow) << s << "\n";
+    };
+    row("device", "action", "file", "outcome", "seconds");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        row(lines[i].job.device, action_word(lines[i].job.action), lines[i].job.file, results[i].outcome,
+            seconds_text(results[i].seconds));
+    }
+    return worst;
+}
+
+}  // namespace image_tool
