@@ -1,3 +1,4 @@
+// The file primitives and bit functions of the native library.
 #include "native/files.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The Load and Save commands: their dialogs, and the bytes that go into and come out of a data file.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
