@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -36,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/app/emulator_process.h"
+#include "tests/support/emulator.h"
 
 namespace {
 
@@ -407,10 +408,15 @@ int main(int argc, char** argv) {
     std::printf("startup_ms_min %.1f\nstartup_ms_median %.1f\n", fastest, median);
 
     {
-        apptest::EmulatorProcess radio(emulator, {"--echo"}, dir);
-        if (!radio.ready()) fail("the emulator did not start");
+        const std::string link = (dir / "com1").string();
+        std::optional<support::Emulator> radio;
+        try {
+            radio.emplace(emulator, std::vector<std::string>{"--link", link, "--echo"});
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
         write_settings();
-        Session s(program, dir, radio.link());
+        Session s(program, dir, link);
         start_up_ms(s);
         // Idle in the menu bar once the clock shows.
         const auto deadline = Clock::now() + std::chrono::seconds(5);

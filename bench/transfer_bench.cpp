@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,7 @@
 #include "platform/headless.h"
 #include "screens/port.h"
 #include "screens/radio.h"
-#include "tests/app/emulator_process.h"
+#include "tests/support/emulator.h"
 #include "ui/ui.h"
 
 namespace {
@@ -122,9 +124,14 @@ void transfer(benchmark::State& state, int choice, double line_ms) {
     std::string dir = (std::filesystem::temp_directory_path() / "qbt610-bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return state.SkipWithError("no temporary directory");
     {
-        apptest::EmulatorProcess radio(emulator_binary(), {"--slow", std::to_string(ANSWER_MS)}, dir);
-        if (!radio.ready()) return state.SkipWithError("the emulator did not start");
-        ::setenv("QBT610_COM1", radio.link().c_str(), 1);
+        const std::string link = dir + "/com1";
+        std::optional<support::Emulator> radio;
+        try {
+            radio.emplace(emulator_binary(), std::vector<std::string>{"--link", link, "--slow", std::to_string(ANSWER_MS)});
+        } catch (const std::exception& e) {
+            return state.SkipWithError(e.what());
+        }
+        ::setenv("QBT610_COM1", link.c_str(), 1);
 
         Console console;
         platform::Machine machine(console, console);

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fixture.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "screens/files.h"
 #include "screens/title_bar.h"
 #include "ui/keys.h"
@@ -14,8 +14,8 @@
 namespace {
 
 namespace key = ui::key;
-using apptest::Bytes;
-using apptest::ScratchDir;
+using support::Bytes;
+using support::ScratchDir;
 
 constexpr int LOAD = 1;
 constexpr int SAVE = 2;

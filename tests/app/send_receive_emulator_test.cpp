@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "emulator_process.h"
+#include "tests/support/emulator.h"
 #include "radio_fixture.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {
@@ -44,15 +44,16 @@ protected:
 
     // The repeater, holding held when given (else its default image).
     void start(std::vector<std::string> options, std::optional<core::Image> held = std::nullopt) {
-        if (held) apptest::ScratchDir::write(image_file(), bytes_of(*held));
+        if (held) support::ScratchDir::write(image_file(), bytes_of(*held));
         // The program discards its input when its last byte is on the line,
         // and the repeater answers a little later: by default 20 ms, which a
         // test process held up on a loaded machine can miss. The margin is
         // widened; nothing here depends on the answer time.
         options.insert(options.end(), {"--image", image_file(), "--slow", "100"});
-        emulator_ = std::make_unique<apptest::EmulatorProcess>(RADIO_BINARY, options, dir_.path());
-        ASSERT_TRUE(emulator_->ready());
-        open_port(emulator_->link());
+        const std::string link = (dir_.path() / "com1").string();
+        options.insert(options.begin(), {"--link", link});
+        emulator_ = std::make_unique<support::Emulator>(RADIO_BINARY, options);
+        open_port(link);
     }
     // Starts the transfer at once, or after ms of the prompt.
     void run(int choice, int after_ms = 0) {
@@ -62,7 +63,7 @@ protected:
     // What the repeater stored; nothing when no whole image came in.
     std::optional<core::Image> stored() const {
         if (!std::filesystem::exists(image_file())) return std::nullopt;
-        return apptest::image_of(apptest::ScratchDir::text(image_file()));
+        return apptest::image_of(support::ScratchDir::text(image_file()));
     }
     std::string image_file() const { return (dir_.path() / "radio.qb6").string(); }
 
@@ -74,8 +75,8 @@ protected:
         return sent;
     }
 
-    apptest::ScratchDir dir_;
-    std::unique_ptr<apptest::EmulatorProcess> emulator_;
+    support::ScratchDir dir_;
+    std::unique_ptr<support::Emulator> emulator_;
     std::string box_;
 };
 

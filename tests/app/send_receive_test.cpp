@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "radio_fixture.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 
@@ -86,7 +86,7 @@ protected:
         EXPECT_EQ(ui.scr.color, ui::parse_color({}, ui.schemes.NORMAL));
     }
     void use_help_file() {
-        apptest::ScratchDir::install_help();
+        support::ScratchDir::install_help();
         ui.HELP_HANDL = ui.files.F_OPEN(ui::HELP_FILE);
         ASSERT_GE(ui.HELP_HANDL, 0);
         ui.HELP = true;

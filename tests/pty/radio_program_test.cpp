@@ -10,17 +10,18 @@
 
 #include "core/protocol.h"
 #include "core/serial.h"
-#include "emulator.h"
 #include "images.h"
-#include "pty_pair.h"
+#include "raw_end.h"
+#include "tests/support/emulator.h"
+#include "tests/support/pty_pair.h"
 #include "tools/image/image_file.h"
 
 namespace {
 
 using ptytest::Bytes;
 using ptytest::elapsed_ms;
-using ptytest::Emulator;
 using ptytest::RawEnd;
+using support::Emulator;
 namespace p = core::protocol;
 using steady = std::chrono::steady_clock;
 
@@ -167,7 +168,7 @@ TEST(RadioProgram, LogsEveryByteBothWays) {
 
 TEST(RadioProgram, NoiseComesBetweenExchangesAndTheDiscardClearsIt) {
     Emulator radio({"--noise"});
-    ptytest::Com1 com(radio.path());
+    support::Com1 com(radio.path());
     core::SerialPort port;
     ASSERT_EQ(port.TP_OPEN(1, "", "", 38400, 8, "N", 1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -185,7 +186,7 @@ TEST(RadioProgram, NoiseComesBetweenExchangesAndTheDiscardClearsIt) {
 }
 
 TEST(RadioProgram, AnswersOnAGivenSerialDevice) {
-    ptytest::PtyPair cable;  // its slave stands in for a real serial device
+    support::PtyPair cable;  // its slave stands in for a real serial device
     Emulator radio({"--device", cable.path});
     EXPECT_EQ(radio.path(), cable.path);
     const termios t = cable.settings();
@@ -287,7 +288,7 @@ class AtTrueSpeed : public OnTheLine {};
 TEST_P(AtTrueSpeed, SendThenReceiveMoveTheExactImageInTheirTrueTime) {
     const std::string file = temp_path(echo() ? "true_echo.QB6" : "true.QB6");
     Emulator radio(with_echo({"--image", file}));
-    ptytest::Com1 com(radio.path());
+    support::Com1 com(radio.path());
     core::SerialPort port;
     ASSERT_EQ(port.TP_OPEN(1, "", "", p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS), 0);
     Program program(port);
