@@ -7,8 +7,8 @@
 
 #include "core/encoding.h"
 #include "fixture.h"
-#include "tests/support/scratch_dir.h"
 #include "screens/main_menu.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "fixture.h"
-#include "tests/support/scratch_dir.h"
 #include "screens/files.h"
 #include "screens/title_bar.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {

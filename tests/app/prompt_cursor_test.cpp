@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "app/startup.h"
-#include "tests/support/env_at.h"
 #include "fixture.h"
 #include "platform/printer.h"
-#include "tests/support/scratch_dir.h"
 #include "screens/main_menu.h"
+#include "tests/support/env_at.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/errors.h"
 #include "ui/keys.h"
 

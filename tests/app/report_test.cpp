@@ -8,13 +8,13 @@
 
 #include "core/encoding.h"
 #include "core/report_lines.h"
-#include "tests/support/env_at.h"
 #include "fixture.h"
 #include "platform/printer.h"
-#include "tests/support/scratch_dir.h"
 #include "screens/files.h"
 #include "screens/report.h"
 #include "screens/title_bar.h"
+#include "tests/support/env_at.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/errors.h"
 #include "ui/keys.h"
 

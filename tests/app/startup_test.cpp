@@ -10,9 +10,9 @@
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
+#include "screens/main_menu.h"
 #include "tests/support/program_setup.h"
 #include "tests/support/scratch_dir.h"
-#include "screens/main_menu.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 
