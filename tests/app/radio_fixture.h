@@ -36,9 +36,9 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
-#include "tests/support/program_setup.h"
 #include "screens/port.h"
 #include "screens/radio.h"
+#include "tests/support/program_setup.h"
 #include "tests/support/pty_pair.h"
 #include "ui/ui.h"
 
@@ -49,15 +49,6 @@ inline const std::string NOT_RESPONDING = "QBT-610 not responding   ";
 inline const std::string TIMEOUT = "   QBT-610 Timeout       ";
 inline const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
 inline const std::string COMPLETE = "      Complete.          ";
-
-// The default image of a band and first IF.
-inline core::Image image_for(bool vhf, bool ehm, int first_if) {
-    core::RunSettings r;
-    r.VHF = vhf;
-    r.EHM = ehm;
-    r.FIRST_IF = first_if;
-    return core::DEFAULT_IMAGE(r);
-}
 
 // A character at 300 bit/s, 10 bits, rounded up as the port rounds its flush.
 constexpr std::int64_t CHAR_MS = 34;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/emulator.h"
 #include "radio_fixture.h"
+#include "tests/support/emulator.h"
+#include "tests/support/images.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
@@ -22,9 +23,9 @@ const std::string RADIO_BINARY = QBT610_BINARY_DIR "/qbt610-radio";
 
 using apptest::CHECKSUM_ERROR;
 using apptest::COMPLETE;
-using apptest::image_for;
 using apptest::NOT_RESPONDING;
 using apptest::TIMEOUT;
+using support::data_image;
 
 class Emulated : public apptest::RadioFixture<apptest::RealTimeTerminal> {
 protected:
@@ -98,7 +99,7 @@ TEST_F(Emulated, SendAfterLineNoiseCompletes) {
 }
 
 TEST_F(Emulated, ReceiveTakesTheRepeatersImageAndBand) {
-    const core::Image held = image_for(true, false, 48);
+    const core::Image held = data_image("vhf_if48.qb6");
     start({"--echo"}, held);
     run(RECEIVE);
     EXPECT_EQ(box_, COMPLETE);
@@ -116,7 +117,7 @@ TEST_F(Emulated, SilentRepeaterDoesNotRespondToASend) {
 }
 
 TEST_F(Emulated, RefusedReceiveLeavesTheImage) {
-    start({"--nak-request"}, image_for(false, true, 45));
+    start({"--nak-request"}, data_image("800_default.qb6"));
     const core::Image map = session.MAP;
     run(RECEIVE);
     EXPECT_EQ(box_, NOT_RESPONDING);
@@ -142,7 +143,7 @@ TEST_F(Emulated, WrongChecksumAfterASendIsReported) {
 }
 
 TEST_F(Emulated, ReceivedImageWithAWrongChecksumIsKeptWithItsBand) {
-    const core::Image held = image_for(false, true, 45);
+    const core::Image held = data_image("800_default.qb6");
     start({"--bad-checksum"}, held);
     run(RECEIVE);
     EXPECT_EQ(box_, CHECKSUM_ERROR);
@@ -159,8 +160,8 @@ TEST_F(Emulated, IncompleteReceiveKeepsTheImageInMemory) {
                                                           {"--stop-after", "0"}};
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault[0] + " " + fault[1]);
-        start(fault, image_for(false, true, 48));
-        session.MAP = image_for(true, false, 45);
+        start(fault, data_image("800_if48.qb6"));
+        session.MAP = data_image("vhf_default.qb6");
         session.run = {true, false, 45, false};
         const core::Image map = session.MAP;
         box_.clear();

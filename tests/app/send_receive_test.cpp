@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "radio_fixture.h"
+#include "tests/support/images.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -28,9 +29,9 @@ constexpr char REQUEST_SEND = 0x01, REQUEST_RECEIVE = 0x16, NAK = 0x15;
 
 using apptest::CHECKSUM_ERROR;
 using apptest::COMPLETE;
-using apptest::image_for;
 using apptest::NOT_RESPONDING;
 using apptest::TIMEOUT;
+using support::data_image;
 const std::string FULL = platform::cp437("█"), LIGHT = platform::cp437("░");
 
 // The bar with its first n cells drawn.
@@ -428,20 +429,20 @@ struct ReceiveCase {
 };
 
 const ReceiveCase RECEIVE_CASES[] = {
-    {"VHF at 48 MHz", [] { return image_for(true, false, 48); }, false, true, &COMPLETE, "~UPLOAD",
+    {"VHF at 48 MHz", [] { return data_image("vhf_if48.qb6"); }, false, true, &COMPLETE, "~UPLOAD",
      {true, false, 48, false}},
-    {"request echoed", [] { return image_for(false, false, 45); }, true, true, &COMPLETE, "~UPLOAD",
+    {"request echoed", [] { return data_image("uhf_default.qb6"); }, true, true, &COMPLETE, "~UPLOAD",
      {false, false, 45, false}},
     // Taken all the same, and the band read from it.
     {"800 with a bad checksum",
      [] {
-         core::Image m = image_for(false, true, 45);
+         core::Image m = data_image("800_default.qb6");
          m(core::B_CHECKSUM) ^= 0x5A;
          return m;
      },
      false, true, &CHECKSUM_ERROR, "~CHECKSUM", {false, true, 45, false}},
     // No question: the unsaved edits go, and the image counts as unsaved.
-    {"over unsaved edits", [] { return image_for(false, false, 48); }, false, false, &COMPLETE, "~UPLOAD",
+    {"over unsaved edits", [] { return data_image("uhf_if48.qb6"); }, false, false, &COMPLETE, "~UPLOAD",
      {false, false, 48, false}},
 };
 
@@ -452,7 +453,7 @@ TEST_P(ReceiveOutcome, TakesTheImageAndItsBand) {
     const core::Image held = c.image();
     peer.on(1, std::string(c.echo ? 1 : 0, REQUEST_RECEIVE) + ACK + bytes_of(held));
     session.run = {true, false, 45, false};
-    session.MAP = image_for(true, false, 45);
+    session.MAP = data_image("vhf_default.qb6");
     ui.win.PAINT(screens::title_bar(ui, session));
     session.SAVED = c.saved;
     go_and_answer();
@@ -488,7 +489,7 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         int short_bytes;  // of the group after them
     };
     const Case cases[] = {{0, 0}, {5, 4}, {15, 7}};
-    const core::Image other = image_for(false, true, 45);
+    const core::Image other = data_image("800_default.qb6");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.whole_groups << " groups and " << c.short_bytes << " bytes");
         ScriptedPeer fresh;
@@ -496,7 +497,7 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         open_port(fresh.path());
         fresh.on(1, std::string{ACK} + bytes_of(other).substr(0, 8 * c.whole_groups + c.short_bytes));
         session.run = {true, false, 48, false};
-        session.MAP = image_for(true, false, 48);
+        session.MAP = data_image("vhf_if48.qb6");
         ui.win.PAINT(screens::title_bar(ui, session));
         const core::Image map = session.MAP;
         term.frames.clear();
