@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ std::string bar(int n) {
     std::string s;
     for (int i = 0; i < 16; ++i) s += i < n ? FULL : LIGHT;
     return s;
+}
+
+// A table's case is named and printed by its description, never by its bytes,
+// which hold pointers and differ from build to build.
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
 }
 
 // The image as a Send puts it on the line: byte 8 refreshed first.
@@ -321,6 +331,8 @@ const SendCase SEND_CASES[] = {
     {"silent", [](core::Image&) {}, [](ScriptedPeer&) {}, &NOT_RESPONDING, "~!RESPONSE", 1, 50},
 };
 
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+
 class SendOutcome : public Radio, public testing::WithParamInterface<SendCase> {};
 
 TEST_P(SendOutcome, EndsWithItsBox) {
@@ -339,11 +351,7 @@ TEST_P(SendOutcome, EndsWithItsBox) {
     expect_box_gone();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SendOutcome, testing::ValuesIn(SEND_CASES), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, SendOutcome, testing::ValuesIn(SEND_CASES), case_name<SendCase>);
 
 TEST_F(Radio, HelpInAnOutcomeBoxShowsItsTopic) {
     use_help_file();
@@ -446,6 +454,8 @@ const ReceiveCase RECEIVE_CASES[] = {
      {false, false, 48, false}},
 };
 
+void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
+
 class ReceiveOutcome : public Radio, public testing::WithParamInterface<ReceiveCase> {};
 
 TEST_P(ReceiveOutcome, TakesTheImageAndItsBand) {
@@ -475,11 +485,7 @@ TEST_P(ReceiveOutcome, TakesTheImageAndItsBand) {
     expect_box_gone();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReceiveOutcome, testing::ValuesIn(RECEIVE_CASES), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ReceiveOutcome, testing::ValuesIn(RECEIVE_CASES), case_name<ReceiveCase>);
 
 // An image that does not come in whole is not taken: the one in memory, its
 // band and the title stay, and the time-out box says why.
