@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "tests/support/emulator.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -397,10 +398,15 @@ int main(int argc, char** argv) {
     const double idle_s = argc > 4 ? std::atof(argv[4]) : 20.0;
     ::signal(SIGPIPE, SIG_IGN);
 
-    std::string tmp = (fs::temp_directory_path() / "qbt610-bench-XXXXXX").string();
-    if (!::mkdtemp(tmp.data())) fail("no temporary directory");
-    const fs::path dir = tmp;
-    fs::copy_file(argv[3], dir / "QBT610.HLP");
+    const fs::path help = fs::absolute(argv[3]);
+    std::optional<support::ScratchDir> scratch;
+    try {
+        scratch.emplace();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    const fs::path dir = scratch->path();
+    fs::copy_file(help, dir / "QBT610.HLP");
     const auto write_settings = [&] { std::ofstream(dir / "QBT610.LCL", std::ios::binary) << '\x02'; };  // port 2, UHF
     write_settings();
 
@@ -484,6 +490,5 @@ int main(int argc, char** argv) {
         s.send(ENTER);
         std::printf("quit_ok %d\n", s.ended_within(5) ? 1 : 0);
     }
-    fs::remove_all(dir);
     return 0;
 }
