@@ -25,7 +25,7 @@
 
 #include "bench/line_time.h"
 #include "core/image.h"
-#include "tests/app/emulator_process.h"
+#include "tests/support/emulator.h"
 
 extern char** environ;
 
@@ -60,15 +60,19 @@ void BM_Fleet32(benchmark::State& state) {
         image(core::B_CHECKSUM) = core::CHECKSUM(image);
         std::ofstream(dir + "/SEND.QB6", std::ios::binary).write(reinterpret_cast<const char*>(image.bytes.data()), 128);
 
-        std::vector<std::unique_ptr<apptest::EmulatorProcess>> radios;
+        std::vector<std::unique_ptr<support::Emulator>> radios;
         std::ofstream plan(dir + "/plan");
         for (int i = 0; i < DEVICES; ++i) {
             const fs::path own = fs::path(dir) / ("r" + std::to_string(i));
             fs::create_directory(own);
-            radios.push_back(std::make_unique<apptest::EmulatorProcess>(program("QBT610_RADIO", "qbt610-radio"),
-                                                                         std::vector<std::string>{}, own));
-            if (!radios.back()->ready()) return state.SkipWithError("an emulator did not start");
-            plan << radios.back()->link() << (i % 2 ? " receive " + dir + "/R" + std::to_string(i) + ".QB6"
+            const std::string link = (own / "com1").string();
+            try {
+                radios.push_back(std::make_unique<support::Emulator>(program("QBT610_RADIO", "qbt610-radio"),
+                                                                     std::vector<std::string>{"--link", link}));
+            } catch (const std::exception&) {
+                return state.SkipWithError("an emulator did not start");
+            }
+            plan << link << (i % 2 ? " receive " + dir + "/R" + std::to_string(i) + ".QB6"
                                                     : " send " + dir + "/SEND.QB6")
                  << "\n";
         }

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -36,7 +37,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/app/emulator_process.h"
+#include "tests/support/emulator.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -396,10 +398,15 @@ int main(int argc, char** argv) {
     const double idle_s = argc > 4 ? std::atof(argv[4]) : 20.0;
     ::signal(SIGPIPE, SIG_IGN);
 
-    std::string tmp = (fs::temp_directory_path() / "qbt610-bench-XXXXXX").string();
-    if (!::mkdtemp(tmp.data())) fail("no temporary directory");
-    const fs::path dir = tmp;
-    fs::copy_file(argv[3], dir / "QBT610.HLP");
+    const fs::path help = fs::absolute(argv[3]);
+    std::optional<support::ScratchDir> scratch;
+    try {
+        scratch.emplace();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    const fs::path dir = scratch->path();
+    fs::copy_file(help, dir / "QBT610.HLP");
     const auto write_settings = [&] { std::ofstream(dir / "QBT610.LCL", std::ios::binary) << '\x02'; };  // port 2, UHF
     write_settings();
 
@@ -407,10 +414,15 @@ int main(int argc, char** argv) {
     std::printf("startup_ms_min %.1f\nstartup_ms_median %.1f\n", fastest, median);
 
     {
-        apptest::EmulatorProcess radio(emulator, {"--echo"}, dir);
-        if (!radio.ready()) fail("the emulator did not start");
+        const std::string link = (dir / "com1").string();
+        std::optional<support::Emulator> radio;
+        try {
+            radio.emplace(emulator, std::vector<std::string>{"--link", link, "--echo"});
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
         write_settings();
-        Session s(program, dir, radio.link());
+        Session s(program, dir, link);
         start_up_ms(s);
         // Idle in the menu bar once the clock shows.
         const auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -478,6 +490,5 @@ int main(int argc, char** argv) {
         s.send(ENTER);
         std::printf("quit_ok %d\n", s.ended_within(5) ? 1 : 0);
     }
-    fs::remove_all(dir);
     return 0;
 }

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,8 @@
 #include "platform/headless.h"
 #include "screens/port.h"
 #include "screens/radio.h"
-#include "tests/app/emulator_process.h"
+#include "tests/support/emulator.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/ui.h"
 
 namespace {
@@ -111,41 +114,46 @@ std::string emulator_binary() {
 }
 
 void transfer(benchmark::State& state, int choice, double line_ms) {
-    std::string dir = (std::filesystem::temp_directory_path() / "qbt610-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) return state.SkipWithError("no temporary directory");
-    {
-        apptest::EmulatorProcess radio(emulator_binary(), {"--slow", std::to_string(ANSWER_MS)}, dir);
-        if (!radio.ready()) return state.SkipWithError("the emulator did not start");
-        ::setenv("QBT610_COM1", radio.link().c_str(), 1);
-
-        Console console;
-        platform::Machine machine(console, console);
-        console.machine = &machine;
-        ui::Ui ui(machine, true);
-        core::Session session(&machine);
-        session.settings.PC_COM = 1;
-        session.MAP = core::DEFAULT_IMAGE(session.run);
-        if (core::open_port(session) != 0) return state.SkipWithError("cannot open the emulator's line");
-
-        double wall = 0, cpu = 0;
-        for (auto _ : state) {
-            console.started_ms = console.ended_ms = -1;
-            session.RCHOICE = choice;
-            screens::RADIO(ui, session);
-            if (console.box != BOXES[3]) return state.SkipWithError(("ended with " + console.box).c_str());
-            const double ms = static_cast<double>(console.ended_ms - console.started_ms);
-            state.SetIterationTime(ms / 1000.0);
-            wall += ms;
-            cpu += console.ended_cpu - console.started_cpu;
-        }
-        const double n = static_cast<double>(state.iterations());
-        state.counters["line_ms"] = line_ms;
-        state.counters["wall_ms"] = wall / n;
-        state.counters["over_line_pct"] = (wall / n / line_ms - 1.0) * 100.0;
-        state.counters["cpu_ms"] = cpu / n;
-        state.counters["cpu_pct"] = cpu / wall * 100.0;
+    // Named before the scratch directory becomes the current one.
+    const std::string program = std::filesystem::absolute(emulator_binary()).string();
+    std::optional<support::ScratchDir> dir;
+    std::optional<support::Emulator> radio;
+    std::string link;
+    try {
+        dir.emplace();
+        link = (dir->path() / "com1").string();
+        radio.emplace(program, std::vector<std::string>{"--link", link, "--slow", std::to_string(ANSWER_MS)});
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
     }
-    std::filesystem::remove_all(dir);
+    ::setenv("QBT610_COM1", link.c_str(), 1);
+
+    Console console;
+    platform::Machine machine(console, console);
+    console.machine = &machine;
+    ui::Ui ui(machine, true);
+    core::Session session(&machine);
+    session.settings.PC_COM = 1;
+    session.MAP = core::DEFAULT_IMAGE(session.run);
+    if (core::open_port(session) != 0) return state.SkipWithError("cannot open the emulator's line");
+
+    double wall = 0, cpu = 0;
+    for (auto _ : state) {
+        console.started_ms = console.ended_ms = -1;
+        session.RCHOICE = choice;
+        screens::RADIO(ui, session);
+        if (console.box != BOXES[3]) return state.SkipWithError(("ended with " + console.box).c_str());
+        const double ms = static_cast<double>(console.ended_ms - console.started_ms);
+        state.SetIterationTime(ms / 1000.0);
+        wall += ms;
+        cpu += console.ended_cpu - console.started_cpu;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["line_ms"] = line_ms;
+    state.counters["wall_ms"] = wall / n;
+    state.counters["over_line_pct"] = (wall / n / line_ms - 1.0) * 100.0;
+    state.counters["cpu_ms"] = cpu / n;
+    state.counters["cpu_pct"] = cpu / wall * 100.0;
 }
 
 void BM_Send(benchmark::State& state) { transfer(state, 1, send_line_ms()); }

@@ -21,19 +21,19 @@
 #include "app/program.h"
 #include "app/settings.h"
 #include "core/session.h"
-#include "env_at.h"
 #include "fixture.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
-#include "program_setup.h"
-#include "scratch_dir.h"
 #include "screens/data.h"
 #include "screens/files.h"
 #include "screens/report.h"
 #include "screens/title_bar.h"
-#include "tests/pty/pty_pair.h"
+#include "tests/support/env_at.h"
+#include "tests/support/program_setup.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/errors.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -42,8 +42,8 @@
 namespace {
 
 namespace key = ui::key;
-using apptest::EnvAt;
-using apptest::ScratchDir;
+using support::EnvAt;
+using support::ScratchDir;
 using Args = std::vector<std::string>;
 
 std::string random_bytes(std::size_t n, unsigned seed) {
@@ -73,7 +73,7 @@ protected:
     void key_after(int ms, int code) { term.key(code, term.monotonic_ms() + ms); }
 
     app::Outcome run(const Args& args = {}) {
-        st = std::make_unique<apptest::Program>(pc, true);
+        st = std::make_unique<support::Program>(pc, true);
         return app::run_program(st->ui, st->session, args);
     }
     std::string row(int r, int col = 0, int width = platform::COLS) const {
@@ -82,12 +82,12 @@ protected:
     static int settings_byte() { return static_cast<unsigned char>(ScratchDir::text("QBT610.LCL").at(0)); }
 
     ScratchDir dir;
-    ptytest::PtyPair line;
+    support::PtyPair line;
     EnvAt com1{"QBT610_COM1", line.path};
     EnvAt com2{"QBT610_COM2", "/nonexistent/qbt610-com2"};
     BusyTerminal term;
     platform::Machine pc{term, term};
-    std::unique_ptr<apptest::Program> st;
+    std::unique_ptr<support::Program> st;
 };
 
 // ---------------------------------------------------------------- settings byte
@@ -479,7 +479,7 @@ TEST_F(OddFiles, SaveReplacesTheNameItselfAndAsksAboutAnythingThere) {
         session.MCHOICE = 2;
         screens::FILE(ui, session);
     };
-    const apptest::Bytes precious = {1, 2, 3};
+    const support::Bytes precious = {1, 2, 3};
     ScratchDir::write("elsewhere.bin", precious);
     std::filesystem::create_symlink("elsewhere.bin", "LINKED.QB6");
     // The name a temporary file once had: a link planted there is left alone.
@@ -487,7 +487,7 @@ TEST_F(OddFiles, SaveReplacesTheNameItselfAndAsksAboutAnythingThere) {
     save_as("LINKED", {'y', key::ENTER});
     EXPECT_EQ(ScratchDir::read("elsewhere.bin"), precious) << "the link's target keeps its bytes";
     EXPECT_FALSE(std::filesystem::is_symlink("LINKED.QB6"));
-    EXPECT_EQ(ScratchDir::read("LINKED.QB6"), apptest::Bytes(session.MAP.bytes.begin(), session.MAP.bytes.end()));
+    EXPECT_EQ(ScratchDir::read("LINKED.QB6"), support::Bytes(session.MAP.bytes.begin(), session.MAP.bytes.end()));
 
     ScratchDir::write("LOCKED.QB6", precious);
     std::filesystem::permissions("LOCKED.QB6", std::filesystem::perms::none);

@@ -10,7 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
-#include "program_setup.h"
+#include "tests/support/program_setup.h"
 #include "ui/ui.h"
 
 namespace apptest {
@@ -21,7 +21,7 @@ protected:
     explicit AppOn(bool color = true, bool mouse = true) : term(color, mouse), pc(term, term), ui(pc, color), session(&pc) {}
 
     void SetUp() override {
-        as_after_startup(ui, session);
+        support::as_after_startup(ui, session);
     }
 
     // Row r as CP437 bytes, or a part of it.

@@ -7,8 +7,8 @@
 
 #include "core/encoding.h"
 #include "fixture.h"
-#include "scratch_dir.h"
 #include "screens/main_menu.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {
@@ -51,7 +51,7 @@ protected:
     void open_tone_list() { term.keys({'D', 'F', RIGHT, ENTER, '6', '7', ENTER}); }
     std::string transmit_tone() const { return core::DECODE_CHANNEL(session.MAP, session.run, 1)->TX_TONE; }
 
-    apptest::ScratchDir dir;
+    support::ScratchDir dir;
 };
 
 TEST_F(InputTiming, AClickInTheReadOfAKeyIsLookedUpInTheZonesThenShowing) {

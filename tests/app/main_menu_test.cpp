@@ -2,7 +2,7 @@
 
 #include "app/program.h"
 #include "fixture.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {
@@ -19,7 +19,7 @@ protected:
     void run_until_idle() { EXPECT_THROW(app::run_main_menu(ui, session), platform::ScriptExhausted); }
     void quit_keys() { term.keys({'F', 'Q', ENTER}); }
 
-    apptest::ScratchDir dir;
+    support::ScratchDir dir;
 };
 
 TEST_F(MainMenu, EscOnTheBarNeverQuits) {

@@ -2,16 +2,16 @@
 #include <filesystem>
 
 #include "fixture.h"
-#include "scratch_dir.h"
 #include "screens/files.h"
 #include "screens/title_bar.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {
 
 namespace key = ui::key;
-using apptest::Bytes;
-using apptest::ScratchDir;
+using support::Bytes;
+using support::ScratchDir;
 
 class Picker : public apptest::App {
 protected:

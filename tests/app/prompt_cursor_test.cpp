@@ -3,18 +3,18 @@
 #include <functional>
 
 #include "app/startup.h"
-#include "env_at.h"
 #include "fixture.h"
 #include "platform/printer.h"
-#include "scratch_dir.h"
 #include "screens/main_menu.h"
+#include "tests/support/env_at.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/errors.h"
 #include "ui/keys.h"
 
 namespace {
 
-using apptest::EnvAt;
-using apptest::ScratchDir;
+using support::EnvAt;
+using support::ScratchDir;
 
 class PromptCursor : public apptest::App {
 protected:

@@ -36,10 +36,10 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
-#include "program_setup.h"
 #include "screens/port.h"
 #include "screens/radio.h"
-#include "tests/pty/pty_pair.h"
+#include "tests/support/program_setup.h"
+#include "tests/support/pty_pair.h"
 #include "ui/ui.h"
 
 namespace apptest {
@@ -49,15 +49,6 @@ inline const std::string NOT_RESPONDING = "QBT-610 not responding   ";
 inline const std::string TIMEOUT = "   QBT-610 Timeout       ";
 inline const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
 inline const std::string COMPLETE = "      Complete.          ";
-
-// The default image of a band and first IF.
-inline core::Image image_for(bool vhf, bool ehm, int first_if) {
-    core::RunSettings r;
-    r.VHF = vhf;
-    r.EHM = ehm;
-    r.FIRST_IF = first_if;
-    return core::DEFAULT_IMAGE(r);
-}
 
 // A character at 300 bit/s, 10 bits, rounded up as the port rounds its flush.
 constexpr std::int64_t CHAR_MS = 34;
@@ -148,7 +139,7 @@ private:
     static constexpr int LOOK_MS = 3;
     static constexpr std::int64_t QUIET_MS = 1000;
 
-    ptytest::PtyPair pty_;
+    support::PtyPair pty_;
     std::map<std::size_t, Answer> answers_;
     std::string received_;
     std::vector<std::int64_t> arrivals_;
@@ -246,7 +237,7 @@ protected:
     ~RadioFixture() override { ::unsetenv("QBT610_COM1"); }
 
     void SetUp() override {
-        as_after_startup(ui, session);
+        support::as_after_startup(ui, session);
         session.settings.PC_COM = 1;
     }
 

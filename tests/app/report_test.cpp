@@ -7,20 +7,20 @@
 
 #include "core/encoding.h"
 #include "core/report_lines.h"
-#include "env_at.h"
 #include "fixture.h"
 #include "platform/printer.h"
-#include "scratch_dir.h"
 #include "screens/files.h"
 #include "screens/report.h"
 #include "screens/title_bar.h"
+#include "tests/support/env_at.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/errors.h"
 #include "ui/keys.h"
 
 namespace {
 
 namespace key = ui::key;
-using apptest::ScratchDir;
+using support::ScratchDir;
 
 constexpr int PRINT = 4;
 const std::string LINE_END = "\r\n";
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         App::SetUp();
         term.set_date(DATE.year, DATE.month, DATE.day);
-        ScratchDir::write("PRN", apptest::Bytes{});
+        ScratchDir::write("PRN", support::Bytes{});
     }
     void print() {
         session.MCHOICE = PRINT;
@@ -48,7 +48,7 @@ protected:
         EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
     }
     std::string printed() const {
-        const apptest::Bytes b = ScratchDir::read("PRN");
+        const support::Bytes b = ScratchDir::read("PRN");
         return std::string(b.begin(), b.end());
     }
     // The stream of one report from the printer position row 0 (first) or
@@ -77,7 +77,7 @@ protected:
     }
 
     ScratchDir dir;
-    apptest::EnvAt printer{"QBT610_PRINTER", (dir.path() / "PRN").string()};
+    support::EnvAt printer{"QBT610_PRINTER", (dir.path() / "PRN").string()};
 };
 
 TEST_F(Report, ReportsFollowThePrinterPositionOfTheRun) {
@@ -88,7 +88,7 @@ TEST_F(Report, ReportsFollowThePrinterPositionOfTheRun) {
     } cases[] = {{0, 23, 28}, {1, 36, 41}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.multi);
-        ScratchDir::write("PRN", apptest::Bytes{});
+        ScratchDir::write("PRN", support::Bytes{});
         session.printer_row = session.printer_col = 0;
         session.settings.PC_MULT = c.multi;
         ASSERT_EQ(core::report_lines(session.MAP, session.run, c.multi, DATE).size(), c.lines);
@@ -130,7 +130,7 @@ TEST_F(Report, TheFormShowsTheImageAndTheDate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir::write("PRN", apptest::Bytes{});
+        ScratchDir::write("PRN", support::Bytes{});
         session.printer_row = session.printer_col = 0;
         core::Common common = core::DECODE_COMMON(session.MAP);
         common.PRISAMP = c.prisamp;
@@ -217,7 +217,7 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
 
     for (bool retry : {true, false}) {
         SCOPED_TRACE(retry);
-        ScratchDir::write("PRN", apptest::Bytes{});
+        ScratchDir::write("PRN", support::Bytes{});
         session.printer_row = session.printer_col = 0;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
         int faults = 0;
@@ -234,7 +234,7 @@ TEST_F(Report, AFailedLineIsSentAgainWhenTheFaultAsksForIt) {
 }
 
 TEST_F(Report, APrinterFaultGoesToThePrinterErrorHandler) {
-    apptest::EnvAt full("QBT610_PRINTER", "/dev/full");  // takes no byte
+    support::EnvAt full("QBT610_PRINTER", "/dev/full");  // takes no byte
     session.printer.status_source = [] { return platform::PRINTER_READY; };
     term.keys({key::ENTER, 'y', 'n'});
     EXPECT_THROW(print(), ui::ProgramEnd);
@@ -282,15 +282,15 @@ TEST(PrinterStatus, AFileOrFifoIsReadyWhenItOpensForAppending) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        apptest::EnvAt at("QBT610_PRINTER", c.path);
+        support::EnvAt at("QBT610_PRINTER", c.path);
         platform::Printer printer;
         EXPECT_EQ(printer.status() == platform::PRINTER_READY, c.ready);
         EXPECT_EQ(printer.send("BC"), c.ready);
     }
-    EXPECT_EQ(ScratchDir::read("PRN"), (apptest::Bytes{'A', 'B', 'C'})) << "appended";
+    EXPECT_EQ(ScratchDir::read("PRN"), (support::Bytes{'A', 'B', 'C'})) << "appended";
 
     const int reader = ::open("FIFO", O_RDONLY | O_NONBLOCK);
-    apptest::EnvAt at("QBT610_PRINTER", "FIFO");
+    support::EnvAt at("QBT610_PRINTER", "FIFO");
     platform::Printer printer;
     EXPECT_EQ(printer.status(), platform::PRINTER_READY);
     EXPECT_TRUE(printer.send("xyz"));

@@ -10,9 +10,9 @@
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
-#include "program_setup.h"
-#include "scratch_dir.h"
 #include "screens/main_menu.h"
+#include "tests/support/program_setup.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 
@@ -34,15 +34,15 @@ protected:
     void key_after(int ms, int code = ENTER) { term.key(code, term.monotonic_ms() + ms); }
 
     bool start(const Args& args, bool display_color = true) {
-        st = std::make_unique<apptest::Program>(pc, app::color_wanted(display_color, args));
+        st = std::make_unique<support::Program>(pc, app::color_wanted(display_color, args));
         return app::startup(st->ui, st->session, args);
     }
     std::string row(int r, int col = 0, int width = 80) const { return platform::row_text(pc.screen, r, col, width); }
 
-    apptest::ScratchDir dir;
+    support::ScratchDir dir;
     platform::Headless term;
     platform::Machine pc{term, term};
-    std::unique_ptr<apptest::Program> st;
+    std::unique_ptr<support::Program> st;
 };
 
 TEST_F(Startup, WithoutSettingsFileUsesTheDefaultsAfterTheMessage) {
@@ -61,7 +61,7 @@ TEST_F(Startup, WithoutSettingsFileUsesTheDefaultsAfterTheMessage) {
 }
 
 TEST_F(Startup, ShowsTheMissingHelpAndPortBoxes) {
-    apptest::ScratchDir::write("QBT610.LCL", std::string(1, '\x01'));
+    support::ScratchDir::write("QBT610.LCL", std::string(1, '\x01'));
     term.key(ENTER, term.monotonic_ms() + 500);  // during the mouse message
     // The next waits are the help box and the port box: stop at the first.
     EXPECT_THROW(start({}), platform::ScriptExhausted);
@@ -70,8 +70,8 @@ TEST_F(Startup, ShowsTheMissingHelpAndPortBoxes) {
 }
 
 TEST_F(Startup, APortThatCannotBeOpenedIsReportedWithItsDigit) {
-    apptest::ScratchDir::write("QBT610.LCL", std::string(1, '\x03'));  // port 3 from a damaged byte
-    apptest::ScratchDir::install_help();
+    support::ScratchDir::write("QBT610.LCL", std::string(1, '\x03'));  // port 3 from a damaged byte
+    support::ScratchDir::install_help();
     EXPECT_THROW(start({}), platform::ScriptExhausted);
     EXPECT_EQ(row(8, 25, 30), "Problem accessing com port # 3");
     ASSERT_FALSE(term.tones.empty());
@@ -98,8 +98,8 @@ TEST_F(Startup, UsageBoxEndsStartUpAndHonoursOnlyEarlierSwitches) {
 }
 
 TEST_F(Startup, SettingsByteAndSwitchesSetTheRun) {
-    apptest::ScratchDir::install_help();
-    apptest::ScratchDir::write("QBT610.LCL", std::string(1, static_cast<char>(193)));
+    support::ScratchDir::install_help();
+    support::ScratchDir::write("QBT610.LCL", std::string(1, static_cast<char>(193)));
     key_after(5'000);  // port box
     ASSERT_TRUE(start({"-48", "-o", "-c2", "-c12"}));
     EXPECT_EQ(st->session.settings.PC_COM, 1);
@@ -116,15 +116,15 @@ class Runs : public Startup {
 protected:
     // Runs the program to its quit: File, Quit, Enter on the offered "Y".
     app::Outcome run_and_quit(const Args& args) {
-        apptest::ScratchDir::install_help();
+        support::ScratchDir::install_help();
         key_after(5'000);  // port box
         term.keys({'F'});
         term.key('Q');
         term.key(ENTER);
-        st = std::make_unique<apptest::Program>(pc, true);
+        st = std::make_unique<support::Program>(pc, true);
         return app::run_program(st->ui, st->session, args);
     }
-    int settings_byte() const { return static_cast<unsigned char>(apptest::ScratchDir::text("QBT610.LCL").at(0)); }
+    int settings_byte() const { return static_cast<unsigned char>(support::ScratchDir::text("QBT610.LCL").at(0)); }
 };
 
 TEST_F(Runs, EditionSwitchesAreKeptAndRunSwitchesAreNot) {

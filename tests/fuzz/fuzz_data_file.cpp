@@ -12,12 +12,13 @@
 #include "platform/headless.h"
 #include "screens/files.h"
 #include "session.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {
 
 using fuzz::check;
-using fuzz::ScratchDir;
+using support::ScratchDir;
 
 std::string_view bytes_of(const core::Image& img) {
     return {reinterpret_cast<const char*>(img.bytes.data()), img.bytes.size()};
@@ -27,14 +28,15 @@ std::string_view bytes_of(const core::Image& img) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
-    const fuzz::InScratch here;  // the loader works in the current directory
+    const ScratchDir here;  // the loader works in the current directory
     // Files from other systems often carry small letters; the name is typed in capitals.
     const std::string name = size % 2 ? "radio.qb6" : "RADIO.QB6";
     ScratchDir::write(name, content);
     const bool whole = size >= core::IMAGE_SIZE;
 
     fuzz::Program program;
-    ui::Ui& ui, core::Session& session = program.st;
+    ui::Ui& ui = program.ui;
+    core::Session& session = program.session;
     const core::Image before = session.MAP;
     core::RunSettings expected_run = session.run;
     core::Image expected = before;
@@ -63,12 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!whole || read.image == expected, "the loader's image");
 
     check(core::write_data_file("COPY.QB6", session.MAP) == core::FileResult::OK, "the image saved");
-    check(ScratchDir::read("COPY.QB6") == bytes_of(session.MAP), "the saved bytes are the image");
-    check(ScratchDir::read(name) == content, "loading leaves the file as it was");
+    check(ScratchDir::text("COPY.QB6") == bytes_of(session.MAP), "the saved bytes are the image");
+    check(ScratchDir::text(name) == content, "loading leaves the file as it was");
     const auto names = core::data_file_names();
     check(names.size() == 2 && std::find(names.begin(), names.end(), name) != names.end(),
           "nothing is left beside the files");
 
-    ScratchDir::empty();
     return 0;
 }

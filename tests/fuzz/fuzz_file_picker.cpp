@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "core/data_file.h"
+#include "core/dos_name.h"
+#include "core/image.h"
 #include "screens/files.h"
 #include "session.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {
 
 namespace key = ui::key;
 using fuzz::check;
-using fuzz::ScratchDir;
+using support::ScratchDir;
 
 constexpr std::size_t MAX_FILES = 12;
 constexpr std::size_t MAX_NAME = 200;
@@ -28,6 +31,13 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](char c) { return upper(c); });
     return s;
+}
+
+// A name the picker lists: one the name field can hold, in capitals, and Load can find.
+bool listed(std::string_view name, std::string_view ext) {
+    const std::string base = upper(std::string(name.substr(0, name.size() - ext.size())));
+    return base.size() <= static_cast<std::size_t>(core::NAME_SIZE) && base.find(' ') == std::string::npos &&
+           core::DOS_NAME(base);
 }
 
 // A base name the name field takes as it is: up to 8 letters and digits.
@@ -47,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view ext = data[0] & 1 ? ".qb6" : ".QB6";
     const std::string_view bases(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-    const fuzz::InScratch here;
+    const ScratchDir here;
     std::map<std::string, std::string> files;  // name: content
     for (std::size_t from = 0; from <= bases.size() && files.size() < MAX_FILES;) {
         const std::size_t end = std::min(bases.find('\n', from), bases.size());
@@ -61,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     fuzz::Program program;
-    ui::Ui& ui, core::Session& session = program.st;
+    ui::Ui& ui = program.ui;
+    core::Session& session = program.session;
     platform::Headless& term = program.term;
     const core::Image before = session.MAP;
 
@@ -70,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t at = term.monotonic_ms();
     const auto paced = [&](int code) { term.key(code, at += 500); };
     paced(key::F2);
-    const std::size_t downs = files.empty() ? 0 : data[1] % files.size();
+    // The list keeps the map's character-code order.
+    std::vector<std::string> list;
+    for (const auto& f : files)
+        if (listed(f.first, ext)) list.push_back(f.first);
+    const std::size_t downs = list.empty() ? 0 : data[1] % list.size();
     for (std::size_t i = 0; i < downs; ++i) paced(key::DOWN);
     paced(key::ENTER);  // the pick
     paced(key::ENTER);  // the name in the field
@@ -84,10 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(ui.mouse.zones().empty(), "the hot zones are gone");
     check(!ui.con.bound(key::F2) && !ui.con.bound(key::MOUSE_PICK), "the picker is unbound");
 
-    if (!files.empty()) {
-        // The map keeps names in character-code order, as the picker lists them.
-        const auto picked = std::next(files.begin(), static_cast<std::ptrdiff_t>(downs));
-        const std::string base = picked->first.substr(0, picked->first.size() - ext.size());
+    if (!list.empty()) {
+        const std::string& picked = list[downs];
+        const std::string base = picked.substr(0, picked.size() - ext.size());
         if (plain(base)) {
             // Load takes the name in capitals, or the first one that differs only in case.
             const std::string wanted = upper(base) + ".QB6";
@@ -106,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(session.MAP == before || a_file, "the image is the old one or a file's");
         }
     } else {
-        check(session.MAP == before, "no file, no change");
+        check(session.MAP == before, "no file listed, no change");
     }
-    ScratchDir::empty();
     return 0;
 }

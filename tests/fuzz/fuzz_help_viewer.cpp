@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "session.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 
@@ -42,11 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t steps = std::min<std::size_t>(data[1] % (MAX_STEPS + 1), size - 2);
     const std::string_view file(reinterpret_cast<const char*>(data) + 2 + steps, size - 2 - steps);
 
-    const auto path = fuzz::ScratchDir::get() / ui::HELP_FILE;
-    fuzz::ScratchDir::write(path, file);
+    const support::ScratchDir here;
+    const auto path = here.path() / ui::HELP_FILE;
+    here.write(path, file);
 
     fuzz::Program program((data[0] & 2) == 0);
-    ui::Ui& ui, core::Session& session = program.st;
+    ui::Ui& ui = program.ui;
     platform::Headless& term = program.term;
     ui.HELP_HANDL = ui.files.F_OPEN(path.string());
     check(ui.HELP_HANDL >= 0, "help file opened");
@@ -87,6 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(ui.mouse.MT_SAVE() == zones, "the hot zones are back");
 
     ui.files.F_CLOSE(ui.HELP_HANDL);
-    fuzz::ScratchDir::empty();
     return 0;
 }

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui::Ui ui(pc, color);
     core::Session session(&pc);
     term.idle_limit_ms = 5000;
-    apptest::as_after_startup(ui, session);
+    support::as_after_startup(ui, session);
     session.DEBUG = (data[0] & 1) != 0;
     session.settings.PC_COM = 1;
     check(session.port.TP_OPEN(1, "", "", protocol::BAUD, protocol::DATA_BITS, protocol::PARITY, protocol::STOP_BITS) == 0,

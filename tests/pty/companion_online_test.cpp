@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core/image.h"
-#include "tests/pty/emulator.h"
-#include "tests/pty/images.h"
+#include "tests/support/emulator.h"
+#include "tests/support/images.h"
 
 extern char** environ;
 
@@ -101,8 +101,8 @@ protected:
 
 // Each exit status, with the fault that makes it; a failed Receive leaves no file.
 TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
-    write_image(at("GOOD.QB6"), ptytest::test_image());
-    core::Image dual = ptytest::test_image();
+    write_image(at("GOOD.QB6"), support::data_image("pattern.qb6"));
+    core::Image dual = support::data_image("pattern.qb6");
     dual(6) |= 64;  // dual tone decode
     dual(13) = 0;   // and no encode tone on channel 1
     write_image(at("DUAL.QB6"), dual);
@@ -138,7 +138,7 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         runs.emplace_back([&, i] {
             const Case& c = cases[i];
-            std::optional<ptytest::Emulator> radio;
+            std::optional<support::Emulator> radio;
             if (!c.emulator.empty()) radio.emplace(c.emulator);
             std::vector<std::string> args = c.args;
             for (std::string& a : args) {
@@ -167,8 +167,8 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
 // A send keeps the repeater's image first, then reads back what it sent; a
 // receive takes the image as the repeater holds it; a verify compares.
 TEST_F(Companion, SendWithBackupAndVerifyThenReceiveAndVerifyAgainstTheRepeater) {
-    const core::Image held = ptytest::default_uhf_image();
-    const core::Image mine = ptytest::test_image();
+    const core::Image held = support::data_image("uhf_default.qb6");
+    const core::Image mine = support::data_image("pattern.qb6");
     write_image(at("HELD.QB6"), held);
     write_image(at("MINE.QB6"), mine);
     core::Image changed = mine;
@@ -177,11 +177,11 @@ TEST_F(Companion, SendWithBackupAndVerifyThenReceiveAndVerifyAgainstTheRepeater)
     write_image(at("CHANGED.QB6"), changed);
     write_image(at("DEFAULT.QB6"), held);
 
-    ptytest::Emulator sent_to({"--image", at("HELD.QB6")});
-    ptytest::Emulator multi({"--image", at("DEFAULT.QB6")});
-    ptytest::Emulator receive_from({"--firmware", "99"});
-    ptytest::Emulator differs({"--image", at("MINE.QB6")});
-    ptytest::Emulator firmware_only({"--image", at("MINE.QB6"), "--firmware", "77"});
+    support::Emulator sent_to({"--image", at("HELD.QB6")});
+    support::Emulator multi({"--image", at("DEFAULT.QB6")});
+    support::Emulator receive_from({"--firmware", "99"});
+    support::Emulator differs({"--image", at("MINE.QB6")});
+    support::Emulator firmware_only({"--image", at("MINE.QB6"), "--firmware", "77"});
     Ran send, send_multi, receive, verify_changed, verify_same;
     at_once({
         [&] { send = run({"send", "--device", sent_to.path(), "--backup", at("BACKUP.QB6"), "--verify", at("MINE.QB6")}); },
@@ -225,8 +225,8 @@ TEST_F(Companion, SendWithBackupAndVerifyThenReceiveAndVerifyAgainstTheRepeater)
 
 // A silent repeater among good ones: the others complete, the status is the worst.
 TEST_F(Companion, FleetRunsEveryLineAtOnceAndEndsWithTheWorstOutcome) {
-    write_image(at("MINE.QB6"), ptytest::test_image());
-    ptytest::Emulator good1({}), silent({"--silent"}), good2({}), good3({});
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    support::Emulator good1({}), silent({"--silent"}), good2({}), good3({});
     std::ofstream(at("plan")) << "# the bench\n"
                               << good1.path() << " receive " << at("ONE.QB6") << "\n\n"
                               << silent.path() << "\treceive " << at("SILENT.QB6") << "   # never answers\n"
@@ -256,7 +256,7 @@ TEST_F(Companion, FleetRunsEveryLineAtOnceAndEndsWithTheWorstOutcome) {
 
 // A plan that cannot run whole is refused at its first bad line, before any port is opened.
 TEST_F(Companion, FleetRefusesABadPlanLineBeforeAnythingRuns) {
-    write_image(at("MINE.QB6"), ptytest::test_image());
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
     struct Case {
         std::string line;
         std::string says;
@@ -269,7 +269,7 @@ TEST_F(Companion, FleetRefusesABadPlanLineBeforeAnythingRuns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        ptytest::Emulator radio({});
+        support::Emulator radio({});
         std::string line = c.line;
         if (line.rfind("DEV", 0) == 0) line.replace(0, 3, at("ttyX"));
         if (line.rfind("@", 0) == 0) line.replace(0, 1, radio.path());

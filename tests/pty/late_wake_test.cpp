@@ -17,9 +17,9 @@
 #include "core/serial.h"
 #include "core/session.h"
 #include "core/transfer.h"
-#include "emulator.h"
 #include "platform/machine.h"
 #include "platform/system_clock.h"
+#include "tests/support/emulator.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(LateWake, AnAnswerThatCameWhileTheProgramWasStoppedIsTaken) {
         SCOPED_TRACE(echo ? "with echo" : "without echo");
         std::vector<std::string> args = {"--slow", "0"};  // the repeater answers at once
         if (echo) args.push_back("--echo");
-        ptytest::Emulator radio(args);
+        support::Emulator radio(args);
         ::setenv("QBT610_COM1", radio.path().c_str(), 1);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);

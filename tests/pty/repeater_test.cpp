@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/protocol.h"
-#include "images.h"
+#include "tests/support/images.h"
 #include "tools/radio/options.h"
 
 namespace {
@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 using radio::Burst;
 using radio::Faults;
 using radio::Repeater;
-using ptytest::test_image;
+using support::data_image;
 namespace p = core::protocol;
 
 Bytes group_bytes(const core::Image& img, int first_group, int last_group) {
@@ -58,28 +58,28 @@ std::vector<Bytes> answers_to_send(Repeater& r, const core::Image& img, std::int
 }
 
 TEST(Repeater, ReceiveRequestIsAcknowledgedAndFollowedByTheImage) {
-    Repeater r(ptytest::default_uhf_image(), Faults{});
-    EXPECT_EQ(core::CHECKSUM(ptytest::default_uhf_image()), 52) << "the fixture is the default image";
+    Repeater r(data_image("uhf_default.qb6"), Faults{});
+    EXPECT_EQ(core::CHECKSUM(data_image("uhf_default.qb6")), 52) << "the fixture is the default image";
     const radio::Answer a = r.on_byte(p::REQUEST_RECEIVE, 0);
     ASSERT_EQ(a.bursts.size(), 1u);
     EXPECT_EQ(a.bursts[0].pause_ms, 20);
-    EXPECT_EQ(a.bursts[0].bytes, concat({{p::ACK}, group_bytes(ptytest::default_uhf_image(), 1, 16)}));
+    EXPECT_EQ(a.bursts[0].bytes, concat({{p::ACK}, group_bytes(data_image("uhf_default.qb6"), 1, 16)}));
     EXPECT_FALSE(a.received);
     EXPECT_TRUE(r.idle()) << "the program sends nothing during a Receive";
 }
 
 TEST(Repeater, FirmwareVersionGoesInByteSevenOfWhatIsSent) {
-    Repeater r(test_image(), Faults{}, 35, std::uint8_t{0x30});
+    Repeater r(data_image("pattern.qb6"), Faults{}, 35, std::uint8_t{0x30});
     const radio::Answer a = r.on_byte(p::REQUEST_RECEIVE, 0);
-    core::Image expected = test_image();
+    core::Image expected = data_image("pattern.qb6");
     expected(7) = 0x30;  // byte 7 is outside the checksum: byte 8 stays right
     EXPECT_EQ(a.bursts, (std::vector<Burst>{{35, concat({{p::ACK}, group_bytes(expected, 1, 16)})}}));
-    EXPECT_EQ(r.image(), test_image()) << "the image held keeps its own byte 7";
+    EXPECT_EQ(r.image(), data_image("pattern.qb6")) << "the image held keeps its own byte 7";
 }
 
 TEST(Repeater, SendIsAcknowledgedBlockByBlockAndEndsWithTheChecksum) {
-    const core::Image img = test_image();
-    Repeater r(ptytest::default_uhf_image(), Faults{});
+    const core::Image img = data_image("pattern.qb6");
+    Repeater r(data_image("uhf_default.qb6"), Faults{});
     const std::vector<Bytes> answers = answers_to_send(r, img);
     std::vector<Bytes> expected{{p::ACK}, {p::ACK}, {p::ACK}, {p::ACK}, {p::ACK},
                                 {p::ACK}, {p::ACK}, {p::ACK}, {p::ACK, p::ACK, core::CHECKSUM(img)}};
@@ -91,8 +91,8 @@ TEST(Repeater, SendIsAcknowledgedBlockByBlockAndEndsWithTheChecksum) {
 }
 
 TEST(Repeater, TheImageReceivedIsReportedOnceWhole) {
-    const core::Image img = test_image();
-    Repeater r(ptytest::default_uhf_image(), Faults{});
+    const core::Image img = data_image("pattern.qb6");
+    Repeater r(data_image("uhf_default.qb6"), Faults{});
     int reports = 0;
     r.on_byte(p::REQUEST_SEND, 0);
     for (int n = 1; n <= 128; ++n) {
@@ -115,7 +115,7 @@ TEST(Repeater, ClosingByteNeverLooksLikeTheLastImageByte) {
     };
     for (const Case c : {Case{32, p::ACK}, Case{p::ACK, 0x00}, Case{0x00, p::ACK}}) {
         SCOPED_TRACE(int{c.last});
-        core::Image img = test_image();
+        core::Image img = data_image("pattern.qb6");
         img(128) = c.last;
         Repeater r(img, Faults{});
         const std::vector<Bytes> answers = answers_to_send(r, img);
@@ -124,7 +124,7 @@ TEST(Repeater, ClosingByteNeverLooksLikeTheLastImageByte) {
 }
 
 TEST(Repeater, FaultsChangeTheAnswersAsNamed) {
-    const core::Image img = test_image();
+    const core::Image img = data_image("pattern.qb6");
     const std::uint8_t ck = core::CHECKSUM(img);
     core::Image bad_ck = img;
     bad_ck(8) = static_cast<std::uint8_t>(ck + 1);
@@ -171,21 +171,21 @@ TEST(Repeater, FaultsChangeTheAnswersAsNamed) {
 }
 
 TEST(Repeater, IgnoresStrayBytesBetweenExchanges) {
-    Repeater r(test_image(), Faults{});
+    Repeater r(data_image("pattern.qb6"), Faults{});
     for (std::uint8_t b : {0x00, 0x06, 0x15, 0xFF, 0x17, 0x02}) EXPECT_TRUE(r.on_byte(b, 0).bursts.empty());
     EXPECT_TRUE(r.idle());
 }
 
 TEST(Repeater, ASendAbandonedHalfWayEndsAfterTwoSecondsOfSilence) {
-    Repeater r(test_image(), Faults{});
+    Repeater r(data_image("pattern.qb6"), Faults{});
     r.on_byte(p::REQUEST_SEND, 0);
     for (int i = 0; i < 5; ++i) r.on_byte(0x42, 100 + i * 33);
     // Within the Send a request byte is just image data.
     EXPECT_TRUE(r.on_byte(p::REQUEST_RECEIVE, 500).bursts.empty());
     EXPECT_FALSE(r.idle());
     const radio::Answer a = r.on_byte(p::REQUEST_RECEIVE, 500 + radio::RESET_AFTER_MS + 1);
-    EXPECT_EQ(flat(a), concat({{p::ACK}, group_bytes(test_image(), 1, 16)}));
-    EXPECT_EQ(r.image(), test_image()) << "a half image is never kept";
+    EXPECT_EQ(flat(a), concat({{p::ACK}, group_bytes(data_image("pattern.qb6"), 1, 16)}));
+    EXPECT_EQ(r.image(), data_image("pattern.qb6")) << "a half image is never kept";
 }
 
 TEST(RadioOptions, ParseIntoTheSettingsTheyName) {

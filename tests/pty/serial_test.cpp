@@ -13,13 +13,13 @@
 
 #include "platform/headless.h"
 #include "platform/machine.h"
-#include "pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 using core::SerialPort;
-using ptytest::Com1;
-using ptytest::PtyPair;
+using support::Com1;
+using support::PtyPair;
 
 constexpr std::int64_t ONE_SECOND_MS = platform::ticks_to_ms(18);  // 1 s counted in ticks
 

@@ -14,14 +14,14 @@
 #include <sstream>
 #include <vector>
 
-#include "pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using core::SerialPort;
-using ptytest::Com1;
-using ptytest::PtyPair;
+using support::Com1;
+using support::PtyPair;
 
 int open_standard(SerialPort& port) { return port.TP_OPEN(1, "", "", 300, 8, "N", 1); }
 

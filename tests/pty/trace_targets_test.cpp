@@ -14,13 +14,13 @@
 #include <string>
 
 #include "core/serial.h"
-#include "pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using ptytest::Com1;
-using ptytest::PtyPair;
+using support::Com1;
+using support::PtyPair;
 
 // A request and its answer through a port opened with the trace on.
 void exchange_works() {

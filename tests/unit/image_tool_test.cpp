@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "tests/support/images.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ std::string slurp(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
+
+// The bytes of a captured data file.
+std::string data_file(std::string_view name) { return slurp(support::data_path(name)); }
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -222,7 +226,7 @@ TEST_F(ImageTool, BadArgumentsGiveUsageAndWriteNothing) {
 }
 
 TEST_F(ImageTool, CheckSaysWhatIsWrong) {
-    std::string good = default_file(settings(core::Band::VHF, false, 45));  // checksum 117
+    std::string good = data_file("vhf_default.qb6");  // checksum 117
     std::string bad = good;
     bad[7] = 12;
     put("GOOD.QB6", good);
@@ -257,7 +261,7 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
 
 // A short file is no image, as the program's load refuses it.
 TEST_F(ImageTool, ShowRefusesAShortFileAsALoadDoes) {
-    std::string bytes = default_file(settings(core::Band::UHF, false, 45)).substr(0, 120);
+    std::string bytes = data_file("uhf_default.qb6").substr(0, 120);
     put("S.QB6", bytes);
     const Outcome r = run({"show", "S.QB6"});
     EXPECT_EQ(r.status, 1);
@@ -275,10 +279,8 @@ std::string patched(const std::string& file, const Patch& patch) {
     return bytes;
 }
 
-const core::RunSettings VHF_5K = settings(core::Band::VHF, false, 45);
-
 TEST_F(ImageTool, DiffOfFilesThatShowAlikeSaysNothing) {
-    const std::string vhf = default_file(VHF_5K);
+    const std::string vhf = data_file("vhf_default.qb6");
     put("A.QB6", vhf);
     put("B.QB6", vhf + "trailing bytes are not read");
     const Outcome r = run({"diff", "A.QB6", "B.QB6"});
@@ -333,7 +335,7 @@ TEST_F(ImageTool, DiffSaysEachChangeInWords) {
              return lines;
          }()},
     };
-    const std::string vhf = default_file(VHF_5K);
+    const std::string vhf = data_file("vhf_default.qb6");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put("A.QB6", patched(vhf, c.before));
@@ -352,21 +354,21 @@ TEST_F(ImageTool, DiffSaysEachChangeInWords) {
 // word that reads as the same frequency is told by the band line alone.
 TEST_F(ImageTool, DiffReadsEachFileInItsOwnBand) {
     struct Case {
-        core::RunSettings before, after;
+        const char *before, *after;    // data files
         std::string head;             // lines before the channels
         std::string transmit, receive; // every channel's lines, "" when alike
     };
     const std::vector<Case> cases = {
-        {VHF_5K, settings(core::Band::UHF, false, 45), "band: VHF -> UHF\nstep: 5 kHz -> 12.5 kHz\nchecksum: 117 -> 52\n",
+        {"vhf_default.qb6", "uhf_default.qb6", "band: VHF -> UHF\nstep: 5 kHz -> 12.5 kHz\nchecksum: 117 -> 52\n",
          "160.6100 -> 460.6125", "160.6100 -> 460.6125"},
-        {VHF_5K, settings(core::Band::VHF, false, 48), "first IF: 45 MHz -> 48 MHz\nchecksum: 117 -> 113\n", "", ""},
-        {settings(core::Band::VHF, true, 45), settings(core::Band::B800, false, 45),
-         "band: VHF -> 800\nchecksum: 69 -> 130\n", "160.6125 -> 860.6125", "160.6125 -> 860.6125"},
+        {"vhf_default.qb6", "vhf_if48.qb6", "first IF: 45 MHz -> 48 MHz\nchecksum: 117 -> 113\n", "", ""},
+        {"vhf_6k25.qb6", "800_default.qb6", "band: VHF -> 800\nchecksum: 69 -> 130\n",
+         "160.6125 -> 860.6125", "160.6125 -> 860.6125"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head);
-        put("A.QB6", default_file(c.before));
-        put("B.QB6", default_file(c.after));
+        put("A.QB6", data_file(c.before));
+        put("B.QB6", data_file(c.after));
         std::string expected = c.head;
         for (int k = 1; k <= 14; ++k) {
             const std::string ch = "channel " + std::to_string(k);
@@ -380,7 +382,7 @@ TEST_F(ImageTool, DiffReadsEachFileInItsOwnBand) {
 }
 
 TEST_F(ImageTool, DiffOfAFileItCannotReadIsAnError) {
-    const std::string vhf = default_file(VHF_5K);
+    const std::string vhf = data_file("vhf_default.qb6");
     put("A.QB6", vhf);
     put("SHORT.QB6", vhf.substr(0, 120));
     fs::create_directory(dir_ / "DIR.QB6");
@@ -411,9 +413,9 @@ std::string csv_rows(const std::string& header, const std::string& row) {
 }
 
 TEST_F(ImageTool, ExportWritesTheChannelsAsCsv) {
-    put("V.QB6", default_file(VHF_5K));
-    put("U.QB6", default_file(settings(core::Band::UHF, false, 48)));
-    put("E.QB6", patched(default_file(VHF_5K), {{3, 0}, {4, 0}}));
+    put("V.QB6", data_file("vhf_default.qb6"));
+    put("U.QB6", data_file("uhf_if48.qb6"));
+    put("E.QB6", patched(data_file("vhf_default.qb6"), {{3, 0}, {4, 0}}));
     struct Case {
         std::vector<std::string> args;
         std::string out, err;
@@ -445,7 +447,7 @@ TEST_F(ImageTool, ExportWritesTheChannelsAsCsv) {
 
 // A channel of its own in each record shows the rows follow the records.
 TEST_F(ImageTool, ExportRowsFollowTheRecords) {
-    put("C.QB6", patched(default_file(VHF_5K), {{25, 121}, {26, 24}, {27, 156}, {28, 64}, {29, 13}, {30, 45}, {31, 9}}));
+    put("C.QB6", patched(data_file("vhf_default.qb6"), {{25, 121}, {26, 24}, {27, 156}, {28, 64}, {29, 13}, {30, 45}, {31, 9}}));
     const auto lines = lines_of(run({"export", "--csv", "--edition", "wqz", "C.QB6"}).out);
     ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(lines[2], "2,160.6100,160.6100,0.0,67.0,0.0\r");

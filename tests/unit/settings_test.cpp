@@ -1,9 +1,11 @@
 #include "app/settings.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 using app::Settings;
 
@@ -135,23 +137,25 @@ TEST(Switches, KalvorinOverridesTheOtherEditions) {
     EXPECT_EQ(plain.PC_MULT + plain.PC_DUAL + plain.PC_WQZ, 3);
 }
 
-class SettingsFile : public ScratchDir {
+class SettingsFile : public testing::Test {
 protected:
+    support::ScratchDir dir;
+
     native::Files files;
 };
 
 TEST_F(SettingsFile, MissingEmptyAndOneByte) {
     EXPECT_EQ(app::read_settings_file(files), std::nullopt);
-    write_file(app::SETTINGS_FILE, "");
+    dir.write(app::SETTINGS_FILE, "");
     EXPECT_EQ(app::read_settings_file(files), 32);  // what F_READB gives at the end, on a fresh state
-    write_file(app::SETTINGS_FILE, "\xC1");
+    dir.write(app::SETTINGS_FILE, "\xC1");
     EXPECT_EQ(app::read_settings_file(files), 193);
 }
 
 TEST_F(SettingsFile, WritingLeavesExactlyOneByte) {
-    write_file(app::SETTINGS_FILE, "older and longer");
+    dir.write(app::SETTINGS_FILE, "older and longer");
     app::write_settings_file(0x85);
-    EXPECT_EQ(read_file(app::SETTINGS_FILE), "\x85");
+    EXPECT_EQ(dir.text(app::SETTINGS_FILE), "\x85");
 }
 
 TEST_F(SettingsFile, KeptSwitchesLastAcrossRunsOthersDoNot) {

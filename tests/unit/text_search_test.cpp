@@ -1,25 +1,28 @@
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "native/files.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 using native::Files;
 
 namespace {
 
-class TextSearchTest : public ScratchDir {
+class TextSearchTest : public testing::Test {
 protected:
+    support::ScratchDir dir;
+
     int open_with(std::string_view bytes) {
-        write_file("QBT610.HLP", bytes);
+        dir.write("QBT610.HLP", bytes);
         const int h = files.F_OPEN("QBT610.HLP");
         EXPECT_GE(h, 0);
         return h;
     }
     void TearDown() override {
         for (int h : open_) files.F_CLOSE(h);
-        ScratchDir::TearDown();
     }
     Files files;
     std::vector<int> open_;
@@ -70,7 +73,7 @@ TEST_F(TextSearchTest, LocateFindsTheFirstOccurrenceFromThePosition) {
         const std::int32_t got = c.fold ? files.F_LOCATE(h, c.key, true) : files.F_LOCATE(h, c.key);
         EXPECT_EQ(got, c.expected);
         // Found: positioned on the match; not found: back where it started.
-        EXPECT_EQ(position(h), c.expected >= 0 ? c.expected : c.start);
+        EXPECT_EQ(support::position(h), c.expected >= 0 ? c.expected : c.start);
     }
     EXPECT_EQ(files.last_error(), 0);  // the search records nothing
 }
@@ -120,7 +123,7 @@ TEST_F(TextSearchTest, ReadLineSplitsAtCrLf) {
         const int h = open_with(c.content);
         open_.push_back(h);
         for (const std::string& expected : c.lines) EXPECT_EQ(files.F_READLN(h), expected);
-        EXPECT_EQ(position(h), static_cast<off_t>(c.content.size()));
+        EXPECT_EQ(support::position(h), static_cast<off_t>(c.content.size()));
         EXPECT_EQ(files.F_READLN(h), "");  // and at the end it stays empty
         EXPECT_EQ(files.F_READLN(h), "");
     }
@@ -131,13 +134,13 @@ TEST_F(TextSearchTest, EmptyLineAndEndOfFileDifferOnlyByPosition) {
     const int h = open_with("\r\n");
     open_.push_back(h);
     EXPECT_EQ(files.F_READLN(h), "");
-    EXPECT_EQ(position(h), 2);
+    EXPECT_EQ(support::position(h), 2);
     EXPECT_EQ(files.F_READLN(h), "");
-    EXPECT_EQ(position(h), 2);
+    EXPECT_EQ(support::position(h), 2);
 }
 
 TEST_F(TextSearchTest, ReadLineErrorsAreRecorded) {
-    write_file("W", "abc\r\n");
+    dir.write("W", "abc\r\n");
     const int writer = files.F_OPEN("W", 1);
     open_.push_back(writer);
     EXPECT_EQ(files.F_READLN(writer), "");

@@ -5,11 +5,13 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "radio_fixture.h"
-#include "scratch_dir.h"
+#include "tests/support/images.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 
@@ -28,9 +30,9 @@ constexpr char REQUEST_SEND = 0x01, REQUEST_RECEIVE = 0x16, NAK = 0x15;
 
 using apptest::CHECKSUM_ERROR;
 using apptest::COMPLETE;
-using apptest::image_for;
 using apptest::NOT_RESPONDING;
 using apptest::TIMEOUT;
+using support::data_image;
 const std::string FULL = platform::cp437("█"), LIGHT = platform::cp437("░");
 
 // The bar with its first n cells drawn.
@@ -38,6 +40,15 @@ std::string bar(int n) {
     std::string s;
     for (int i = 0; i < 16; ++i) s += i < n ? FULL : LIGHT;
     return s;
+}
+
+// A table's case is named and printed by its description, never by its bytes,
+// which hold pointers and differ from build to build.
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
 }
 
 // The image as a Send puts it on the line: byte 8 refreshed first.
@@ -86,7 +97,7 @@ protected:
         EXPECT_EQ(ui.scr.color, ui::parse_color({}, ui.schemes.NORMAL));
     }
     void use_help_file() {
-        apptest::ScratchDir::install_help();
+        support::ScratchDir::install_help();
         ui.HELP_HANDL = ui.files.F_OPEN(ui::HELP_FILE);
         ASSERT_GE(ui.HELP_HANDL, 0);
         ui.HELP = true;
@@ -320,6 +331,8 @@ const SendCase SEND_CASES[] = {
     {"silent", [](core::Image&) {}, [](ScriptedPeer&) {}, &NOT_RESPONDING, "~!RESPONSE", 1, 50},
 };
 
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+
 class SendOutcome : public Radio, public testing::WithParamInterface<SendCase> {};
 
 TEST_P(SendOutcome, EndsWithItsBox) {
@@ -338,11 +351,7 @@ TEST_P(SendOutcome, EndsWithItsBox) {
     expect_box_gone();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SendOutcome, testing::ValuesIn(SEND_CASES), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, SendOutcome, testing::ValuesIn(SEND_CASES), case_name<SendCase>);
 
 TEST_F(Radio, HelpInAnOutcomeBoxShowsItsTopic) {
     use_help_file();
@@ -428,22 +437,24 @@ struct ReceiveCase {
 };
 
 const ReceiveCase RECEIVE_CASES[] = {
-    {"VHF at 48 MHz", [] { return image_for(true, false, 48); }, false, true, &COMPLETE, "~UPLOAD",
+    {"VHF at 48 MHz", [] { return data_image("vhf_if48.qb6"); }, false, true, &COMPLETE, "~UPLOAD",
      {true, false, 48, false}},
-    {"request echoed", [] { return image_for(false, false, 45); }, true, true, &COMPLETE, "~UPLOAD",
+    {"request echoed", [] { return data_image("uhf_default.qb6"); }, true, true, &COMPLETE, "~UPLOAD",
      {false, false, 45, false}},
     // Taken all the same, and the band read from it.
     {"800 with a bad checksum",
      [] {
-         core::Image m = image_for(false, true, 45);
+         core::Image m = data_image("800_default.qb6");
          m(core::B_CHECKSUM) ^= 0x5A;
          return m;
      },
      false, true, &CHECKSUM_ERROR, "~CHECKSUM", {false, true, 45, false}},
     // No question: the unsaved edits go, and the image counts as unsaved.
-    {"over unsaved edits", [] { return image_for(false, false, 48); }, false, false, &COMPLETE, "~UPLOAD",
+    {"over unsaved edits", [] { return data_image("uhf_if48.qb6"); }, false, false, &COMPLETE, "~UPLOAD",
      {false, false, 48, false}},
 };
+
+void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
 
 class ReceiveOutcome : public Radio, public testing::WithParamInterface<ReceiveCase> {};
 
@@ -452,7 +463,7 @@ TEST_P(ReceiveOutcome, TakesTheImageAndItsBand) {
     const core::Image held = c.image();
     peer.on(1, std::string(c.echo ? 1 : 0, REQUEST_RECEIVE) + ACK + bytes_of(held));
     session.run = {true, false, 45, false};
-    session.MAP = image_for(true, false, 45);
+    session.MAP = data_image("vhf_default.qb6");
     ui.win.PAINT(screens::title_bar(ui, session));
     session.SAVED = c.saved;
     go_and_answer();
@@ -474,11 +485,7 @@ TEST_P(ReceiveOutcome, TakesTheImageAndItsBand) {
     expect_box_gone();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReceiveOutcome, testing::ValuesIn(RECEIVE_CASES), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ReceiveOutcome, testing::ValuesIn(RECEIVE_CASES), case_name<ReceiveCase>);
 
 // An image that does not come in whole is not taken: the one in memory, its
 // band and the title stay, and the time-out box says why.
@@ -488,7 +495,7 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         int short_bytes;  // of the group after them
     };
     const Case cases[] = {{0, 0}, {5, 4}, {15, 7}};
-    const core::Image other = image_for(false, true, 45);
+    const core::Image other = data_image("800_default.qb6");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.whole_groups << " groups and " << c.short_bytes << " bytes");
         ScriptedPeer fresh;
@@ -496,7 +503,7 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         open_port(fresh.path());
         fresh.on(1, std::string{ACK} + bytes_of(other).substr(0, 8 * c.whole_groups + c.short_bytes));
         session.run = {true, false, 48, false};
-        session.MAP = image_for(true, false, 48);
+        session.MAP = data_image("vhf_if48.qb6");
         ui.win.PAINT(screens::title_bar(ui, session));
         const core::Image map = session.MAP;
         term.frames.clear();

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "emulator_process.h"
 #include "radio_fixture.h"
-#include "scratch_dir.h"
+#include "tests/support/emulator.h"
+#include "tests/support/images.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {
@@ -22,9 +23,9 @@ const std::string RADIO_BINARY = QBT610_BINARY_DIR "/qbt610-radio";
 
 using apptest::CHECKSUM_ERROR;
 using apptest::COMPLETE;
-using apptest::image_for;
 using apptest::NOT_RESPONDING;
 using apptest::TIMEOUT;
+using support::data_image;
 
 class Emulated : public apptest::RadioFixture<apptest::RealTimeTerminal> {
 protected:
@@ -44,11 +45,12 @@ protected:
 
     // The repeater, holding held when given (else its default image).
     void start(std::vector<std::string> options, std::optional<core::Image> held = std::nullopt) {
-        if (held) apptest::ScratchDir::write(image_file(), bytes_of(*held));
+        if (held) support::ScratchDir::write(image_file(), bytes_of(*held));
         options.insert(options.end(), {"--image", image_file()});
-        emulator_ = std::make_unique<apptest::EmulatorProcess>(RADIO_BINARY, options, dir_.path());
-        ASSERT_TRUE(emulator_->ready());
-        open_port(emulator_->link());
+        const std::string link = (dir_.path() / "com1").string();
+        options.insert(options.begin(), {"--link", link});
+        emulator_ = std::make_unique<support::Emulator>(RADIO_BINARY, options);
+        open_port(link);
     }
     // Starts the transfer at once, or after ms of the prompt.
     void run(int choice, int after_ms = 0) {
@@ -58,7 +60,7 @@ protected:
     // What the repeater stored; nothing when no whole image came in.
     std::optional<core::Image> stored() const {
         if (!std::filesystem::exists(image_file())) return std::nullopt;
-        return apptest::image_of(apptest::ScratchDir::text(image_file()));
+        return apptest::image_of(support::ScratchDir::text(image_file()));
     }
     std::string image_file() const { return (dir_.path() / "radio.qb6").string(); }
 
@@ -70,8 +72,8 @@ protected:
         return sent;
     }
 
-    apptest::ScratchDir dir_;
-    std::unique_ptr<apptest::EmulatorProcess> emulator_;
+    support::ScratchDir dir_;
+    std::unique_ptr<support::Emulator> emulator_;
     std::string box_;
 };
 
@@ -93,7 +95,7 @@ TEST_F(Emulated, SendAfterLineNoiseCompletes) {
 }
 
 TEST_F(Emulated, ReceiveTakesTheRepeatersImageAndBand) {
-    const core::Image held = image_for(true, false, 48);
+    const core::Image held = data_image("vhf_if48.qb6");
     start({"--echo"}, held);
     run(RECEIVE);
     EXPECT_EQ(box_, COMPLETE);
@@ -111,7 +113,7 @@ TEST_F(Emulated, SilentRepeaterDoesNotRespondToASend) {
 }
 
 TEST_F(Emulated, RefusedReceiveLeavesTheImage) {
-    start({"--nak-request"}, image_for(false, true, 45));
+    start({"--nak-request"}, data_image("800_default.qb6"));
     const core::Image map = session.MAP;
     run(RECEIVE);
     EXPECT_EQ(box_, NOT_RESPONDING);
@@ -137,7 +139,7 @@ TEST_F(Emulated, WrongChecksumAfterASendIsReported) {
 }
 
 TEST_F(Emulated, ReceivedImageWithAWrongChecksumIsKeptWithItsBand) {
-    const core::Image held = image_for(false, true, 45);
+    const core::Image held = data_image("800_default.qb6");
     start({"--bad-checksum"}, held);
     run(RECEIVE);
     EXPECT_EQ(box_, CHECKSUM_ERROR);
@@ -154,8 +156,8 @@ TEST_F(Emulated, IncompleteReceiveKeepsTheImageInMemory) {
                                                           {"--stop-after", "0"}};
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault[0] + " " + fault[1]);
-        start(fault, image_for(false, true, 48));
-        session.MAP = image_for(true, false, 45);
+        start(fault, data_image("800_if48.qb6"));
+        session.MAP = data_image("vhf_default.qb6");
         session.run = {true, false, 45, false};
         const core::Image map = session.MAP;
         box_.clear();

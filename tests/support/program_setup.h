@@ -6,7 +6,7 @@
 #include "screens/title_bar.h"
 #include "ui/ui.h"
 
-namespace apptest {
+namespace support {
 
 // The console and the session of one run of the program, as main makes them.
 struct Program {
@@ -26,4 +26,4 @@ inline void as_after_startup(ui::Ui& ui, core::Session& session) {
     ui.win.PAINT(screens::title_bar(ui, session));
 }
 
-}  // namespace apptest
+}  // namespace support

@@ -11,17 +11,19 @@
 #include "core/data_file.h"
 #include "core/protocol.h"
 #include "core/serial.h"
-#include "emulator.h"
-#include "images.h"
-#include "pty_pair.h"
+#include "raw_end.h"
+#include "tests/support/emulator.h"
+#include "tests/support/images.h"
+#include "tests/support/pty_pair.h"
 #include "tools/image/image_file.h"
 
 namespace {
 
 using ptytest::Bytes;
 using ptytest::elapsed_ms;
-using ptytest::Emulator;
 using ptytest::RawEnd;
+using support::data_image;
+using support::Emulator;
 namespace p = core::protocol;
 using steady = std::chrono::steady_clock;
 
@@ -59,7 +61,7 @@ TEST_P(OnTheLine, ReceiveIsTheAcknowledgementThenTheHeldImage) {
     RawEnd line(radio.path(), B38400);
     line.write({p::REQUEST_RECEIVE});
     const Bytes expected =
-        concat({echoed({p::REQUEST_RECEIVE}), {p::ACK}, image_bytes(ptytest::default_uhf_image())});
+        concat({echoed({p::REQUEST_RECEIVE}), {p::ACK}, image_bytes(data_image("uhf_default.qb6"))});
     EXPECT_EQ(line.read(expected.size(), 2000), expected);
     EXPECT_EQ(line.read(1, 100), Bytes{}) << "nothing after the image";
 }
@@ -68,7 +70,7 @@ TEST_P(OnTheLine, SendIsAcknowledgedPerBlockAndTheImageStored) {
     const std::string file = temp_path(echo() ? "send_echo.QB6" : "send.QB6");
     Emulator radio(with_echo({"--image", file}));
     RawEnd line(radio.path(), B38400);
-    const core::Image img = ptytest::test_image();
+    const core::Image img = data_image("pattern.qb6");
     line.write({p::REQUEST_SEND});
     EXPECT_EQ(line.read(echo() ? 2 : 1, 1000), concat({echoed({p::REQUEST_SEND}), {p::ACK}}));
     for (int k = 0; k < p::BLOCK_COUNT; ++k) {
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Echo, OnTheLine, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "echo" : "no_echo"; });
 
 TEST(RadioProgram, FaultOptionsReachTheLine) {
-    core::Image bad = ptytest::default_uhf_image();
+    core::Image bad = data_image("uhf_default.qb6");
     bad(7) = 48;
     bad(8) = 53;
     struct Case {
@@ -105,7 +107,7 @@ TEST(RadioProgram, FaultOptionsReachTheLine) {
     };
     const Case cases[] = {
         {{"--bad-checksum", "--firmware", "48"}, concat({{p::ACK}, image_bytes(bad)}), 20},
-        {{"--slow", "250"}, concat({{p::ACK}, image_bytes(ptytest::default_uhf_image())}), 250},
+        {{"--slow", "250"}, concat({{p::ACK}, image_bytes(data_image("uhf_default.qb6"))}), 250},
         {{"--nak-request"}, {0x15}, 20},
         {{"--silent"}, {}, 0},
     };
@@ -126,12 +128,12 @@ TEST(RadioProgram, FaultOptionsReachTheLine) {
 
 TEST(RadioProgram, ImageFileIsLoadedAndABadOneRefused) {
     const std::string file = temp_path("held.QB6");
-    ASSERT_TRUE(core::store_image(file, ptytest::test_image(), true));
+    ASSERT_TRUE(core::store_image(file, data_image("pattern.qb6"), true));
     {
         Emulator radio({"--image", file});
         RawEnd line(radio.path(), B38400);
         line.write({p::REQUEST_RECEIVE});
-        EXPECT_EQ(line.read(129, 2000), concat({{p::ACK}, image_bytes(ptytest::test_image())}));
+        EXPECT_EQ(line.read(129, 2000), concat({{p::ACK}, image_bytes(data_image("pattern.qb6"))}));
     }
     {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << "short";
@@ -168,7 +170,7 @@ TEST(RadioProgram, LogsEveryByteBothWays) {
 
 TEST(RadioProgram, NoiseComesBetweenExchangesAndTheDiscardClearsIt) {
     Emulator radio({"--noise"});
-    ptytest::Com1 com(radio.path());
+    support::Com1 com(radio.path());
     core::SerialPort port;
     ASSERT_EQ(port.TP_OPEN(1, "", "", 38400, 8, "N", 1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -179,14 +181,14 @@ TEST(RadioProgram, NoiseComesBetweenExchangesAndTheDiscardClearsIt) {
         port.TP_FLUSH(1);
         port.TP_CLEARIN(1);
         const std::string got = port.TP_RECV(1, 129, 1);
-        const Bytes expected = concat({{p::ACK}, image_bytes(ptytest::default_uhf_image())});
+        const Bytes expected = concat({{p::ACK}, image_bytes(data_image("uhf_default.qb6"))});
         EXPECT_EQ(Bytes(got.begin(), got.end()), expected);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
 }
 
 TEST(RadioProgram, AnswersOnAGivenSerialDevice) {
-    ptytest::PtyPair cable;  // its slave stands in for a real serial device
+    support::PtyPair cable;  // its slave stands in for a real serial device
     Emulator radio({"--device", cable.path});
     EXPECT_EQ(radio.path(), cable.path);
     const termios t = cable.settings();
@@ -288,11 +290,11 @@ class AtTrueSpeed : public OnTheLine {};
 TEST_P(AtTrueSpeed, SendThenReceiveMoveTheExactImageInTheirTrueTime) {
     const std::string file = temp_path(echo() ? "true_echo.QB6" : "true.QB6");
     Emulator radio(with_echo({"--image", file}));
-    ptytest::Com1 com(radio.path());
+    support::Com1 com(radio.path());
     core::SerialPort port;
     ASSERT_EQ(port.TP_OPEN(1, "", "", p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS), 0);
     Program program(port);
-    const core::Image img = ptytest::test_image();
+    const core::Image img = data_image("pattern.qb6");
 
     auto start = steady::now();
     EXPECT_EQ(program.send(img), "");

@@ -1,19 +1,23 @@
-// A fresh directory that is the current directory for one test, with its
-// files read and written as bytes.
+// A fresh temporary directory that is the current directory for the life of
+// the object, so the files the program looks for in the current directory stay
+// out of the tree; it goes again with all it holds.
 #pragma once
-#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
+#include <system_error>
 #include <vector>
 
-namespace apptest {
+namespace support {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -21,14 +25,14 @@ class ScratchDir {
 public:
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "qbt610-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
         path_ = pattern;
         home_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
     }
     ~ScratchDir() {
-        std::filesystem::current_path(home_);
         std::error_code ignored;
+        std::filesystem::current_path(home_, ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     ScratchDir(const ScratchDir&) = delete;
@@ -36,28 +40,32 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    static void write(const std::string& name, const Bytes& bytes) {
-        std::ofstream out(name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // Files by name, relative to the current directory, as bytes.
+    static void write(const std::filesystem::path& name, std::string_view bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + name.string());
     }
-    static void write(const std::string& name, std::string_view bytes) {
-        std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    static void write(const std::filesystem::path& name, const Bytes& bytes) {
+        write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    static Bytes read(const std::string& name) {
+    static Bytes read(const std::filesystem::path& name) {
         std::ifstream in(name, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     // The same bytes as a string.
-    static std::string text(const std::string& name) {
+    static std::string text(const std::filesystem::path& name) {
         std::ifstream in(name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+#ifdef QBT610_SOURCE_DIR
     // The help file that ships with the program, copied in.
     static void install_help() {
         std::filesystem::copy_file(std::filesystem::path(QBT610_SOURCE_DIR) / "data" / "QBT610.HLP", "QBT610.HLP",
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    // The names in the directory, sorted.
+#endif
+    // The names in the directory, sorted, so a test sees any stray file.
     std::vector<std::string> names() const {
         std::vector<std::string> all;
         for (const auto& e : std::filesystem::directory_iterator(path_)) all.push_back(e.path().filename().string());
@@ -70,4 +78,7 @@ private:
     std::filesystem::path home_;
 };
 
-}  // namespace apptest
+// Where an open file's descriptor stands, read without moving it.
+inline off_t position(int handle) { return ::lseek(handle, 0, SEEK_CUR); }
+
+}  // namespace support

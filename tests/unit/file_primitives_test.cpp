@@ -1,4 +1,7 @@
+// The file primitives and bit functions of the native library.
 #include "native/files.h"
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,7 +10,7 @@
 #include <unistd.h>
 
 #include "native/bits.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 using native::BIT_AND;
 using native::BIT_OR;
@@ -15,8 +18,10 @@ using native::Files;
 
 namespace {
 
-class FilesTest : public ScratchDir {
+class FilesTest : public testing::Test {
 protected:
+    support::ScratchDir dir;
+
     Files files;
 };
 
@@ -27,7 +32,7 @@ TEST_F(FilesTest, MissingFileFailsAndRecordsTheSystemError) {
 }
 
 TEST_F(FilesTest, ExistClosesWhatItOpened) {
-    write_file("HERE", "x");
+    dir.write("HERE", "x");
     const int probe = ::open("HERE", O_RDONLY);
     ::close(probe);
     EXPECT_TRUE(files.F_EXIST("HERE"));
@@ -52,7 +57,7 @@ TEST_F(FilesTest, OpenModesGiveTheAccessAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode ? std::to_string(*c.mode) : "default");
-        write_file("DATA", "abc");
+        dir.write("DATA", "abc");
         const int h = files.F_OPEN("DATA", c.mode);
         ASSERT_GE(h, 0);
         EXPECT_EQ(files.F_READB(h) == 'a', c.can_read);
@@ -74,7 +79,7 @@ TEST_F(FilesTest, DescriptorBeyondSixteenBitsIsRefused) {
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) GTEST_SKIP() << "cannot raise the descriptor limit";
     }
     // Fill every descriptor up to 32767, so the next open lands above it.
-    write_file("F", "");
+    dir.write("F", "");
     std::vector<int> held;
     for (int fd = 0; fd < INT16_MAX;) {
         fd = ::open("F", O_RDONLY);
@@ -93,8 +98,8 @@ TEST_F(FilesTest, DescriptorBeyondSixteenBitsIsRefused) {
 }
 
 TEST_F(FilesTest, ReadPastTheEndRepeatsTheLastByteOfAnyFile) {
-    write_file("EMPTY", "");
-    write_file("THREE", "\x01\xFE\x7F");
+    dir.write("EMPTY", "");
+    dir.write("THREE", "\x01\xFE\x7F");
     const int empty = files.F_OPEN("EMPTY");
     EXPECT_EQ(files.F_READB(empty), 32);  // nothing read yet on this library state
 
@@ -109,7 +114,7 @@ TEST_F(FilesTest, ReadPastTheEndRepeatsTheLastByteOfAnyFile) {
 }
 
 TEST_F(FilesTest, ReadErrorGivesMinusOneAndKeepsTheCell) {
-    write_file("ONE", "A");
+    dir.write("ONE", "A");
     const int h = files.F_OPEN("ONE");
     EXPECT_EQ(files.F_READB(h), 'A');
     files.F_CLOSE(h);
@@ -131,24 +136,24 @@ TEST_F(FilesTest, BytesGoStraightToTheFilePosition) {
     ASSERT_GE(h, 0);
     for (int n = 0; n < 128; ++n) {
         EXPECT_EQ(files.F_WRITEB(h, 0x100 + n), 1);  // low 8 bits only
-        EXPECT_EQ(position(h), n + 1);
+        EXPECT_EQ(support::position(h), n + 1);
     }
     ASSERT_TRUE(files.F_TOP(h));
     for (int n = 0; n < 128; ++n) {
         EXPECT_EQ(files.F_READB(h), n);
-        EXPECT_EQ(position(h), n + 1);
+        EXPECT_EQ(support::position(h), n + 1);
     }
     files.F_CLOSE(h);
-    EXPECT_EQ(read_file("IMAGE.QB6").size(), 128u);
+    EXPECT_EQ(dir.text("IMAGE.QB6").size(), 128u);
 }
 
 TEST_F(FilesTest, CreateEmptiesAnExistingFile) {
-    write_file("OLD.QB6", std::string(300, 'x'));
+    dir.write("OLD.QB6", std::string(300, 'x'));
     const int h = files.F_CREATE("OLD.QB6");
     ASSERT_GE(h, 0);
     files.F_WRITEB(h, 'n');
     files.F_CLOSE(h);
-    EXPECT_EQ(read_file("OLD.QB6"), "n");
+    EXPECT_EQ(dir.text("OLD.QB6"), "n");
 }
 
 TEST_F(FilesTest, CreateWithTheReadOnlyAttribute) {
@@ -159,7 +164,7 @@ TEST_F(FilesTest, CreateWithTheReadOnlyAttribute) {
     struct stat st {};
     ASSERT_EQ(::stat("RO", &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
-    EXPECT_EQ(read_file("RO"), "w");
+    EXPECT_EQ(dir.text("RO"), "w");
 }
 
 TEST_F(FilesTest, CreateInAMissingDirectoryFails) {
@@ -168,12 +173,12 @@ TEST_F(FilesTest, CreateInAMissingDirectoryFails) {
 }
 
 TEST_F(FilesTest, WriteFailureGivesZero) {
-    write_file("RONLY", "r");
+    dir.write("RONLY", "r");
     const int h = files.F_OPEN("RONLY", 0);
     EXPECT_EQ(files.F_WRITEB(h, 'x'), 0);
     EXPECT_EQ(files.last_error(), EBADF);
     files.F_CLOSE(h);
-    EXPECT_EQ(read_file("RONLY"), "r");
+    EXPECT_EQ(dir.text("RONLY"), "r");
 }
 
 TEST_F(FilesTest, CloseOfNoFileIsAHarmlessFailure) {
@@ -181,14 +186,14 @@ TEST_F(FilesTest, CloseOfNoFileIsAHarmlessFailure) {
     EXPECT_EQ(files.last_error(), EBADF);
     EXPECT_FALSE(files.F_CLOSE(65535));  // the same handle in 16 bits
 
-    write_file("F", "");
+    dir.write("F", "");
     const int h = files.F_OPEN("F");
     EXPECT_TRUE(files.F_CLOSE(h));
     EXPECT_FALSE(files.F_CLOSE(h));
 }
 
 TEST_F(FilesTest, SeekOrigins) {
-    write_file("DIGITS", "0123456789");
+    dir.write("DIGITS", "0123456789");
     const int h = files.F_OPEN("DIGITS");
     struct Case {
         std::int64_t offset;

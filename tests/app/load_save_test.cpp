@@ -1,31 +1,27 @@
+// The Load and Save commands: their dialogs, and the bytes that go into and come out of a data file.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "fixture.h"
-#include "scratch_dir.h"
 #include "screens/files.h"
 #include "screens/title_bar.h"
+#include "tests/support/images.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
 namespace {
 
 namespace key = ui::key;
-using apptest::Bytes;
-using apptest::ScratchDir;
+using support::Bytes;
+using support::data_image;
+using support::ScratchDir;
 
 constexpr int LOAD = 1;
 constexpr int SAVE = 2;
 
 Bytes bytes_of(const core::Image& img) { return Bytes(img.bytes.begin(), img.bytes.end()); }
-
-core::Image vhf_image(bool splinter) {
-    core::RunSettings run;
-    run.VHF = true;
-    run.SPLINTER = splinter;
-    return core::DEFAULT_IMAGE(run);
-}
 
 class Files : public apptest::App {
 protected:
@@ -69,7 +65,7 @@ TEST_F(Files, SavingTheDefaultImageWritesItsBytesWithNameAndChecksum) {
     EXPECT_TRUE(session.SAVED);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"TEST.QB6"}) << "nothing left beside it";
 
-    session.MAP = vhf_image(false);
+    session.MAP = data_image("vhf_default.qb6");
     type_name("TEST");
     run(LOAD);
     EXPECT_EQ(session.MAP, expected);
@@ -100,7 +96,7 @@ TEST_F(Files, TheDialogsShowTheirFrameAndField) {
 TEST_F(Files, EscInTheNameFieldChangesNothing) {
     for (int choice : {LOAD, SAVE}) {
         SCOPED_TRACE(choice);
-        ScratchDir::write("TEST.QB6", bytes_of(vhf_image(false)));
+        ScratchDir::write("TEST.QB6", bytes_of(data_image("vhf_default.qb6")));
         const core::Image before = session.MAP;
         const std::string screen = row(11);
         session.SAVED = false;
@@ -113,7 +109,7 @@ TEST_F(Files, EscInTheNameFieldChangesNothing) {
         EXPECT_TRUE(ui.mouse.zones().empty());
         EXPECT_FALSE(ui.con.bound(key::F2));
         EXPECT_FALSE(ui.con.bound(key::MOUSE_PICK));
-        EXPECT_EQ(ScratchDir::read("TEST.QB6"), bytes_of(vhf_image(false)));
+        EXPECT_EQ(ScratchDir::read("TEST.QB6"), bytes_of(data_image("vhf_default.qb6")));
     }
 }
 
@@ -122,14 +118,14 @@ TEST_F(Files, EscInTheNameFieldChangesNothing) {
 TEST_F(Files, LoadTakesTheFirst128BytesAsTheyAre) {
     Bytes wrong_checksum = bytes_of(session.MAP);
     wrong_checksum[7] ^= 0x5A;
-    Bytes long_file = bytes_of(vhf_image(false));
+    Bytes long_file = bytes_of(data_image("vhf_default.qb6"));
     long_file.resize(200, 0xEE);
     const struct {
         const char* what;
         Bytes file;
     } cases[] = {
         {"a wrong checksum", wrong_checksum},
-        {"a VHF file of the 6.25 kHz step", bytes_of(vhf_image(true))},
+        {"a VHF file of the 6.25 kHz step", bytes_of(data_image("vhf_6k25.qb6"))},
         {"a file of 200 bytes", long_file},
     };
     for (const auto& c : cases) {
@@ -178,7 +174,7 @@ TEST_F(Files, ByteSixSetsBandAndFirstIfAndTheTitleBarMark) {
 }
 
 TEST_F(Files, LoadAsksAgainForAMissingFileWithEightPositions) {
-    ScratchDir::write("ABCDEFGH.QB6", bytes_of(vhf_image(false)));
+    ScratchDir::write("ABCDEFGH.QB6", bytes_of(data_image("vhf_default.qb6")));
     type_name("AB");
     run_until_waiting(LOAD);
     EXPECT_EQ(row(24, 11, 56), "File: AB.QB6 not found...press any key to continue...   ");
@@ -189,15 +185,15 @@ TEST_F(Files, LoadAsksAgainForAMissingFileWithEightPositions) {
     term.key('x');                // the message's key
     type_name("ABCDEFGH");        // the first character typed blanks the field
     run(LOAD);
-    EXPECT_EQ(session.MAP, vhf_image(false));
+    EXPECT_EQ(session.MAP, data_image("vhf_default.qb6"));
     EXPECT_EQ(row(24, 11, 69), std::string(69, ' '));
 }
 
 TEST_F(Files, LoadFindsANameOfAnyCaseWhenTheCapitalsAreMissing) {
-    ScratchDir::write("plant7.qb6", bytes_of(vhf_image(false)));
+    ScratchDir::write("plant7.qb6", bytes_of(data_image("vhf_default.qb6")));
     type_name("PLANT7");
     run(LOAD);
-    EXPECT_EQ(session.MAP, vhf_image(false));
+    EXPECT_EQ(session.MAP, data_image("vhf_default.qb6"));
     EXPECT_TRUE(session.SAVED);
 }
 
@@ -213,7 +209,7 @@ TEST_F(Files, UnsavedDataAsksBeforeLoading) {
         {"Y", {'y', key::ENTER}, true},
         {"another letter", {'q', key::ENTER}, true},
     };
-    ScratchDir::write("NEW.QB6", bytes_of(vhf_image(false)));
+    ScratchDir::write("NEW.QB6", bytes_of(data_image("vhf_default.qb6")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const core::Image before = core::DEFAULT_IMAGE({});
@@ -222,7 +218,7 @@ TEST_F(Files, UnsavedDataAsksBeforeLoading) {
         type_name("NEW");
         term.keys(c.answer);
         run(LOAD);
-        EXPECT_EQ(session.MAP, c.loads ? vhf_image(false) : before);
+        EXPECT_EQ(session.MAP, c.loads ? data_image("vhf_default.qb6") : before);
         EXPECT_EQ(session.SAVED, c.loads);
         EXPECT_TRUE(ui.mouse.zones().empty());
     }
@@ -236,7 +232,7 @@ TEST_F(Files, UnsavedDataAsksBeforeLoading) {
 }
 
 TEST_F(Files, OverwriteAnsweredOtherThanYAsksForTheNameAgain) {
-    const Bytes old = bytes_of(vhf_image(false));
+    const Bytes old = bytes_of(data_image("vhf_default.qb6"));
     for (std::vector<int> answer : {std::vector<int>{key::ENTER}, {'n', key::ENTER}, {key::ESC}}) {
         ScratchDir::write("TEST.QB6", old);
         type_name("TEST");
@@ -306,7 +302,7 @@ TEST_F(Files, AnEntryThatCannotBeWrittenFailsToOpen) {
 
 // Running out of space half-way must neither destroy the old file nor count as saved.
 TEST_F(Files, AFailedWriteKeepsTheOldFileTheImageAndSaved) {
-    const Bytes old = bytes_of(vhf_image(false));
+    const Bytes old = bytes_of(data_image("vhf_default.qb6"));
     ScratchDir::write("TEST.QB6", old);
     const core::Image before = session.MAP;
     session.SAVED = false;
@@ -334,7 +330,7 @@ TEST_F(Files, AFailedWriteKeepsTheOldFileTheImageAndSaved) {
 }
 
 TEST_F(Files, AShortFileIsRefusedAndChangesNothing) {
-    Bytes short_file = bytes_of(vhf_image(false));
+    Bytes short_file = bytes_of(data_image("vhf_default.qb6"));
     short_file.resize(100);
     ScratchDir::write("SHORT.QB6", short_file);
     const core::Image before = session.MAP;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace apptest {
+namespace support {
 
 class EnvAt {
 public:
@@ -26,4 +26,4 @@ private:
     std::optional<std::string> old_;
 };
 
-}  // namespace apptest
+}  // namespace support

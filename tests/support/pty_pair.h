@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace ptytest {
+#include "tests/support/env_at.h"
+
+namespace support {
 
 struct PtyPair {
     int master = -1;
@@ -77,9 +79,8 @@ struct PtyPair {
 };
 
 // Points serial port 1 at a device for the life of the object.
-struct Com1 {
-    explicit Com1(const std::string& device) { ::setenv("QBT610_COM1", device.c_str(), 1); }
-    ~Com1() { ::unsetenv("QBT610_COM1"); }
+struct Com1 : EnvAt {
+    explicit Com1(const std::string& device) : EnvAt("QBT610_COM1", device) {}
 };
 
-}  // namespace ptytest
+}  // namespace support
