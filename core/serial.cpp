@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/machine.h"
@@ -60,7 +61,7 @@ int SerialPort::TP_OPEN(int port, std::string_view receive_size, std::string_vie
     trace_.start_from_environment();
     const bool opened = device_.open(*path, settings);
     trace_.note("open port " + std::to_string(port) + " " + *path + " " + line_text(settings) +
-                (opened ? "" : " failed"));
+                (opened ? "" : std::string(" failed: ") + std::strerror(device_.open_error())));
     if (!opened) return NO_PORT;
     port_ = port;
     receive_size_ = buffer_size(receive_size);

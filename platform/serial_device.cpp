@@ -110,20 +110,26 @@ SerialDevice::SerialDevice() : original_(std::make_unique<termios>()) {}
 SerialDevice::~SerialDevice() { close(); }
 
 bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
+    open_error_ = EINVAL;
     if (!settings.valid()) return false;
     close();
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const auto fail = [fd] {
+    if (fd < 0) {
+        open_error_ = errno;
+        return false;
+    }
+    const auto fail = [this, fd](int error) {
+        open_error_ = error;
         ::close(fd);
         return false;
     };
     termios original{};
-    if (tcgetattr(fd, &original) != 0) return fail();
+    if (tcgetattr(fd, &original) != 0) return fail(errno);
     // TIOCEXCL keeps others out but not root; the lock keeps out every
-    // program that asks for it, a second copy of this one included.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail();
+    // program that asks for it, a second copy of this one included. A held
+    // lock says "try again"; to the user the device is busy, as TIOCEXCL says.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
     ioctl(fd, TIOCEXCL);
 
     const tcflag_t line = size_flag(settings.data_bits) | parity_flags(upper(settings.parity)) |
@@ -132,11 +138,12 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     termios raw = original;
     make_raw(raw, speed, line);
     termios back{};
-    if (tcsetattr(fd, TCSANOW, &raw) != 0 || tcgetattr(fd, &back) != 0 ||
-        (back.c_cflag & LINE_FLAGS) != line || cfgetospeed(&back) != speed) {
+    const bool set = tcsetattr(fd, TCSANOW, &raw) == 0 && tcgetattr(fd, &back) == 0;
+    if (!set || (back.c_cflag & LINE_FLAGS) != line || cfgetospeed(&back) != speed) {
+        const int error = set ? EINVAL : errno;  // set, but not as asked
         tcsetattr(fd, TCSANOW, &original);
         ioctl(fd, TIOCNXCL);
-        return fail();
+        return fail(error);
     }
     // Programming cables often draw their power from DTR and RTS. Pseudo-
     // terminals have no modem lines: the call fails there, harmlessly.
@@ -146,6 +153,7 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     fd_ = fd;
     *original_ = original;
     settings_ = settings;
+    open_error_ = 0;
     return true;
 }
 

@@ -42,6 +42,9 @@ public:
     // that is not a terminal, one in use elsewhere, or settings that do not
     // take. Closes the device opened before, if any.
     bool open(const std::string& path, const LineSettings& settings);
+    // Why the last open failed, as an errno value (EBUSY: in use elsewhere,
+    // EINVAL: settings refused); 0 after one that succeeded.
+    int open_error() const { return open_error_; }
     void close();
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -66,6 +69,7 @@ public:
 
 private:
     int fd_ = -1;
+    int open_error_ = 0;
     std::unique_ptr<termios> original_;
     LineSettings settings_{};
 };
