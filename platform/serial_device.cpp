@@ -261,4 +261,21 @@ bool PseudoTerminal::slave_closed() const {
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
 }
 
+std::size_t PseudoTerminal::read(std::uint8_t* out, std::size_t max) {
+    if (fd_ < 0 || max == 0) return 0;
+    ssize_t n;
+    do n = ::read(fd_, out, max);
+    while (n < 0 && errno == EINTR);
+    // EAGAIN: nothing yet; EIO: the slave is closed.
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+bool PseudoTerminal::write(std::uint8_t byte) {
+    if (fd_ < 0) return false;
+    ssize_t n;
+    do n = ::write(fd_, &byte, 1);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
 }  // namespace platform

@@ -94,6 +94,12 @@ public:
     // No one holds the slave open (also before anyone has opened it).
     bool slave_closed() const;
 
+    // What the program has written, at most max bytes, without waiting; 0
+    // when nothing has come or no one holds the slave.
+    std::size_t read(std::uint8_t* out, std::size_t max);
+    // One byte to the program, without waiting; false when it did not go.
+    bool write(std::uint8_t byte);
+
 private:
     int fd_ = -1;
     std::string slave_path_;
