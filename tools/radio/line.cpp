@@ -123,7 +123,7 @@ int Line::run(int signal_fd) {
         if (!closed) {
             seen_open = true;
             closed_since = -1;
-        } else if (seen_open) {
+        } else if (setup_.once && seen_open) {
             if (closed_since < 0) closed_since = now;
             if (now - closed_since >= HANG_UP_GRACE_US && inbound_.empty() && outbound_.empty()) return 0;
         }

@@ -17,12 +17,16 @@ namespace radio {
 struct LineSetup {
     bool echo = false;
     bool noise = false;
+    // The line ends once the program's end has closed, after it had been
+    // open; else the repeater stays on the line, as a powered one does with
+    // the cable unplugged, until a signal ends it.
+    bool once = false;
     std::string image_path;  // every image received is saved here; empty: kept in memory only
     std::FILE* log = nullptr;
 };
 
-// The program's end may close and open again at once (a port change): only
-// a close that lasts this long ends the line.
+// The program's end may close and open again at once (a port change): with
+// once, only a close that lasts this long ends the line.
 constexpr std::int64_t HANG_UP_GRACE_US = 500'000;
 // While no one holds the program's end, it is looked at this often.
 constexpr std::int64_t CLOSED_LOOK_US = 20'000;
@@ -33,8 +37,8 @@ class Line {
 public:
     Line(Cable& cable, Repeater& repeater, LineSetup setup);
 
-    // Serves the line until signal_fd becomes readable or the program's end
-    // has gone; the exit status.
+    // Serves the line until signal_fd becomes readable or, with once, the
+    // program's end has gone; the exit status.
     int run(int signal_fd);
 
 private:

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     radio::LineSetup setup;
     setup.echo = o.echo;
     setup.noise = o.noise;
+    setup.once = o.once;
     setup.image_path = o.image_path;
     setup.log = log;
 
