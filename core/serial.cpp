@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/system_clock.h"
 
@@ -18,6 +19,11 @@ int buffer_size(std::string_view text) {
         return SerialPort::DEFAULT_BUFFER_SIZE;
     return value;
 }
+
+// A clear this close to the line's idle time is on time: it keeps nothing. No
+// answer comes sooner than one character after the idle time anyway, and on a
+// fast line a few milliseconds of waking up are many characters.
+constexpr std::int64_t ON_TIME_MS = 20;
 
 // A clear never reads more than this: a line that keeps talking must not hold it.
 constexpr std::size_t CLEAR_READ_LIMIT = 4096;
@@ -75,9 +81,9 @@ int SerialPort::open_device(int port, const std::string& path, std::string_view 
     port_ = 0;
     trace_.start_from_environment();
     const bool opened = device_.open(path, settings);
-    open_error_ = opened ? 0 : errno;
+    open_error_ = opened ? 0 : device_.open_error();
     trace_.note("open port " + std::to_string(port) + " " + path + " " + line_text(settings) +
-                (opened ? "" : " failed"));
+                (opened ? "" : " failed: " + platform::error_text(open_error_)));
     if (!opened) return NO_PORT;
     port_ = port;
     receive_size_ = buffer_size(receive_size);
@@ -141,7 +147,8 @@ void SerialPort::TP_CLEARIN(int port) {
     // after the last send, its answer is in: nothing later is kept.
     const std::int64_t late = sent_.empty() ? 0 : now_ms() - line_idle_ms_;
     const std::int64_t char_ms = std::max<std::int64_t>(1, line_ms(device_.settings(), 1));
-    const auto after = static_cast<std::size_t>(std::clamp<std::int64_t>(late / char_ms, 0, static_cast<std::int64_t>(input.size())));
+    const std::int64_t count = late < std::max(char_ms, ON_TIME_MS) ? 0 : late / char_ms;
+    const auto after = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(input.size())));
     held_ = without_echo(input.substr(input.size() - after), sent_);
     trace_.cleared(std::string_view(input).substr(0, input.size() - held_.size()), held_);
     sent_.clear();

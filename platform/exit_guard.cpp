@@ -1,6 +1,8 @@
 #include "platform/exit_guard.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace platform {
@@ -9,7 +11,8 @@ namespace {
 
 // What the signal handlers must reach.
 std::atomic<ExitGuard*> active_guard{nullptr};
-volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t redraw = 0;
+volatile sig_atomic_t continues = 0;  // SIGCONTs handled so far
 alignas(16) char signal_stack[64 * 1024];
 
 void on_ending_signal(int sig) {
@@ -18,10 +21,47 @@ void on_ending_signal(int sig) {
     ::raise(sig);
 }
 
-void on_resize(int) { resized = 1; }
+void on_resize(int) { redraw = 1; }
+
+void on_continue(int) {
+    const int saved = errno;
+    if (ExitGuard* g = active_guard.load()) g->retake();
+    continues = continues + 1;
+    errno = saved;
+}
+
+// Gives the terminal back, then stops as SIGTSTP's default action does. A stop
+// the kernel discards (an orphaned process group) brings no SIGCONT: then the
+// modes are taken again here.
+void on_stop(int) {
+    const int saved = errno;
+    ExitGuard* g = active_guard.load();
+    if (g) g->give_up();
+    struct sigaction stop_now{};
+    stop_now.sa_handler = SIG_DFL;
+    sigemptyset(&stop_now.sa_mask);
+    struct sigaction ours{};
+    ::sigaction(SIGTSTP, &stop_now, &ours);
+    const sig_atomic_t before = continues;
+    // Blocked while this handler runs, so it stops the program when let go;
+    // the SIGCONT that wakes it is handled before sigprocmask returns.
+    ::raise(SIGTSTP);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    if (g && continues == before) g->retake();
+    errno = saved;
+}
 
 void restore_at_exit() {
     if (ExitGuard* g = active_guard.load()) g->restore();
+}
+
+void add_all(sigset_t& set, std::initializer_list<int> signals) {
+    for (int sig : signals) sigaddset(&set, sig);
 }
 
 }  // namespace
@@ -41,29 +81,53 @@ ExitGuard::ExitGuard() {
     struct sigaction sa{};
     sa.sa_handler = on_ending_signal;
     sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
-    // While one handler restores, no other ending signal cuts in.
+    // While one handler restores, no other ending signal cuts in, and no stop
+    // or continue takes the terminal half way.
     sigemptyset(&sa.sa_mask);
     for (int sig : CAUGHT) sigaddset(&sa.sa_mask, sig);
+    add_all(sa.sa_mask, {SIGTSTP, SIGCONT});
     for (std::size_t i = 0; i < CAUGHT.size(); ++i) ::sigaction(CAUGHT[i], &sa, &old_actions_[i]);
 
     struct sigaction winch{};
     winch.sa_handler = on_resize;  // no SA_RESTART: the pump's poll wakes up
     sigemptyset(&winch.sa_mask);
     ::sigaction(SIGWINCH, &winch, &old_winch_);
+
+    // Stop and continue each run whole, with no ending signal in between; an
+    // ending signal that came meanwhile finds the terminal taken or given back.
+    struct sigaction cont{};
+    cont.sa_handler = on_continue;
+    sigemptyset(&cont.sa_mask);
+    for (int sig : CAUGHT) sigaddset(&cont.sa_mask, sig);
+    sigaddset(&cont.sa_mask, SIGTSTP);
+    ::sigaction(SIGCONT, &cont, &old_cont_);
+
+    // A program started with stops ignored (no job control) keeps them ignored.
+    ::sigaction(SIGTSTP, nullptr, &old_tstp_);
+    if (old_tstp_.sa_handler != SIG_IGN) {
+        struct sigaction tstp{};
+        tstp.sa_handler = on_stop;
+        sigemptyset(&tstp.sa_mask);
+        for (int sig : CAUGHT) sigaddset(&tstp.sa_mask, sig);
+        ::sigaction(SIGTSTP, &tstp, nullptr);
+        stop_caught_ = true;
+    }
 }
 
 ExitGuard::~ExitGuard() {
     restore();
     for (std::size_t i = 0; i < CAUGHT.size(); ++i) ::sigaction(CAUGHT[i], &old_actions_[i], nullptr);
     ::sigaction(SIGWINCH, &old_winch_, nullptr);
+    if (stop_caught_) ::sigaction(SIGTSTP, &old_tstp_, nullptr);
+    ::sigaction(SIGCONT, &old_cont_, nullptr);
     ::sigaltstack(&old_stack_, nullptr);
     active_guard.store(nullptr);
 }
 
-void ExitGuard::push(Undo undo, void* context) {
+void ExitGuard::push(const Mode& mode) {
     int n = count_.load();
     if (n == MAX_UNDO) throw std::logic_error("too many terminal modes");
-    steps_[static_cast<std::size_t>(n)] = {undo, context};
+    steps_[static_cast<std::size_t>(n)] = mode;
     count_.store(n + 1);
 }
 
@@ -72,16 +136,32 @@ void ExitGuard::restore() {
     while (n > 0) {
         // Taking the step first means a signal arriving mid-restore never runs it twice.
         if (count_.compare_exchange_weak(n, n - 1)) {
-            const Step& s = steps_[static_cast<std::size_t>(n - 1)];
+            const Mode& s = steps_[static_cast<std::size_t>(n - 1)];
             s.undo(s.context);
             n = count_.load();
         }
     }
 }
 
-bool ExitGuard::take_resize() {
-    if (!resized) return false;
-    resized = 0;
+void ExitGuard::give_up() {
+    for (int i = count_.load(); i > 0; --i) {
+        const Mode& s = steps_[static_cast<std::size_t>(i - 1)];
+        (s.stop ? s.stop : s.undo)(s.context);
+    }
+}
+
+void ExitGuard::retake() {
+    const int n = count_.load();
+    for (int i = 0; i < n; ++i) {
+        const Mode& s = steps_[static_cast<std::size_t>(i)];
+        if (s.retake) s.retake(s.context);
+    }
+    redraw = 1;
+}
+
+bool ExitGuard::take_redraw() {
+    if (!redraw) return false;
+    redraw = 0;
     return true;
 }
 

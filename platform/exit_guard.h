@@ -2,6 +2,11 @@
 // first on every way out of the program: a return, exit(), a signal that ends
 // it (SIGTERM, SIGHUP, SIGINT, SIGQUIT) or a crash. A user must never be left
 // with a terminal in raw mode, reporting the mouse, without a cursor.
+//
+// A stop (SIGTSTP) gives the terminal back the same way before the program
+// stops; the continue (SIGCONT) takes every mode again, oldest first, and asks
+// for the whole screen to be drawn again. SIGSTOP cannot be caught: the
+// continue after it takes the modes again all the same.
 #pragma once
 #include <signal.h>
 
@@ -12,36 +17,47 @@ namespace platform {
 
 class ExitGuard {
 public:
-    // Undo steps also run inside signal handlers: they write and reset, no more.
+    // Steps also run inside signal handlers: they write and set modes, no more.
     using Undo = void (*)(void* context);
 
-    // Catches the ending signals (fatal ones on an alternate stack) and SIGWINCH.
-    // One guard at a time.
+    struct Mode {
+        Undo undo = nullptr;     // at the end, and before a stop unless stop is given
+        Undo retake = nullptr;   // after a stop: switch the mode on again; null: nothing to do
+        Undo stop = nullptr;     // before a stop, where it differs from the undo
+        void* context = nullptr;
+    };
+
+    // Catches the ending signals (fatal ones on an alternate stack), SIGWINCH,
+    // SIGTSTP (unless it is ignored) and SIGCONT. One guard at a time.
     ExitGuard();
     // Undoes what is left, then gives the signals back their old handlers.
     ~ExitGuard();
     ExitGuard(const ExitGuard&) = delete;
     ExitGuard& operator=(const ExitGuard&) = delete;
 
-    void push(Undo undo, void* context);  // a mode was just switched on
-    void restore();                       // undoes every mode, newest first, each once
+    void push(const Mode& mode);  // a mode was just switched on
+    void restore();               // undoes every mode, newest first, each once
 
-    // True once after the terminal window changed size.
-    static bool take_resize();
+    // True once after the terminal window changed size or the program came
+    // back from a stop: every cell is to be drawn again.
+    static bool take_redraw();
 
     static constexpr std::array<int, 11> CAUGHT = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
                                                    SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
+    // For the stop and continue handlers.
+    void give_up();  // every mode given up for a stop, newest first; they stay pushed
+    void retake();   // every mode still pushed taken again, oldest first
+
 private:
     static constexpr int MAX_UNDO = 8;
-    struct Step {
-        Undo undo;
-        void* context;
-    };
-    std::array<Step, MAX_UNDO> steps_{};
+    std::array<Mode, MAX_UNDO> steps_{};
     std::atomic<int> count_{0};
     std::array<struct sigaction, CAUGHT.size()> old_actions_{};
     struct sigaction old_winch_{};
+    struct sigaction old_tstp_{};
+    struct sigaction old_cont_{};
+    bool stop_caught_ = false;
     stack_t old_stack_{};
 };
 

@@ -142,7 +142,8 @@ struct NcursesTerminal::Impl {
     int in_fd;
     int out_fd;
     ExitGuard guard;  // first: the signals are caught before the terminal changes
-    termios saved_modes{};
+    termios saved_modes{};  // as the program found the terminal
+    termios raw_modes{};    // the program's own
     Caps caps;
     bool utf8 = false;
     bool has_color = false;
@@ -181,14 +182,14 @@ struct NcursesTerminal::Impl {
         utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         read_description();
         set_raw_mode();
-        std::string start = caps.enter_screen + caps.acs_enable + caps.hide_cursor;
-        guard.push(&Impl::leave_screen, this);
+        guard.push({.undo = &Impl::leave_screen, .retake = &Impl::enter_screen, .stop = &Impl::leave_for_stop,
+                    .context = this});
+        enter_screen(this);
         if (has_string_cap("kmous")) {
-            start += MOUSE_ON;
             has_mouse = true;
-            guard.push(&Impl::mouse_off, this);
+            guard.push({.undo = &Impl::mouse_off, .retake = &Impl::mouse_on, .context = this});
+            mouse_on(this);
         }
-        write_all(out_fd, start);
         set_up_looks();
         set_up_glyphs();
         char kb_type = 0;
@@ -234,16 +235,15 @@ struct NcursesTerminal::Impl {
         if (caps.cup.empty()) throw std::runtime_error("this terminal cannot move its cursor");
     }
 
-    // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys of the program, Enter is 13.
     void set_raw_mode() {
         if (::tcgetattr(in_fd, &saved_modes) != 0) throw std::runtime_error("cannot set the terminal's modes");
-        termios t = saved_modes;
-        t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
-        t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
-        t.c_cc[VMIN] = 1;
-        t.c_cc[VTIME] = 0;
-        ::tcsetattr(in_fd, TCSANOW, &t);
-        guard.push(&Impl::restore_modes, this);
+        raw_modes = saved_modes;
+        raw_modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
+        raw_modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+        raw_modes.c_cc[VMIN] = 1;
+        raw_modes.c_cc[VTIME] = 0;
+        take_modes(this);
+        guard.push({.undo = &Impl::restore_modes, .retake = &Impl::take_modes, .context = this});
     }
 
     void set_up_looks() {
@@ -375,7 +375,7 @@ struct NcursesTerminal::Impl {
 
     void flush(const TextBuffer& b) {
         if (ended) return;
-        if (ExitGuard::take_resize()) resize();
+        if (ExitGuard::take_redraw()) resize();
         if (too_small) return;
         std::string out;
         for (int r = 0; r < ROWS; ++r) {
@@ -493,8 +493,32 @@ struct NcursesTerminal::Impl {
         kept += line_below(last);
     }
 
-    // The undo steps, run newest first; each only writes or resets.
+    // The guard's steps: the undos run newest first, the retakes after a stop
+    // oldest first; each only writes or sets modes.
+    static void mouse_on(void* self) { write_all(static_cast<Impl*>(self)->out_fd, MOUSE_ON); }
     static void mouse_off(void* self) { write_all(static_cast<Impl*>(self)->out_fd, MOUSE_OFF); }
+
+    // The alternate screen with its line-drawing set, the cursor hidden; the
+    // next flush draws every cell on it.
+    static void enter_screen(void* context) {
+        auto* self = static_cast<Impl*>(context);
+        self->ended = 0;
+        write_all(self->out_fd, self->caps.enter_screen);
+        write_all(self->out_fd, self->caps.acs_enable);
+        write_all(self->out_fd, self->caps.hide_cursor);
+    }
+
+    // The normal screen back as at the end, for the shell while the program
+    // is stopped, without the rows kept for after the end.
+    static void leave_for_stop(void* context) {
+        auto* self = static_cast<Impl*>(context);
+        const Caps& k = self->caps;
+        write_all(self->out_fd, k.reset);
+        write_all(self->out_fd, k.acs_off);
+        write_all(self->out_fd, k.show_cursor);
+        write_all(self->out_fd, k.leave_screen);
+        if (k.leave_screen.empty()) write_all(self->out_fd, self->below_screen);
+    }
 
     // Attributes reset, cursor shown, the normal screen back, and there what
     // the program wants to stay visible.
@@ -517,6 +541,12 @@ struct NcursesTerminal::Impl {
     static void restore_modes(void* context) {
         auto* self = static_cast<Impl*>(context);
         ::tcsetattr(self->in_fd, TCSADRAIN, &self->saved_modes);
+    }
+
+    // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys of the program, Enter is 13.
+    static void take_modes(void* context) {
+        auto* self = static_cast<Impl*>(context);
+        ::tcsetattr(self->in_fd, TCSANOW, &self->raw_modes);
     }
 };
 

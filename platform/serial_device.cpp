@@ -106,13 +106,17 @@ SerialDevice::SerialDevice() : original_(std::make_unique<termios>()) {}
 SerialDevice::~SerialDevice() { close(); }
 
 bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
+    open_error_ = EINVAL;
     if (!settings.valid()) return false;
     close();
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    // errno says why to the caller, whatever the clean-up calls leave in it.
-    const auto fail = [fd](int error) {
+    if (fd < 0) {
+        open_error_ = errno;
+        return false;
+    }
+    const auto fail = [this, fd](int error) {
+        open_error_ = error;
         ::close(fd);
         errno = error;
         return false;
@@ -120,7 +124,8 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     termios original{};
     if (tcgetattr(fd, &original) != 0) return fail(errno);
     // TIOCEXCL keeps others out but not root; the lock keeps out every
-    // program that asks for it, a second copy of this one included.
+    // program that asks for it, a second copy of this one included. A held
+    // lock says "try again"; to the user the device is busy, as TIOCEXCL says.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
     ioctl(fd, TIOCEXCL);
 
@@ -130,10 +135,9 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     termios raw = original;
     make_raw(raw, speed, line);
     termios back{};
-    errno = 0;  // settings that do not take leave no error of their own
-    if (tcsetattr(fd, TCSANOW, &raw) != 0 || tcgetattr(fd, &back) != 0 ||
-        (back.c_cflag & LINE_FLAGS) != line || cfgetospeed(&back) != speed) {
-        const int error = errno != 0 ? errno : EINVAL;
+    const bool set = tcsetattr(fd, TCSANOW, &raw) == 0 && tcgetattr(fd, &back) == 0;
+    if (!set || (back.c_cflag & LINE_FLAGS) != line || cfgetospeed(&back) != speed) {
+        const int error = set ? EINVAL : errno;  // set, but not as asked
         tcsetattr(fd, TCSANOW, &original);
         ioctl(fd, TIOCNXCL);
         return fail(error);
@@ -146,6 +150,7 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     fd_ = fd;
     *original_ = original;
     settings_ = settings;
+    open_error_ = 0;
     return true;
 }
 
@@ -236,6 +241,23 @@ bool PseudoTerminal::slave_closed() const {
     if (fd_ < 0) return true;
     pollfd p{fd_, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+}
+
+std::size_t PseudoTerminal::read(std::uint8_t* out, std::size_t max) {
+    if (fd_ < 0 || max == 0) return 0;
+    ssize_t n;
+    do n = ::read(fd_, out, max);
+    while (n < 0 && errno == EINTR);
+    // EAGAIN: nothing yet; EIO: the slave is closed.
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+bool PseudoTerminal::write(std::uint8_t byte) {
+    if (fd_ < 0) return false;
+    ssize_t n;
+    do n = ::write(fd_, &byte, 1);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
 }
 
 }  // namespace platform

@@ -42,6 +42,9 @@ public:
     // that is not a terminal, one in use elsewhere (EBUSY), or settings that
     // do not take, with errno saying why. Closes the device opened before, if any.
     bool open(const std::string& path, const LineSettings& settings);
+    // Why the last open failed, as an errno value (EBUSY: in use elsewhere,
+    // EINVAL: settings refused); 0 after one that succeeded.
+    int open_error() const { return open_error_; }
     void close();
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -66,6 +69,7 @@ public:
 
 private:
     int fd_ = -1;
+    int open_error_ = 0;
     std::unique_ptr<termios> original_;
     LineSettings settings_{};
 };
@@ -89,6 +93,12 @@ public:
     int line_speed() const;
     // No one holds the slave open (also before anyone has opened it).
     bool slave_closed() const;
+
+    // What the program has written, at most max bytes, without waiting; 0
+    // when nothing has come or no one holds the slave.
+    std::size_t read(std::uint8_t* out, std::size_t max);
+    // One byte to the program, without waiting; false when it did not go.
+    bool write(std::uint8_t byte);
 
 private:
     int fd_ = -1;

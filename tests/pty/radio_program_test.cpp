@@ -15,7 +15,6 @@
 #include "tests/support/emulator.h"
 #include "tests/support/images.h"
 #include "tests/support/pty_pair.h"
-#include "tools/image/image_file.h"
 
 namespace {
 
@@ -145,12 +144,12 @@ TEST(RadioProgram, ImageFileIsLoadedAndABadOneRefused) {
 TEST(RadioProgram, LogsEveryByteBothWays) {
     const std::string log = temp_path("radio.log");
     {
-        Emulator radio({"--echo", "--log", log});
+        Emulator radio({"--echo", "--once", "--log", log});
         RawEnd line(radio.path(), B38400);
         line.write({p::REQUEST_RECEIVE});
         ASSERT_EQ(line.read(130, 2000).size(), 130u);
         line.close();
-        radio.wait_exit(3000);
+        radio.wait_exit(3000);  // with --once: until every byte is logged
     }
     std::istringstream lines(read_text(log));
     std::vector<std::pair<std::string, std::string>> entries;  // what, byte
@@ -214,8 +213,8 @@ TEST(RadioProgram, EndsOnSignalsAndRemovesItsLink) {
     }
 }
 
-TEST(RadioProgram, EndsWhenTheProgramsEndClosesButSurvivesAReopen) {
-    Emulator radio({});
+TEST(RadioProgram, WithOnceEndsWhenTheProgramsEndClosesButSurvivesAReopen) {
+    Emulator radio({"--once"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(radio.wait_exit(0), std::nullopt) << "waits for the program to open its end";
     auto line = std::make_unique<RawEnd>(radio.path(), B38400);
@@ -315,5 +314,39 @@ TEST_P(AtTrueSpeed, SendThenReceiveMoveTheExactImageInTheirTrueTime) {
 
 INSTANTIATE_TEST_SUITE_P(Echo, AtTrueSpeed, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "echo" : "no_echo"; });
+
+// A powered repeater stays on the line while the cable is unplugged: one
+// emulator serves one session of the program after another, closed for a
+// while or opened again at once, and keeps the image a Send gave it.
+TEST(RadioProgram, ServesOneOpenAfterAnother) {
+    const std::string file = temp_path("sessions.QB6");
+    Emulator radio({"--echo", "--image", file});
+    support::Com1 com(radio.path());
+    const core::Image img = data_image("pattern.qb6");
+    for (int session = 1; session <= 4; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session));
+        {
+            core::SerialPort port;
+            ASSERT_EQ(port.TP_OPEN(1, "", "", 38400, p::DATA_BITS, p::PARITY, p::STOP_BITS), 0);
+            Program program(port);
+            if (session == 1) {
+                EXPECT_EQ(program.send(img), "");
+            } else {
+                const auto back = program.receive();
+                ASSERT_TRUE(back);
+                EXPECT_EQ(*back, img);
+            }
+        }
+        // Longer than a close that ends --once, or no time at all; then an
+        // open and close without a word.
+        std::this_thread::sleep_for(std::chrono::milliseconds(session % 2 ? 800 : 0));
+        { RawEnd idle(radio.path(), B38400); }
+        EXPECT_EQ(radio.wait_exit(0), std::nullopt) << "the repeater left the line";
+    }
+    EXPECT_EQ(core::read_data_file(file, platform::Access::READ).image, img);
+    radio.signal(SIGTERM);
+    EXPECT_EQ(radio.wait_exit(2000), 0);
+    ::unlink(file.c_str());
+}
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST(RadioOptions, ParseIntoTheSettingsTheyName) {
     };
     const Case cases[] = {
         {{}, [](const radio::Options& o) {
-             return o.answer_ms == 20 && o.firmware == -1 && !o.echo && !o.noise && o.faults == Faults{} &&
+             return o.answer_ms == 20 && o.firmware == -1 && !o.echo && !o.noise && !o.once && o.faults == Faults{} &&
                     o.link_path.empty() && o.device_path.empty() && o.image_path.empty();
          }},
         {{"--link", "/tmp/com", "--echo", "--noise", "--log", "l.txt"},
@@ -217,6 +217,7 @@ TEST(RadioOptions, ParseIntoTheSettingsTheyName) {
              return o.faults == Faults{.drop_ack = 8, .short_group = 16, .stop_after = 0};
          }},
         {{"--help"}, [](const radio::Options& o) { return o.help; }},
+        {{"--once"}, [](const radio::Options& o) { return o.once; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -233,6 +234,7 @@ TEST(RadioOptions, RejectWhatMakesNoSense) {
         {"--stop-after", "-1"},    {"--firmware", "256"},  {"--slow", "fast"},
         {"--slow"},                {"--image"},            {"--link", ""},
         {"--loud"},                {"echo"},               {"--link", "a", "--device", "b"},
+        {"--once", "--device", "b"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -125,9 +127,44 @@ TEST_F(SerialTraceTest, OpensAreTracedAndLaterPortsAppend) {
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[1], "# open port 1 " + pty.path + " 300 8N1");
     EXPECT_EQ(lines[2], "# open port 1 " + pty.path + " 9600 8N2");
-    EXPECT_EQ(lines[3], "# open port 1 " + (dir_ / "no-such-tty").string() + " 300 8N1 failed");
+    EXPECT_EQ(lines[3], "# open port 1 " + (dir_ / "no-such-tty").string() + " 300 8N1 failed: " +
+                            std::strerror(ENOENT));
     EXPECT_EQ(lines[4].rfind("# trace ", 0), 0u) << lines[4];
     EXPECT_EQ(lines[6], "> 02");
+}
+
+// A port that cannot be opened is traced with the system's reason, the first
+// thing to read when a cable does not answer.
+TEST_F(SerialTraceTest, AFailedOpenSaysWhy) {
+    const fs::path trace = dir_ / "trace.log";
+    trace_to(trace);
+    PtyPair held;
+    SerialPort holder;
+    {
+        Com1 com(held.path);
+        ASSERT_EQ(open_standard(holder), 0);
+    }
+    std::ofstream(dir_ / "plain.txt") << "no terminal\n";
+    const struct {
+        const char* name;
+        std::string device;
+        int error;
+    } cases[] = {
+        {"missing device", (dir_ / "no-such-tty").string(), ENOENT},
+        {"a file, not a terminal", (dir_ / "plain.txt").string(), ENOTTY},
+        {"a directory", dir_.string(), EISDIR},
+        {"held by another port", held.path, EBUSY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(trace);
+        Com1 com(c.device);
+        SerialPort port;
+        EXPECT_EQ(open_standard(port), SerialPort::NO_PORT);
+        const std::vector<std::string> lines = bodies(trace);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "# open port 1 " + c.device + " 300 8N1 failed: " + std::strerror(c.error));
+    }
 }
 
 // The trace file must not leak into programs the port's owner starts.

@@ -12,7 +12,7 @@ TERM_TEST_NAME=faults_help
 need_tmux
 
 work=$(mktemp -d)
-trap 'term_stop; rm -rf "$work"' EXIT
+trap 'term_stop_all; rm -rf "$work"' EXIT
 base_socket=$TMUX_SOCKET
 menu="File      Data      Radio     Help"
 long=$(printf 'X%.0s' $(seq 300))

@@ -56,6 +56,7 @@ term_gone "File Save" || fail "the save did not finish"
 term_keys q Enter
 term_wait "__DONE__" || fail "the program did not end"
 diff "$work/before.txt" "$work/after.txt" >/dev/null || fail "terminal settings changed after the resize"
+term_stop
 
 # ---- SIGTERM and SIGHUP while the save dialog stands
 "$build/qbt610-image" new --band vhf "$work/old.img" >/dev/null || fail "no image"

@@ -13,7 +13,7 @@ need_tmux
 work=$(mktemp -d)
 radios=()
 cleanup() {
-    term_stop
+    term_stop_all
     for p in "${radios[@]}"; do kill "$p" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"

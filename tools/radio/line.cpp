@@ -1,32 +1,25 @@
 #include "tools/radio/line.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
+#include <array>
 #include <limits>
 
 #include "core/data_file.h"
+#include "platform/descriptor_wait.h"
 #include "platform/files.h"
 
 namespace radio {
 
-std::int64_t monotonic_us() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
-}
+using platform::monotonic_us;
 
-Line::Line(int fd, Repeater& repeater, LineSetup setup)
-    : fd_(fd), repeater_(repeater), setup_(std::move(setup)), start_us_(monotonic_us()) {
+Line::Line(Cable& cable, Repeater& repeater, LineSetup setup)
+    : cable_(cable), repeater_(repeater), setup_(std::move(setup)), start_us_(monotonic_us()) {
     last_activity_us_ = start_us_;
 }
 
 // 10 bits a character: start, 8 data, stop.
 std::int64_t Line::char_us() const {
-    const int speed = setup_.speed ? setup_.speed() : 0;
+    const int speed = cable_.speed();
     return 10'000'000 / (speed > 0 ? speed : 300);
 }
 
@@ -38,7 +31,7 @@ void Line::log(std::int64_t at_us, const char* what, int byte) {
 }
 
 void Line::put(std::uint8_t byte, std::int64_t now, const char* what) {
-    if (::write(fd_, &byte, 1) != 1) {
+    if (!cable_.write(byte)) {
         log(now, "lost", byte);
         return;
     }
@@ -55,13 +48,12 @@ void Line::save(const core::Image& image) {
 void Line::read_input(std::int64_t now) {
     std::uint8_t buf[256];
     for (;;) {
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) return;  // nothing more, or the program's end is closed
+        const std::size_t n = cable_.read(buf, sizeof buf);
+        if (n == 0) return;  // nothing more, or the program's end is closed
         last_activity_us_ = now;
-        for (ssize_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             // A byte written arrives a character time after the one before it.
-            const std::int64_t at =
-                setup_.pseudo_terminal ? std::max(now, last_arrival_us_) + char_us() : now;
+            const std::int64_t at = cable_.paced() ? now : std::max(now, last_arrival_us_) + char_us();
             last_arrival_us_ = at;
             inbound_.push_back({at, buf[i]});
         }
@@ -118,26 +110,23 @@ void Line::noise(std::int64_t now) {
 }
 
 int Line::run(int signal_fd) {
-    bool seen_open = !setup_.pseudo_terminal;
+    bool seen_open = false;
+    bool hung_up = false;  // the last wait saw the cable hang up
     std::int64_t closed_since = -1;
     for (;;) {
-        std::int64_t now = monotonic_us();
+        const std::int64_t now = monotonic_us();
         read_input(now);
         send_due(now);
 
         // A pseudo-terminal master reports a hang-up for as long as no one
         // holds the slave, before the first open too.
-        bool closed = false;
-        if (setup_.pseudo_terminal) {
-            pollfd p{fd_, POLLIN, 0};
-            closed = ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
-            if (!closed) {
-                seen_open = true;
-                closed_since = -1;
-            } else if (seen_open) {
-                if (closed_since < 0) closed_since = now;
-                if (now - closed_since >= HANG_UP_GRACE_US && inbound_.empty() && outbound_.empty()) return 0;
-            }
+        const bool closed = cable_.program_closed();
+        if (!closed) {
+            seen_open = true;
+            closed_since = -1;
+        } else if (setup_.once && seen_open) {
+            if (closed_since < 0) closed_since = now;
+            if (now - closed_since >= HANG_UP_GRACE_US && inbound_.empty() && outbound_.empty()) return 0;
         }
         if (!closed) noise(now);
 
@@ -145,13 +134,15 @@ int Line::run(int signal_fd) {
         if (!inbound_.empty()) wake = std::min(wake, inbound_.front().at_us);
         if (!outbound_.empty()) wake = std::min(wake, outbound_.front().at_us);
         if (const auto n = next_noise(); n && !closed) wake = std::min(wake, *n);
-        if (closed) wake = std::min(wake, now + 20'000);  // the hang-up never clears by itself
+        // A hang-up never clears by itself: the cable is looked at again
+        // rather than waited on.
+        const bool look_later = closed || hung_up;
+        if (look_later) wake = std::min(wake, now + CLOSED_LOOK_US);
         const bool forever = wake == std::numeric_limits<std::int64_t>::max();
-        const std::int64_t wait_us = std::max<std::int64_t>(wake - now, 0);
-        timespec ts{static_cast<time_t>(wait_us / 1'000'000), static_cast<long>(wait_us % 1'000'000) * 1000};
-        pollfd fds[2] = {{signal_fd, POLLIN, 0}, {closed ? -1 : fd_, POLLIN, 0}};
-        if (::ppoll(fds, 2, forever ? nullptr : &ts, nullptr) < 0 && errno != EINTR) return 1;
-        if (fds[0].revents) return 0;
+        std::array<platform::Watch, 2> watches{{{.fd = signal_fd}, {.fd = look_later ? -1 : cable_.fd()}}};
+        if (!platform::wait_for_input(watches, forever ? -1 : std::max<std::int64_t>(wake - now, 0))) return 1;
+        if (watches[0].readable) return 0;
+        hung_up = watches[1].hung_up && !watches[1].readable;
     }
 }
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "tools/radio/cable.h"
 #include "tools/radio/repeater.h"
 
 namespace radio {
@@ -17,26 +17,28 @@ namespace radio {
 struct LineSetup {
     bool echo = false;
     bool noise = false;
-    // A pseudo-terminal does not pace bytes, so arrivals are modelled; and
-    // the line ends when the program's end has closed.
-    bool pseudo_terminal = true;
+    // The line ends once the program's end has closed, after it had been
+    // open; else the repeater stays on the line, as a powered one does with
+    // the cable unplugged, until a signal ends it.
+    bool once = false;
     std::string image_path;  // every image received is saved here; empty: kept in memory only
     std::FILE* log = nullptr;
-    std::function<int()> speed;  // bit/s of the line now
 };
 
-// The program's end may close and open again at once (a port change): only
-// a close that lasts this long ends the line.
+// The program's end may close and open again at once (a port change): with
+// once, only a close that lasts this long ends the line.
 constexpr std::int64_t HANG_UP_GRACE_US = 500'000;
+// While no one holds the program's end, it is looked at this often.
+constexpr std::int64_t CLOSED_LOOK_US = 20'000;
 // Noise starts once the line has been quiet this long.
 constexpr std::int64_t NOISE_QUIET_US = 500'000;
 
 class Line {
 public:
-    Line(int fd, Repeater& repeater, LineSetup setup);
+    Line(Cable& cable, Repeater& repeater, LineSetup setup);
 
-    // Serves the line until signal_fd becomes readable or the program's end
-    // has gone; the exit status.
+    // Serves the line until signal_fd becomes readable or, with once, the
+    // program's end has gone; the exit status.
     int run(int signal_fd);
 
 private:
@@ -54,7 +56,7 @@ private:
     void log(std::int64_t at_us, const char* what, int byte);
     void save(const core::Image& image);
 
-    int fd_;
+    Cable& cable_;
     Repeater& repeater_;
     LineSetup setup_;
     std::deque<Timed> inbound_;   // read, not yet arrived
@@ -66,7 +68,5 @@ private:
     std::int64_t next_noise_us_ = 0;
     std::mt19937 random_{610};
 };
-
-std::int64_t monotonic_us();
 
 }  // namespace radio

@@ -1,19 +1,17 @@
 // qbt610-radio: the repeater's end of the cable, for demonstrations and as
 // the tests' peer.
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/protocol.h"
-#include "platform/serial_device.h"
 #include "core/data_file.h"
+#include "core/protocol.h"
 #include "platform/files.h"
+#include "platform/serial_device.h"
+#include "platform/signal_descriptor.h"
+#include "platform/symbolic_link.h"
+#include "tools/radio/cable.h"
 #include "tools/radio/line.h"
 #include "tools/radio/options.h"
 
@@ -43,19 +41,6 @@ bool load_image(const std::string& path, core::Image& image, std::string& error)
     return true;
 }
 
-// A link left by an earlier run is replaced; any other file is kept.
-bool make_link(const std::string& link, const std::string& target) {
-    struct stat st {};
-    if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(link.c_str());
-    return ::symlink(target.c_str(), link.c_str()) == 0;
-}
-
-void remove_link(const std::string& link, const std::string& target) {
-    char buf[4096];
-    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
-    if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) == target) ::unlink(link.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,17 +68,14 @@ int main(int argc, char** argv) {
         return fail("cannot write " + o.log_path);
 
     // Signals arrive as input, so the line ends between two bytes.
-    sigset_t ends;
-    sigemptyset(&ends);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ends, s);
-    sigprocmask(SIG_BLOCK, &ends, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    const int signal_fd = signalfd(-1, &ends, SFD_CLOEXEC);
-    if (signal_fd < 0) return fail("no signal descriptor");
+    const platform::SignalDescriptor ends;
+    if (!ends.ok()) return fail("no signal descriptor");
+    platform::ignore_broken_pipes();
 
     radio::LineSetup setup;
     setup.echo = o.echo;
     setup.noise = o.noise;
+    setup.once = o.once;
     setup.image_path = o.image_path;
     setup.log = log;
 
@@ -106,21 +88,20 @@ int main(int argc, char** argv) {
             return fail("cannot open " + o.device_path + " as a serial port");
         std::printf("%s\n", o.device_path.c_str());
         std::fflush(stdout);
-        setup.pseudo_terminal = false;
-        setup.speed = [&device] { return device.settings().baud; };
-        radio::Line run(device.fd(), repeater, setup);
-        status = run.run(signal_fd);
+        radio::DeviceCable cable(device);
+        radio::Line run(cable, repeater, setup);
+        status = run.run(ends.fd());
     } else {
         platform::PseudoTerminal pty;
         if (!pty.open()) return fail("no pseudo-terminal");
-        if (!o.link_path.empty() && !make_link(o.link_path, pty.slave_path()))
+        if (!o.link_path.empty() && !platform::make_symbolic_link(o.link_path, pty.slave_path()))
             return fail("cannot make the link " + o.link_path);
         std::printf("%s\n", pty.slave_path().c_str());
         std::fflush(stdout);
-        setup.speed = [&pty] { return pty.line_speed(); };
-        radio::Line run(pty.fd(), repeater, setup);
-        status = run.run(signal_fd);
-        if (!o.link_path.empty()) remove_link(o.link_path, pty.slave_path());
+        radio::PseudoTerminalCable cable(pty);
+        radio::Line run(cable, repeater, setup);
+        status = run.run(ends.fd());
+        if (!o.link_path.empty()) platform::remove_symbolic_link(o.link_path, pty.slave_path());
     }
     if (log) std::fclose(log);
     return status;

@@ -6,7 +6,10 @@ namespace radio {
 
 const char* const USAGE =
     "usage: qbt610-radio [options]\n"
-    "The repeater's end of the cable: prints the path the program is to open.\n"
+    "The repeater's end of the cable: prints the path the program is to open and\n"
+    "answers there, across any number of opens and closes, until SIGINT, SIGTERM\n"
+    "or SIGHUP ends it.\n"
+    "  --once            end 0.5 s after the program has closed its end instead\n"
     "  --link PATH       make PATH a symbolic link to that path (removed on exit)\n"
     "  --device PATH     answer on a real serial device instead of a pseudo-terminal\n"
     "  --image FILE      the image held (default: the default UHF image); every\n"
@@ -56,7 +59,8 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& args, 
         int* (*field)(Options&);
     };
     constexpr Flag flags[] = {
-        {"--echo", &Options::echo}, {"--noise", &Options::noise}, {"--help", &Options::help}};
+        {"--echo", &Options::echo}, {"--noise", &Options::noise}, {"--once", &Options::once},
+        {"--help", &Options::help}};
     constexpr Faulty faults[] = {{"--silent", &Faults::silent},
                                  {"--nak-request", &Faults::nak_request},
                                  {"--bad-checksum", &Faults::bad_checksum}};
@@ -112,6 +116,10 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& args, 
     }
     if (!o.link_path.empty() && !o.device_path.empty()) {
         error = "--link makes a pseudo-terminal: it does not go with --device";
+        return std::nullopt;
+    }
+    if (o.once && !o.device_path.empty()) {
+        error = "--once ends with the program's end of a pseudo-terminal: it does not go with --device";
         return std::nullopt;
     }
     return o;

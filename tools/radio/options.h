@@ -18,6 +18,7 @@ struct Options {
     int firmware = -1;        // the version reported in byte 7; -1: the image's own
     bool echo = false;        // a half-duplex cable: the program hears its own bytes
     bool noise = false;       // random bytes between exchanges
+    bool once = false;        // end when the program closes its end of the pseudo-terminal
     int answer_ms = 20;
     Faults faults;
     bool help = false;

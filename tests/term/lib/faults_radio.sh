@@ -21,7 +21,7 @@ radio_setup() {
     work=$(mktemp -d)
     radio_pid=
     base_socket=$TMUX_SOCKET
-    trap 'term_stop; [ -n "$radio_pid" ] && kill "$radio_pid" 2>/dev/null; rm -rf "$work"' EXIT
+    trap 'term_stop_all; [ -n "$radio_pid" ] && kill "$radio_pid" 2>/dev/null; rm -rf "$work"' EXIT
     cp "$src/data/QBT610.HLP" "$work/"
     # The image a repeater holds: VHF, with its own name, so a Save tells
     # whose image the program holds.

@@ -3,28 +3,64 @@
 # Source it; set TERM_TEST_NAME first. Every function works on that server.
 
 TMUX_SOCKET="qbt610-${TERM_TEST_NAME:-term}-$$"
+TERM_SERVERS=()  # every socket term_start has started a server on
 
 tmx() { tmux -L "$TMUX_SOCKET" "$@"; }
 
-# term_start DIR TERM COMMAND...: runs COMMAND in DIR in a new 80 x 25 pane.
+# term_start DIR TERM COMMAND...: runs COMMAND in DIR in a new 80 x 25 pane,
+# on a new server at $TMUX_SOCKET.
 term_start() {
     local dir=$1 term=$2
     shift 2
     tmx -f /dev/null new-session -d -x 80 -y 25 -c "$dir" -e "TERM=$term" \
         "env TERM=$term $*; echo __EXIT__ \$?; sleep 600"
+    TERM_SERVERS+=("$TMUX_SOCKET")
+    term_watch
     tmx set-option -g escape-time 0
     tmx set-option -g default-terminal "$term" 2>/dev/null
 }
 
-term_stop() { tmx kill-server 2>/dev/null || true; }
-# A script that sets its own EXIT trap calls term_stop in it.
-trap term_stop EXIT
+# The pane outlives its program (sleep 600, so its last screen can be read),
+# and no trap runs when the script is killed: a watcher, no child of the
+# script (its `wait` must not wait for it), ends the server once the script
+# has gone.
+term_watch() {
+    local owner=$$ socket=$TMUX_SOCKET server
+    server=$(tmx display-message -p '#{pid}' 2>/dev/null) || return 0
+    ( (
+        while kill -0 "$owner" 2>/dev/null && kill -0 "$server" 2>/dev/null; do sleep 0.5; done
+        kill -0 "$server" 2>/dev/null && tmux -L "$socket" kill-server 2>/dev/null
+        term_forget "$socket"
+    ) </dev/null >/dev/null 2>&1 & )
+}
+
+# tmux leaves its socket file behind.
+term_forget() { rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$1"; }
+
+# term_stop: ends the server at $TMUX_SOCKET, with whatever runs in it.
+term_stop() {
+    tmx kill-server 2>/dev/null
+    term_forget "$TMUX_SOCKET"
+    return 0
+}
+
+# term_stop_all: ends every server the script started; for its EXIT trap.
+term_stop_all() {
+    local socket
+    for socket in "${TERM_SERVERS[@]}"; do
+        tmux -L "$socket" kill-server 2>/dev/null
+        term_forget "$socket"
+    done
+    return 0
+}
+# A script that sets its own EXIT trap calls term_stop_all in it.
+trap term_stop_all EXIT
 
 # term_workdir: a fresh working directory in $work holding the help file,
 # removed with the tmux server on exit. Needs $src, the source directory.
 term_workdir() {
     work=$(mktemp -d)
-    trap 'term_stop; rm -rf "$work"' EXIT
+    trap 'term_stop_all; rm -rf "$work"' EXIT
     cp "$src/data/QBT610.HLP" "$work/"
 }
 
