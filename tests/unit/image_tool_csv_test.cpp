@@ -77,7 +77,8 @@ TEST_F(ImageTool, ImportFromABaseKeepsItsOtherBytes) {
     put("BASE.QB6", base);
     for (const std::string edition : {"standard", "wqz"}) {
         SCOPED_TRACE(edition);
-        put("C.csv", run({"export", "--csv", "--edition", edition, "BASE.QB6"}).out);
+        // As a spreadsheet saves it again: with a byte order mark.
+        put("C.csv", "\xEF\xBB\xBF" + run({"export", "--csv", "--edition", edition, "BASE.QB6"}).out);
         const Outcome r = run({"import", "--csv", "--edition", edition, "--from", "base.qb6", "C.csv", "OUT.QB6"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(slurp(dir_ / "OUT.QB6"), base);

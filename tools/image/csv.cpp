@@ -3,6 +3,8 @@
 namespace image_tool {
 
 std::vector<CsvRow> read_csv(std::string_view text) {
+    // Spreadsheets often put a byte order mark before the first field.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<CsvRow> rows;
     CsvRow row;
     std::string field;

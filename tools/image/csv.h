@@ -13,7 +13,8 @@ struct CsvRow {
     std::vector<std::string> fields;
 };
 
-// The rows of text, blank lines left out. A quote left open runs to the end.
+// The rows of text, blank lines and a leading UTF-8 byte order mark left
+// out. A quote left open runs to the end.
 std::vector<CsvRow> read_csv(std::string_view text);
 
 // A field quoted when it holds a comma, a double quote or a line break, its
