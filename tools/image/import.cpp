@@ -1,9 +1,6 @@
 // import --csv: the channels of a CSV file (the tool's own layout or CHIRP's)
 // into an image whose other bytes come from a base file or a default image.
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "core/encoding.h"

@@ -6,8 +6,8 @@
 // after a name's end) is kept by byte number under "unknown".
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
