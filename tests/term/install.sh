@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a scratch prefix: the three programs, the help file
-# and the manual pages land under the prefix and nowhere else, and the
-# installed programs run.
+# `cmake --install` into a scratch prefix: the three programs, the help file,
+# the compressed manual pages and the bash completions land under the prefix
+# and nowhere else, and the installed programs run.
 # Arguments: build directory, source directory.
 set -u
 build=$1
@@ -27,14 +27,40 @@ done <"$build/install_manifest.txt"
 
 for program in qbt610 qbt610-radio qbt610-image; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program missing or not executable"
-    page=$prefix/share/man/man1/$program.1
+    page=$prefix/share/man/man1/$program.1.gz
     if [ ! -f "$page" ]; then
-        fail "manual page $program.1 missing"
+        fail "manual page $program.1.gz missing"
+    elif ! gzip -t "$page" 2>/dev/null; then
+        fail "$program.1.gz is not gzip data"
     elif command -v groff >/dev/null; then
-        warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
-        [ -z "$warnings" ] || fail "$program.1: $warnings"
+        warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
+        [ -z "$warnings" ] || fail "$program.1.gz: $warnings"
+    fi
+    [ ! -e "$prefix/share/man/man1/$program.1" ] || fail "$program.1 installed uncompressed too"
+    completion=$prefix/share/bash-completion/completions/$program
+    if [ ! -f "$completion" ]; then
+        fail "bash completion for $program missing"
+    elif ! bash -n "$completion"; then
+        fail "bash completion for $program does not parse"
     fi
 done
+# man finds a compressed page by its name.
+if command -v man >/dev/null; then
+    MANPATH=$prefix/share/man man -w qbt610-image >/dev/null 2>&1 || fail "man does not find qbt610-image"
+fi
+
+# The completion offers what the program takes: commands, option values, data files.
+completions() {
+    # shellcheck disable=SC1091
+    (cd "$prefix" && source "$prefix/share/bash-completion/completions/qbt610-image" &&
+        COMP_WORDS=("$@") && COMP_CWORD=$(($# - 1)) && _qbt610_image && echo "${COMPREPLY[*]}")
+}
+touch "$prefix/PLANT7.QB6" "$prefix/old.qb6" "$prefix/notes.txt"
+[ "$(completions qbt610-image ch)" = "check" ] || fail "completion of a command: $(completions qbt610-image ch)"
+[ "$(completions qbt610-image new --band "")" = "vhf uhf 800" ] || fail "completion of --band: $(completions qbt610-image new --band "")"
+got=$(completions qbt610-image check "")
+[[ $got == *PLANT7.QB6* && $got == *old.qb6* && $got != *notes.txt* ]] || fail "completion of data files: $got"
+
 cmp -s "$src/data/QBT610.HLP" "$prefix/share/qbt610/QBT610.HLP" || fail "share/qbt610/QBT610.HLP is not the help file"
 
 # The installed programs run: usage on --help, and a data file made and checked.

@@ -1,111 +1,16 @@
-// qbt610-image as a technician runs it: the built binary in a private directory.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
+// qbt610-image as a technician runs it: new, show, check, diff, export.
 #include <regex>
-#include <sstream>
-#include <vector>
 
-#include "core/image.h"
 #include "tests/support/images.h"
+#include "tests/unit/image_tool_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace image_tool_test;
 
 // The bytes of a captured data file.
 std::string data_file(std::string_view name) { return slurp(support::data_path(name)); }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-class ImageTool : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "qbt610-image-test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs the tool in the private directory with its output in two files.
-    Outcome run(const std::vector<std::string>& args) {
-        const fs::path out = dir_ / "..out", err = dir_ / "..err";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(o, 1);
-            ::dup2(e, 2);
-            std::vector<char*> argv;
-            std::string binary = QBT610_BINARY_DIR "/qbt610-image";
-            argv.push_back(binary.data());
-            std::vector<std::string> copy = args;
-            for (std::string& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(binary.c_str(), argv.data());
-            ::_exit(127);
-        }
-        Outcome r;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
-    }
-
-    // The names in the directory, so a test sees any stray temporary file.
-    std::vector<std::string> listing() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    void put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
-
-    std::string default_file(const core::RunSettings& run) const {
-        const core::Image img = core::DEFAULT_IMAGE(run);
-        return std::string(img.bytes.begin(), img.bytes.end());
-    }
-
-    fs::path dir_;
-};
-
-core::RunSettings settings(core::Band band, bool splinter, int first_if) {
-    core::RunSettings run;
-    core::set_band(run, band);
-    run.SPLINTER = splinter;
-    run.FIRST_IF = first_if;
-    return run;
-}
 
 struct NewCase {
     std::vector<std::string> options;
@@ -198,7 +103,7 @@ TEST_F(ImageTool, BadArgumentsGiveUsageAndWriteNothing) {
         {"show"},
         {"show", "--force", "X.QB6"},
         {"check", "--all", "X.QB6"},
-        {"check", "X.QB6", "Y.QB6"},
+        {"show", "X.QB6", "Y.QB6"},
         {"diff"},
         {"diff", "X.QB6"},
         {"diff", "X.QB6", "Y.QB6", "Z.QB6"},
@@ -216,7 +121,7 @@ TEST_F(ImageTool, BadArgumentsGiveUsageAndWriteNothing) {
         SCOPED_TRACE(testing::PrintToString(args));
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: qbt610-image new"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Try 'qbt610-image --help' for more information."), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(listing().empty());
     }
@@ -243,7 +148,7 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
     };
     const std::vector<Case> cases = {
         {"GOOD.QB6", 0, "GOOD.QB6: checksum 117 correct\n", ""},
-        {"LONG.QB6", 0, "LONG.QB6: checksum 117 correct\n", ""},
+        {"LONG.QB6", 1, "", "LONG.QB6: too long: 155 bytes, a data file holds 128\n"},
         {"BAD.QB6", 1, "", "BAD.QB6: checksum stored 12 computed 117\n"},
         {"SHORT.QB6", 1, "", "SHORT.QB6: too short: 100 bytes, a data file holds 128\n"},
         {"EMPTY.QB6", 1, "", "EMPTY.QB6: too short: 0 bytes, a data file holds 128\n"},
@@ -268,15 +173,6 @@ TEST_F(ImageTool, ShowRefusesAShortFileAsALoadDoes) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "S.QB6: too short: 120 bytes, a data file holds 128\n");
     EXPECT_EQ(run({"show", "GONE.QB6"}).err, "GONE.QB6: not found\n");
-}
-
-// Byte number and value, written over an image.
-using Patch = std::vector<std::pair<int, int>>;
-
-std::string patched(const std::string& file, const Patch& patch) {
-    std::string bytes = file;
-    for (const auto& [n, v] : patch) bytes[static_cast<std::size_t>(n - 1)] = static_cast<char>(v);
-    return bytes;
 }
 
 TEST_F(ImageTool, DiffOfFilesThatShowAlikeSaysNothing) {

@@ -1,6 +1,9 @@
 #include "tools/image/channel_text.h"
 
+#include <cstdio>
+
 #include "core/encoding.h"
+#include "platform/cp437.h"
 
 namespace image_tool {
 
@@ -14,6 +17,35 @@ std::string frequency_text(double mhz) { return std::string(trimmed(core::freq_t
 
 std::string tone_text(const core::Image& img, int k, int b) {
     return std::string(trimmed(core::TONE_TEXT(img(core::record_byte(k, b)))));
+}
+
+// The name in quotes, blanks kept; quotes, backslashes and control bytes escaped.
+std::string quoted_name(std::string_view name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (code < 32 || code == 127) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", code);
+            out += buf;
+        } else {
+            out += platform::utf8_of(std::string_view(&c, 1));
+        }
+    }
+    return out + "\"";
+}
+
+// Byte 7 as the common-data editor shows it: "3.0", a nibble above 9 as "*".
+std::string firmware_text(int byte) {
+    if (byte == 0) return "none";
+    auto digit = [](int v) { return v > 9 ? '*' : static_cast<char>('0' + v); };
+    std::string text = {digit(byte / 16), '.', digit(byte % 16)};
+    // "2.*" stands for six bytes; the number tells them apart.
+    if (text.find('*') != std::string::npos) text += " (" + std::to_string(byte) + ")";
+    return text;
 }
 
 }  // namespace image_tool

@@ -16,4 +16,11 @@ std::string frequency_text(double mhz);
 // "67.0" for the tone code in record byte b of channel k.
 std::string tone_text(const core::Image& img, int k, int b);
 
+// The name in quotes, blanks kept; quotes, backslashes and control bytes escaped.
+std::string quoted_name(std::string_view name);
+
+// Byte 7 as the common-data editor shows it: "3.0", a nibble above 9 as "*"
+// followed by the byte's number, "none" for 0.
+std::string firmware_text(int byte);
+
 }  // namespace image_tool

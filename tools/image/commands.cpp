@@ -4,9 +4,39 @@
 
 #include "core/encoding.h"
 #include "platform/cp437.h"
+#include "platform/system_clock.h"
+#include "tools/image/channel_text.h"
 #include "tools/image/image_file.h"
 
 namespace image_tool {
+
+namespace {
+
+core::Date today() {
+    const std::tm local = platform::local_time_now().date;
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// One inventory line: what a technician looks for in a drawer of data files.
+std::string brief_line(const std::string& path, const ReadResult& r, bool& good) {
+    core::RunSettings run;
+    core::BAND_FROM_IMAGE(r.image, run);
+    const int stored = r.image(core::B_CHECKSUM);
+    const int computed = core::CHECKSUM(r.image);
+    std::string line = path + ": " + quoted_name(core::DECODE_COMMON(r.image).FILE) + ", " +
+                       std::string(core::band_word(core::band_of(run))) + ", first IF " + std::to_string(run.FIRST_IF) +
+                       " MHz, " + step_text(r.image, run) + " step, checksum ";
+    line += stored == computed ? "good" : "bad (stored " + std::to_string(stored) + ", computed " + std::to_string(computed) + ")";
+    line += ", firmware " + firmware_text(r.image(core::B_FIRMWARE));
+    good = stored == computed;
+    if (const std::string longer = length_failure(path, r); !longer.empty()) {
+        line += ", " + std::to_string(r.length) + " bytes";
+        good = false;
+    }
+    return line;
+}
+
+}  // namespace
 
 std::string step_text(const core::Image& image, const core::RunSettings& run) {
     const auto step = core::channel_step(image, run);
@@ -29,7 +59,23 @@ int run_new(const NewCommand& cmd, std::ostream& out, std::ostream& err) {
 }
 
 int run_show(const ShowCommand& cmd, const core::Date& today, std::ostream& out, std::ostream& err) {
-    const auto image = load_image(cmd.path, err);
+    if (cmd.brief) {
+        int status = 0;
+        for (const std::string& given : cmd.paths) {
+            const std::string path = cli::file_to_read(given);
+            const ReadResult r = read_image_file(path);
+            if (const std::string failure = read_failure(path, r); !failure.empty()) {
+                err << failure << "\n";
+                status = 1;
+                continue;
+            }
+            bool good = true;
+            out << brief_line(path, r, good) << "\n";
+            if (!good) status = 1;
+        }
+        return status;
+    }
+    const auto image = load_image(cli::file_to_read(cmd.paths[0]), err);
     if (!image) return 1;
     // Band and first IF come from the file as a load takes them; the step option never does.
     core::RunSettings run;
@@ -41,19 +87,64 @@ int run_show(const ShowCommand& cmd, const core::Date& today, std::ostream& out,
 }
 
 int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err) {
-    const ReadResult r = read_image_file(cmd.path);
-    if (const std::string failure = read_failure(cmd.path, r); !failure.empty()) {
-        err << failure << "\n";
-        return 1;
+    int status = 0;
+    for (const std::string& given : cmd.paths) {
+        const std::string path = cli::file_to_read(given);
+        const ReadResult r = read_image_file(path);
+        std::string failure = read_failure(path, r);
+        if (failure.empty()) failure = length_failure(path, r);
+        if (!failure.empty()) {
+            err << failure << "\n";
+            status = 1;
+            continue;
+        }
+        const int stored = r.image(core::B_CHECKSUM);
+        const int computed = core::CHECKSUM(r.image);
+        if (stored != computed) {
+            err << path << ": checksum stored " << stored << " computed " << computed << "\n";
+            status = 1;
+            continue;
+        }
+        out << path << ": checksum " << computed << " correct\n";
     }
-    const int stored = r.image(core::B_CHECKSUM);
-    const int computed = core::CHECKSUM(r.image);
-    if (stored != computed) {
-        err << cmd.path << ": checksum stored " << stored << " computed " << computed << "\n";
-        return 1;
-    }
-    out << cmd.path << ": checksum " << computed << " correct\n";
-    return 0;
+    return status;
+}
+
+int new_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return parse_and_run(words, NEW_OPTIONS, new_command, out, err, [&](const NewCommand& c) { return run_new(c, out, err); });
+}
+
+int show_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return parse_and_run(words, SHOW_OPTIONS, show_command, out, err,
+                         [&](const ShowCommand& c) { return run_show(c, today(), out, err); });
+}
+
+int check_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return parse_and_run(words, CHECK_OPTIONS, check_command, out, err,
+                         [&](const CheckCommand& c) { return run_check(c, out, err); });
+}
+
+int diff_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return parse_and_run(words, DIFF_OPTIONS, diff_command, out, err, [&](const DiffCommand& c) { return run_diff(c, out, err); });
+}
+
+int export_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return parse_and_run(words, EXPORT_OPTIONS, export_command, out, err,
+                         [&](const ExportCommand& c) { return run_export(c, out, err); });
+}
+
+int import_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return parse_and_run(words, IMPORT_OPTIONS, import_command, out, err,
+                         [&](const ImportCommand& c) { return run_import(c, out, err); });
+}
+
+int dump_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return parse_and_run(words, DUMP_OPTIONS, dump_command, out, err, [&](const DumpCommand& c) { return run_dump(c, out, err); });
+}
+
+int build_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return parse_and_run(words, BUILD_OPTIONS, build_command, out, err,
+                         [&](const BuildCommand& c) { return run_build(c, out, err); });
 }
 
 }  // namespace image_tool

@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "core/encoding.h"
-#include "platform/cp437.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/commands.h"
 #include "tools/image/image_file.h"
@@ -60,35 +59,6 @@ constexpr std::array<FlagWords, 9> FLAG_WORDS = {{
     {"priority sampling", &Common::PRISAMP, core::B_FLAGS_A, "Yes", "No"},
     {"dual tone decode", &Common::DUAL_TONE, core::B_FLAGS_B, "Enable", "Disable"},
 }};
-
-// The name in quotes, blanks kept; quotes, backslashes and control bytes escaped.
-std::string quoted_name(std::string_view name) {
-    std::string out = "\"";
-    for (const char c : name) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (code < 32 || code == 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", code);
-            out += buf;
-        } else {
-            out += platform::utf8_of(std::string_view(&c, 1));
-        }
-    }
-    return out + "\"";
-}
-
-// Byte 7 as the common-data editor shows it: "3.0", a nibble above 9 as "*".
-std::string firmware_text(int byte) {
-    if (byte == 0) return "none";
-    auto digit = [](int v) { return v > 9 ? '*' : static_cast<char>('0' + v); };
-    std::string text = {digit(byte / 16), '.', digit(byte % 16)};
-    // "2.*" stands for six bytes; the number tells them apart.
-    if (text.find('*') != std::string::npos) text += " (" + std::to_string(byte) + ")";
-    return text;
-}
 
 // Everything the program shows of one image, in a fixed order, so two
 // descriptions pair up item by item.
@@ -157,8 +127,8 @@ std::vector<std::string> image_differences(const core::Image& before, const core
 }
 
 int run_diff(const DiffCommand& cmd, std::ostream& out, std::ostream& err) {
-    const auto before = load_image(cmd.before, err);
-    const auto after = load_image(cmd.after, err);
+    const auto before = load_image(cli::file_to_read(cmd.before), err);
+    const auto after = load_image(cli::file_to_read(cmd.after), err);
     if (!before || !after) return 2;
     const std::vector<std::string> lines = image_differences(*before, *after, cmd.edition);
     for (const std::string& line : lines) out << line << "\n";

@@ -41,4 +41,10 @@ std::optional<Edition> edition_named(std::string_view name) {
     return it->edition;
 }
 
+std::string_view edition_name(Edition edition) {
+    for (const EditionName& e : NAMES)
+        if (e.edition == edition) return e.name;
+    return "standard";
+}
+
 }  // namespace image_tool

@@ -27,5 +27,6 @@ std::array<ToneColumn, 3> all_tones(Edition edition);
 
 // "standard", "kalvorin" or "wqz", in any case.
 std::optional<Edition> edition_named(std::string_view name);
+std::string_view edition_name(Edition edition);  // "standard", "kalvorin", "wqz"
 
 }  // namespace image_tool

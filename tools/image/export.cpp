@@ -4,35 +4,12 @@
 
 #include "core/encoding.h"
 #include "tools/image/channel_text.h"
+#include "tools/image/chirp.h"
 #include "tools/image/commands.h"
+#include "tools/image/csv.h"
 #include "tools/image/image_file.h"
 
 namespace image_tool {
-
-namespace {
-
-constexpr std::string_view CSV_LINE_END = "\r\n";
-
-std::string csv_line(const std::vector<std::string>& fields) {
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) line += ',';
-        line += csv_field(fields[i]);
-    }
-    return line += CSV_LINE_END;
-}
-
-}  // namespace
-
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
 
 std::string channels_csv(const core::Image& img, Edition edition) {
     core::RunSettings run;
@@ -53,10 +30,11 @@ std::string channels_csv(const core::Image& img, Edition edition) {
 }
 
 int run_export(const ExportCommand& cmd, std::ostream& out, std::ostream& err) {
-    const auto image = load_image(cmd.path, err);
+    const std::string path = cli::file_to_read(cmd.path);
+    const auto image = load_image(path, err);
     if (!image) return 1;
-    if (!core::reference_divider(*image)) err << cmd.path << ": no channel step; frequencies left empty\n";
-    out << channels_csv(*image, cmd.edition);
+    if (!core::reference_divider(*image)) err << path << ": no channel step; frequencies left empty\n";
+    out << (cmd.format == CsvFormat::CHIRP ? chirp_csv(*image) : channels_csv(*image, cmd.edition));
     return 0;
 }
 

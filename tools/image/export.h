@@ -8,10 +8,6 @@
 
 namespace image_tool {
 
-// A field quoted when it holds a comma, a double quote or a line break, its
-// quotes doubled.
-std::string csv_field(std::string_view text);
-
 // A header line ("Channel","Transmit","Receive" and the edition's tone labels),
 // then channels 1 to 14 read with the band and first IF of byte 6: number,
 // frequencies with 4 decimals (empty when the image has no step) and the tone

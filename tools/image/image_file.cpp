@@ -17,6 +17,10 @@ ReadResult read_image_file(const std::string& path) {
                                                                                               : ReadResult::UNREADABLE;
         result.error = platform::error_text(read.error);
     }
+    if (const int fd = platform::open_file(path, platform::Access::READ); fd >= 0) {
+        result.length = platform::seek(fd, 0, 2);
+        platform::close_file(fd);
+    }
     return result;
 }
 
@@ -33,6 +37,11 @@ std::string read_failure(const std::string& path, const ReadResult& r) {
     return {};
 }
 
+std::string length_failure(const std::string& path, const ReadResult& r) {
+    if (r.length <= core::IMAGE_SIZE) return {};
+    return path + ": too long: " + std::to_string(r.length) + " bytes, a data file holds " + std::to_string(core::IMAGE_SIZE);
+}
+
 std::optional<core::Image> load_image(const std::string& path, std::ostream& err) {
     const ReadResult r = read_image_file(path);
     const std::string failure = read_failure(path, r);
@@ -47,6 +56,29 @@ std::string write_image_file(const std::string& path, const core::Image& image, 
     if (!force && platform::name_exists(path)) return "exists; give --force to replace it";
     if (core::store_image(path, image, force)) return {};
     return errno == EEXIST ? "exists; give --force to replace it" : "cannot write: " + platform::error_text(errno);
+}
+
+}  // namespace image_tool
+
+namespace image_tool {
+
+std::optional<std::string> read_text_file(const std::string& path, std::string& error) {
+    const int fd = platform::open_file(path, platform::Access::READ);
+    if (fd < 0) {
+        error = errno == ENOENT ? path + ": not found" : path + ": cannot read: " + platform::error_text(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    long got = 0;
+    while ((got = platform::read_some(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    const int saved = errno;
+    platform::close_file(fd);
+    if (got < 0) {
+        error = path + ": cannot read: " + platform::error_text(saved);
+        return std::nullopt;
+    }
+    return text;
 }
 
 }  // namespace image_tool

@@ -2,6 +2,7 @@
 // written so that a failure never leaves a half-written file behind.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@ struct ReadResult {
     core::Image image;   // the bytes found; a short file is no image
     std::size_t size = 0; // bytes found, at most 128: the rest of a longer file is never read
     std::string error;    // the system's words for UNREADABLE
+    std::int64_t length = -1;  // of the whole file, when it could be told
 };
 
 ReadResult read_image_file(const std::string& path);
@@ -24,11 +26,19 @@ ReadResult read_image_file(const std::string& path);
 // 128 bytes is refused.
 std::string read_failure(const std::string& path, const ReadResult& r);
 
+// "X.QB6: too long: 129 bytes, a data file holds 128" for a file that is not
+// exactly an image (a stray line end, two images joined), empty otherwise;
+// the program's load would read it, so only the checks refuse it.
+std::string length_failure(const std::string& path, const ReadResult& r);
+
 // The image of path as a load takes it; says on err why there is none.
 std::optional<core::Image> load_image(const std::string& path, std::ostream& err);
 
 // Empty on success, else what went wrong. Without force an existing file is
 // kept; the new file appears whole or not at all.
 std::string write_image_file(const std::string& path, const core::Image& image, bool force);
+
+// A whole text file (CSV, JSON); empty with why in error when it cannot be read.
+std::optional<std::string> read_text_file(const std::string& path, std::string& error);
 
 }  // namespace image_tool

@@ -1,42 +1,34 @@
-// qbt610-image: makes, shows, checks, compares and exports the technicians' data files,
+// qbt610-image: makes, shows, checks, compares, exports and imports the technicians' data files,
 // and sends them to repeaters, receives and verifies them over serial lines.
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "platform/system_clock.h"
+#include "tools/image/cli.h"
 #include "tools/image/commands.h"
 #include "tools/image/online.h"
 
 namespace {
 
-core::Date today() {
-    const std::tm local = platform::local_time_now().date;
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
+// One line a command.
+constexpr image_tool::cli::Command COMMANDS[] = {
+    {"new", image_tool::new_main},
+    {"show", image_tool::show_main},
+    {"check", image_tool::check_main},
+    {"diff", image_tool::diff_main},
+    {"export", image_tool::export_main},
+    {"import", image_tool::import_main},
+    {"dump", image_tool::dump_main},
+    {"build", image_tool::build_main},
+    {"receive", image_tool::receive_main},
+    {"send", image_tool::send_main},
+    {"verify", image_tool::verify_main},
+    {"fleet", image_tool::fleet_main},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    // The commands on a serial line parse their own options.
-    if (!args.empty() && image_tool::is_online_command(args[0])) {
-        return image_tool::run_online(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
-    }
-    const image_tool::Parsed parsed = image_tool::parse_args(args);
-    if (const auto* cmd = std::get_if<image_tool::NewCommand>(&parsed)) return image_tool::run_new(*cmd, std::cout, std::cerr);
-    if (const auto* cmd = std::get_if<image_tool::ShowCommand>(&parsed)) {
-        return image_tool::run_show(*cmd, today(), std::cout, std::cerr);
-    }
-    if (const auto* cmd = std::get_if<image_tool::CheckCommand>(&parsed)) return image_tool::run_check(*cmd, std::cout, std::cerr);
-    if (const auto* cmd = std::get_if<image_tool::DiffCommand>(&parsed)) {
-        return image_tool::run_diff(*cmd, std::cout, std::cerr);
-    }
-    if (const auto* cmd = std::get_if<image_tool::ExportCommand>(&parsed)) {
-        return image_tool::run_export(*cmd, std::cout, std::cerr);
-    }
-    if (std::holds_alternative<image_tool::HelpCommand>(parsed)) {
-        std::cout << image_tool::USAGE << image_tool::ONLINE_USAGE;
-        return 0;
-    }
-    std::cerr << "qbt610-image: " << std::get<image_tool::UsageError>(parsed).message << "\n" << image_tool::USAGE << image_tool::ONLINE_USAGE;
-    return 2;
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    return image_tool::cli::dispatch(COMMANDS, words, std::cout, std::cerr);
 }

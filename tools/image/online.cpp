@@ -12,18 +12,13 @@
 #include "platform/files.h"
 #include "platform/serial_device.h"
 #include "platform/system_clock.h"
+#include "tools/image/cli.h"
 #include "tools/image/diff.h"
 #include "tools/image/fleet.h"
 #include "tools/image/image_file.h"
 
 namespace image_tool {
 
-const char* const ONLINE_USAGE =
-    "       qbt610-image receive [PORT] [--quiet] [--trace FILE] OUT.QB6\n"
-    "       qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--verify] [--quiet] [--trace FILE] FILE.QB6\n"
-    "       qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6\n"
-    "       qbt610-image fleet [--multi] [--edition NAME] [--quiet] PLAN\n"
-    "         PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n";
 
 namespace {
 
@@ -201,9 +196,6 @@ JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progres
     return result;
 }
 
-bool is_online_command(std::string_view word) {
-    return action_named(word).has_value() || word == "fleet";
-}
 
 namespace {
 
@@ -293,6 +285,9 @@ std::variant<CommandLine, Usage> parse(const std::vector<std::string>& args) {
 
 }  // namespace
 
+namespace {
+
+// args from the command word on.
 int run_online(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const auto parsed = parse(args);
     if (const auto* usage = std::get_if<Usage>(&parsed)) {
@@ -312,6 +307,36 @@ int run_online(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (const std::string& l : result.lines) out << l << "\n";
     for (const std::string& e : result.errors) err << e << "\n";
     return result.status;
+}
+
+}  // namespace
+
+int run_named(std::string_view command, std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    // The conventions every command keeps: --help, --version, and their errors.
+    for (const std::string& w : words) {
+        if (w == "--") break;
+        if (w == "-h" || w == "--help" || w == "--version") {
+            cli::parse_or_answer(std::span<const std::string>(&w, 1), {}, out, err, status);
+            return status;
+        }
+    }
+    std::vector<std::string> args{std::string(command)};
+    args.insert(args.end(), words.begin(), words.end());
+    return run_online(args, out, err);
+}
+
+int receive_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return run_named("receive", words, out, err);
+}
+int send_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return run_named("send", words, out, err);
+}
+int verify_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return run_named("verify", words, out, err);
+}
+int fleet_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return run_named("fleet", words, out, err);
 }
 
 }  // namespace image_tool

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,11 +66,10 @@ JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progres
 // then the checksum. The firmware byte is the repeater's own and not compared.
 std::vector<std::string> verify_differences(const core::Image& expected, const core::Image& held, Edition edition);
 
-// receive, send, verify and fleet.
-bool is_online_command(std::string_view word);
-// args from the command word on.
-int run_online(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-extern const char* const ONLINE_USAGE;
+// The commands on a serial line, each on the words after its name.
+int receive_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+int send_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+int verify_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+int fleet_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
 
 }  // namespace image_tool

@@ -3,18 +3,32 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <optional>
 
 namespace image_tool {
 
-const char* const USAGE =
+const char* const cli::USAGE =
     "usage: qbt610-image new --band vhf|uhf|800 [--step 5|6.25] [--if 45|48] [--force] FILE.QB6\n"
     "       qbt610-image show [--all] FILE.QB6\n"
-    "       qbt610-image check FILE.QB6\n"
+    "       qbt610-image show --brief FILE.QB6...\n"
+    "       qbt610-image check FILE.QB6...\n"
     "       qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6\n"
-    "       qbt610-image export --csv [--edition standard|kalvorin|wqz] FILE.QB6\n";
+    "       qbt610-image export --csv [--format native|chirp] [--edition standard|kalvorin|wqz] FILE.QB6\n"
+    "       qbt610-image import --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
+    "                    [--band vhf|uhf|800] [--step 5|6.25] [--if 45|48] [--from BASE.QB6] [--force]\n"
+    "                    IN.csv OUT.QB6\n"
+    "       qbt610-image dump --json FILE.QB6\n"
+    "       qbt610-image build --json [--force] IN.json OUT.QB6\n"
+    "       qbt610-image receive [PORT] [--quiet] [--trace FILE] OUT.QB6\n"
+    "       qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--verify] [--quiet] [--trace FILE] FILE.QB6\n"
+    "       qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6\n"
+    "       qbt610-image fleet [--multi] [--edition NAME] [--quiet] PLAN\n"
+    "         PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n"
+    "       qbt610-image --help | --version\n"
+    "Every command takes -h/--help and --version; options may be written --opt=value.\n";
 
 namespace {
+
+using cli::Option;
 
 struct BandName {
     std::string_view name;
@@ -28,158 +42,144 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// Walks the words after the command: flags, options with a value, one file operand.
-class Words {
-public:
-    explicit Words(const std::vector<std::string_view>& args) : args_(args) {}
-    bool done() const { return i_ >= args_.size(); }
-    std::string_view next() { return args_[i_++]; }
-    bool value(std::string_view& out) {
-        if (done()) return false;
-        out = next();
-        return true;
+// --band, --step and --if into run settings; an error text, or empty.
+std::string read_band_options(const cli::Args& args, core::RunSettings& run, bool& have_band) {
+    if (const auto v = args.value("band")) {
+        const auto it = std::find_if(BAND_NAMES.begin(), BAND_NAMES.end(), [&](const BandName& b) { return b.name == lower(*v); });
+        if (it == BAND_NAMES.end()) return "--band is vhf, uhf or 800, not '" + *v + "'";
+        core::set_band(run, it->band);
+        have_band = true;
     }
-
-private:
-    const std::vector<std::string_view>& args_;
-    std::size_t i_ = 1;  // past the command
-};
-
-bool is_option(std::string_view w) { return w.size() > 1 && w[0] == '-'; }
-
-UsageError unknown(std::string_view word) { return {"unknown option " + std::string(word)}; }
-
-UsageError missing_value(std::string_view option) { return {std::string(option) + " needs a value"}; }
-
-Parsed parse_new(const std::vector<std::string_view>& args) {
-    NewCommand cmd;
-    bool have_band = false;
-    bool splinter_given = false;
-    Words words(args);
-    while (!words.done()) {
-        const std::string_view w = words.next();
-        std::string_view v;
-        if (w == "--band") {
-            if (!words.value(v)) return missing_value(w);
-            const auto it = std::find_if(BAND_NAMES.begin(), BAND_NAMES.end(),
-                                         [&](const BandName& b) { return b.name == lower(v); });
-            if (it == BAND_NAMES.end()) return UsageError{"--band is vhf, uhf or 800, not " + std::string(v)};
-            core::set_band(cmd.run, it->band);
-            have_band = true;
-        } else if (w == "--step") {
-            if (!words.value(v)) return missing_value(w);
-            if (v != "5" && v != "6.25") return UsageError{"--step is 5 or 6.25, not " + std::string(v)};
-            cmd.run.SPLINTER = v == "6.25";
-            splinter_given = true;
-        } else if (w == "--if") {
-            if (!words.value(v)) return missing_value(w);
-            if (v != "45" && v != "48") return UsageError{"--if is 45 or 48, not " + std::string(v)};
-            cmd.run.FIRST_IF = v == "48" ? 48 : 45;
-        } else if (w == "--force") {
-            cmd.force = true;
-        } else if (is_option(w)) {
-            return unknown(w);
-        } else if (!cmd.path.empty()) {
-            return UsageError{"one file only"};
-        } else {
-            cmd.path = w;
-        }
+    if (const auto v = args.value("step")) {
+        if (*v != "5" && *v != "6.25") return "--step is 5 or 6.25, not '" + *v + "'";
+        run.SPLINTER = *v == "6.25";
+        // The band fixes its own step; only VHF has the choice.
+        if (core::band_of(run) != core::Band::VHF || !have_band) return "--step goes only with --band vhf";
     }
-    if (!have_band) return UsageError{"new needs --band"};
-    // The band fixes its own step; only VHF has the choice.
-    if (splinter_given && core::band_of(cmd.run) != core::Band::VHF) return UsageError{"--step goes only with --band vhf"};
-    if (cmd.path.empty()) return UsageError{"new needs a file"};
-    return cmd;
+    if (const auto v = args.value("if")) {
+        if (*v != "45" && *v != "48") return "--if is 45 or 48, not '" + *v + "'";
+        run.FIRST_IF = *v == "48" ? 48 : 45;
+    }
+    return {};
 }
 
-// show and check: an optional --all (show only), then exactly one file.
-std::optional<UsageError> parse_file_words(const std::vector<std::string_view>& args, bool takes_all,
-                                           std::string& path, bool& all) {
-    Words words(args);
-    while (!words.done()) {
-        const std::string_view w = words.next();
-        if (takes_all && w == "--all") {
-            all = true;
-        } else if (is_option(w)) {
-            return unknown(w);
-        } else if (!path.empty()) {
-            return UsageError{"one file only"};
-        } else {
-            path = w;
-        }
+std::string read_edition(const cli::Args& args, Edition& edition) {
+    if (const auto v = args.value("edition")) {
+        const auto e = edition_named(*v);
+        if (!e) return "--edition is standard, kalvorin or wqz, not '" + *v + "'";
+        edition = *e;
     }
-    if (path.empty()) return UsageError{std::string(args[0]) + " needs a file"};
-    return std::nullopt;
+    return {};
 }
 
-// diff and export: --edition, --csv where the command takes it, then the files.
-struct FileWords {
-    Edition edition = Edition::STANDARD;
-    bool csv = false;
-    std::vector<std::string> paths;
-};
-
-std::variant<FileWords, UsageError> parse_edition_words(const std::vector<std::string_view>& args, bool takes_csv) {
-    FileWords got;
-    Words words(args);
-    while (!words.done()) {
-        const std::string_view w = words.next();
-        std::string_view v;
-        if (w == "--edition") {
-            if (!words.value(v)) return missing_value(w);
-            const auto edition = edition_named(v);
-            if (!edition) return UsageError{"--edition is standard, kalvorin or wqz, not " + std::string(v)};
-            got.edition = *edition;
-        } else if (takes_csv && w == "--csv") {
-            got.csv = true;
-        } else if (is_option(w)) {
-            return unknown(w);
-        } else {
-            got.paths.emplace_back(w);
-        }
+std::string read_format(const cli::Args& args, CsvFormat& format, Edition edition) {
+    if (const auto v = args.value("format")) {
+        if (lower(*v) == "chirp") format = CsvFormat::CHIRP;
+        else if (lower(*v) != "native") return "--format is native or chirp, not '" + *v + "'";
     }
-    return got;
+    // CHIRP has one tone sent and one tone received: the standard edition's two.
+    if (format == CsvFormat::CHIRP && edition != Edition::STANDARD) return "--format chirp goes with the standard edition only";
+    return {};
 }
 
-Parsed parse_diff(const std::vector<std::string_view>& args) {
-    auto parsed = parse_edition_words(args, false);
-    if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
-    FileWords& words = std::get<FileWords>(parsed);
-    if (words.paths.size() != 2) return UsageError{"diff needs two files"};
-    return DiffCommand{words.edition, words.paths[0], words.paths[1]};
-}
-
-Parsed parse_export(const std::vector<std::string_view>& args) {
-    auto parsed = parse_edition_words(args, true);
-    if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
-    FileWords& words = std::get<FileWords>(parsed);
-    if (!words.csv) return UsageError{"export needs --csv"};
-    if (words.paths.size() > 1) return UsageError{"one file only"};
-    if (words.paths.empty()) return UsageError{"export needs a file"};
-    return ExportCommand{words.edition, words.paths[0]};
+std::string operand_count(const cli::Args& args, std::string_view command, std::size_t n, std::string_view what) {
+    if (args.operands.size() < n) return std::string(command) + ": missing " + std::string(what);
+    if (args.operands.size() > n) return std::string(command) + ": extra operand '" + args.operands[n] + "'";
+    return {};
 }
 
 }  // namespace
 
-Parsed parse_args(const std::vector<std::string_view>& args) {
-    if (args.empty()) return UsageError{"no command"};
-    const std::string_view command = args[0];
-    if (command == "-h" || command == "--help" || command == "help") return HelpCommand{};
-    if (command == "new") return parse_new(args);
-    if (command == "show") {
-        ShowCommand cmd;
-        if (auto error = parse_file_words(args, true, cmd.path, cmd.all)) return *error;
-        return cmd;
+const std::vector<Option> NEW_OPTIONS = {{"band", true}, {"step", true}, {"if", true}, {"force", false, 'f'}};
+const std::vector<Option> SHOW_OPTIONS = {{"all", false, 'a'}, {"brief", false}};
+const std::vector<Option> CHECK_OPTIONS = {};
+const std::vector<Option> DIFF_OPTIONS = {{"edition", true}};
+const std::vector<Option> EXPORT_OPTIONS = {{"csv", false}, {"format", true}, {"edition", true}};
+const std::vector<Option> IMPORT_OPTIONS = {{"csv", false},  {"format", true}, {"edition", true}, {"band", true},
+                                            {"step", true},  {"if", true},     {"from", true},    {"force", false, 'f'}};
+const std::vector<Option> DUMP_OPTIONS = {{"json", false}};
+const std::vector<Option> BUILD_OPTIONS = {{"json", false}, {"force", false, 'f'}};
+
+ParsedCommand<NewCommand> new_command(const cli::Args& args) {
+    NewCommand cmd;
+    bool have_band = false;
+    if (auto e = read_band_options(args, cmd.run, have_band); !e.empty()) return e;
+    if (!have_band) return "new needs --band";
+    if (auto e = operand_count(args, "new", 1, "file operand"); !e.empty()) return e;
+    cmd.force = args.has("force");
+    cmd.path = args.operands[0];
+    return cmd;
+}
+
+ParsedCommand<ShowCommand> show_command(const cli::Args& args) {
+    ShowCommand cmd;
+    cmd.all = args.has("all");
+    cmd.brief = args.has("brief");
+    if (cmd.all && cmd.brief) return "show: --all and --brief do not go together";
+    if (args.operands.empty()) return "show: missing file operand";
+    // The report is a page a file; the brief lines are made for many.
+    if (!cmd.brief && args.operands.size() > 1) return "show: extra operand '" + args.operands[1] + "' (several files go with --brief)";
+    cmd.paths = args.operands;
+    return cmd;
+}
+
+ParsedCommand<CheckCommand> check_command(const cli::Args& args) {
+    if (args.operands.empty()) return "check: missing file operand";
+    return CheckCommand{args.operands};
+}
+
+ParsedCommand<DiffCommand> diff_command(const cli::Args& args) {
+    DiffCommand cmd;
+    if (auto e = read_edition(args, cmd.edition); !e.empty()) return e;
+    if (auto e = operand_count(args, "diff", 2, "file operands: diff needs two files"); !e.empty()) return e;
+    cmd.before = args.operands[0];
+    cmd.after = args.operands[1];
+    return cmd;
+}
+
+ParsedCommand<ExportCommand> export_command(const cli::Args& args) {
+    ExportCommand cmd;
+    if (!args.has("csv")) return "export needs --csv";
+    if (auto e = read_edition(args, cmd.edition); !e.empty()) return e;
+    if (auto e = read_format(args, cmd.format, cmd.edition); !e.empty()) return e;
+    if (auto e = operand_count(args, "export", 1, "file operand"); !e.empty()) return e;
+    cmd.path = args.operands[0];
+    return cmd;
+}
+
+ParsedCommand<ImportCommand> import_command(const cli::Args& args) {
+    ImportCommand cmd;
+    if (!args.has("csv")) return "import needs --csv";
+    if (auto e = read_edition(args, cmd.edition); !e.empty()) return e;
+    if (auto e = read_format(args, cmd.format, cmd.edition); !e.empty()) return e;
+    // The base image says its own band, first IF and step.
+    if (args.has("from") && (args.has("band") || args.has("step") || args.has("if"))) {
+        return "--from does not go with --band, --step or --if";
     }
-    if (command == "check") {
-        CheckCommand cmd;
-        bool unused = false;
-        if (auto error = parse_file_words(args, false, cmd.path, unused)) return *error;
-        return cmd;
+    bool have_band = false;
+    if (auto e = read_band_options(args, cmd.run, have_band); !e.empty()) return e;
+    if (const auto from = args.value("from")) {
+        cmd.base = *from;
+    } else if (!have_band) {
+        return "import needs --band or --from";
     }
-    if (command == "diff") return parse_diff(args);
-    if (command == "export") return parse_export(args);
-    return UsageError{"unknown command " + std::string(command)};
+    if (auto e = operand_count(args, "import", 2, "file operands: IN.csv OUT.QB6"); !e.empty()) return e;
+    cmd.force = args.has("force");
+    cmd.csv = args.operands[0];
+    cmd.path = args.operands[1];
+    return cmd;
+}
+
+ParsedCommand<DumpCommand> dump_command(const cli::Args& args) {
+    if (!args.has("json")) return "dump needs --json";
+    if (auto e = operand_count(args, "dump", 1, "file operand"); !e.empty()) return e;
+    return DumpCommand{args.operands[0]};
+}
+
+ParsedCommand<BuildCommand> build_command(const cli::Args& args) {
+    if (!args.has("json")) return "build needs --json";
+    if (auto e = operand_count(args, "build", 2, "file operands: IN.json OUT.QB6"); !e.empty()) return e;
+    return BuildCommand{args.has("force"), args.operands[0], args.operands[1]};
 }
 
 }  // namespace image_tool

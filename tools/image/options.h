@@ -1,11 +1,13 @@
-// The command line of qbt610-image, parsed without touching any file.
+// What each command of qbt610-image is asked to do, made from its words
+// without touching any file.
 #pragma once
+#include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "core/image.h"
+#include "tools/image/cli.h"
 #include "tools/image/edition.h"
 
 namespace image_tool {
@@ -17,12 +19,13 @@ struct NewCommand {
 };
 
 struct ShowCommand {
-    bool all = false;  // channels 1 to 14 rather than channel 1
-    std::string path;
+    bool all = false;    // channels 1 to 14 rather than channel 1
+    bool brief = false;  // one line a file
+    std::vector<std::string> paths;
 };
 
 struct CheckCommand {
-    std::string path;
+    std::vector<std::string> paths;
 };
 
 // Exit 0 when the two files show alike, 1 when they differ, 2 when either cannot be read.
@@ -31,24 +34,48 @@ struct DiffCommand {
     std::string before, after;
 };
 
-// The channels as CSV (the only format so far, asked for with --csv).
+// The CSV layouts of export and import: the tool's own, and CHIRP's.
+enum class CsvFormat { NATIVE, CHIRP };
+
 struct ExportCommand {
     Edition edition = Edition::STANDARD;  // names the tone columns and says which there are
+    CsvFormat format = CsvFormat::NATIVE;
     std::string path;
 };
 
-struct HelpCommand {};
-
-// A command, or the reason the arguments make none.
-struct UsageError {
-    std::string message;
+struct ImportCommand {
+    Edition edition = Edition::STANDARD;
+    CsvFormat format = CsvFormat::NATIVE;
+    core::RunSettings run;    // of the default image the channels go into, without --from
+    std::string base;         // --from: the image whose other bytes are kept
+    bool force = false;
+    std::string csv, path;
 };
 
-using Parsed = std::variant<NewCommand, ShowCommand, CheckCommand, DiffCommand, ExportCommand, HelpCommand, UsageError>;
+struct DumpCommand {
+    std::string path;
+};
 
-// args without the program name.
-Parsed parse_args(const std::vector<std::string_view>& args);
+struct BuildCommand {
+    bool force = false;
+    std::string json, path;
+};
 
-extern const char* const USAGE;
+// A command, or the reason its words make none.
+template <typename C>
+using ParsedCommand = std::variant<C, std::string>;
+
+ParsedCommand<NewCommand> new_command(const cli::Args& args);
+ParsedCommand<ShowCommand> show_command(const cli::Args& args);
+ParsedCommand<CheckCommand> check_command(const cli::Args& args);
+ParsedCommand<DiffCommand> diff_command(const cli::Args& args);
+ParsedCommand<ExportCommand> export_command(const cli::Args& args);
+ParsedCommand<ImportCommand> import_command(const cli::Args& args);
+ParsedCommand<DumpCommand> dump_command(const cli::Args& args);
+ParsedCommand<BuildCommand> build_command(const cli::Args& args);
+
+// The options each command knows.
+extern const std::vector<cli::Option> NEW_OPTIONS, SHOW_OPTIONS, CHECK_OPTIONS, DIFF_OPTIONS, EXPORT_OPTIONS,
+    IMPORT_OPTIONS, DUMP_OPTIONS, BUILD_OPTIONS;
 
 }  // namespace image_tool

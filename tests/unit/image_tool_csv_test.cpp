@@ -1,0 +1,270 @@
+// qbt610-image import --csv: the inverse of export --csv, in the tool's own
+// layout and CHIRP's, refusing with file, line and column what the channel
+// editor would not take; and the inventory commands on several files.
+#include "core/encoding.h"
+#include "tests/unit/image_tool_fixture.h"
+
+namespace {
+
+using namespace image_tool_test;
+
+struct Made {
+    std::string name;
+    std::vector<std::string> band;  // the options that make its default image
+    std::string bytes;
+};
+
+// The checksum as Save and import store it.
+std::string sealed(std::string bytes) {
+    core::Image img;
+    std::copy(bytes.begin(), bytes.end(), img.bytes.begin());
+    bytes[7] = static_cast<char>(core::CHECKSUM(img));
+    return bytes;
+}
+
+std::vector<Made> round_trip_images() {
+    const auto file = [](core::RunSettings run) {
+        const core::Image img = core::DEFAULT_IMAGE(run);
+        return std::string(img.bytes.begin(), img.bytes.end());
+    };
+    using core::Band;
+    const core::RunSettings vhf625 = settings(Band::VHF, true, 45), b800 = settings(Band::B800, false, 45);
+    return {
+        {"VHF 5 kHz IF 45", {"--band", "vhf"}, file(VHF_5K)},
+        {"VHF 5 kHz IF 48", {"--band", "vhf", "--if", "48"}, file(settings(Band::VHF, false, 48))},
+        {"VHF 6.25 kHz IF 45", {"--band", "vhf", "--step", "6.25"}, file(vhf625)},
+        {"VHF 6.25 kHz IF 48", {"--band", "vhf", "--step=6.25", "--if=48"}, file(settings(Band::VHF, true, 48))},
+        {"800 IF 45", {"--band", "800"}, file(b800)},
+        {"800 IF 48", {"--band", "800", "--if", "48"}, file(settings(Band::B800, false, 48))},
+        {"UHF IF 45", {"--band", "uhf"}, file(settings(Band::UHF, false, 45))},
+        {"UHF IF 48", {"--band", "uhf", "--if", "48"}, file(settings(Band::UHF, false, 48))},
+        // Channel 3 at 155.0000 with encode 100.0 and decode 88.5; channel 14 at the top of the band.
+        {"VHF edited", {"--band", "vhf"},
+         sealed(patched(file(VHF_5K), {{25, 121}, {26, 24}, {27, 156}, {28, 64}, {29, 13}, {30, 9}, {113, 136}, {114, 184}, {118, 39}}))},
+        // 155.00625, a channel the program shows as 155.0063 or 155.0062, and a split channel.
+        {"VHF 6.25 kHz edited", {"--band", "vhf", "--step", "6.25"},
+         sealed(patched(file(vhf625), {{17, 96}, {18, 225}, {19, 125}, {20, 1}, {21, 2}, {22, 2}}))},
+        // 851.0125 transmit, 806.0125 receive.
+        {"800 edited", {"--band", "800"}, sealed(patched(file(b800), {{33, 19}, {34, 226}, {35, 219}, {36, 162}, {37, 0}, {38, 20}}))},
+    };
+}
+
+TEST_F(ImageTool, ImportUndoesExportInBothLayouts) {
+    for (const Made& m : round_trip_images()) {
+        for (const std::string format : {"native", "chirp"}) {
+            SCOPED_TRACE(m.name + ", " + format);
+            put("A.QB6", m.bytes);
+            const Outcome exported = run({"export", "--csv", "--format", format, "A.QB6"});
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            put("A.csv", exported.out);
+            std::vector<std::string> args = {"import", "--csv", "--format=" + format};
+            args.insert(args.end(), m.band.begin(), m.band.end());
+            args.insert(args.end(), {"A.csv", "B.QB6"});
+            const Outcome imported = run(args);
+            ASSERT_EQ(imported.status, 0) << imported.err;
+            EXPECT_EQ(imported.out, "B.QB6: 14 channels from A.csv\n");
+            EXPECT_EQ(slurp(dir_ / "B.QB6"), m.bytes);
+            fs::remove(dir_ / "B.QB6");
+        }
+    }
+}
+
+// --from keeps every byte the CSV does not say: common settings, name,
+// firmware, record byte 7 outside the WQZ edition; WQZ writes byte 7 too.
+TEST_F(ImageTool, ImportFromABaseKeepsItsOtherBytes) {
+    const std::string base =
+        sealed(patched(default_file(VHF_5K), {{1, 75}, {6, 33 + 128 + 4}, {7, 48}, {15, 5}, {48, 9}, {121, 'P'}, {122, 'L'}}));
+    put("BASE.QB6", base);
+    for (const std::string edition : {"standard", "wqz"}) {
+        SCOPED_TRACE(edition);
+        // As a spreadsheet saves it again: with a byte order mark.
+        put("C.csv", "\xEF\xBB\xBF" + run({"export", "--csv", "--edition", edition, "BASE.QB6"}).out);
+        const Outcome r = run({"import", "--csv", "--edition", edition, "--from", "base.qb6", "C.csv", "OUT.QB6"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(slurp(dir_ / "OUT.QB6"), base);
+        fs::remove(dir_ / "OUT.QB6");
+    }
+    const Outcome both = run({"import", "--csv", "--from", "BASE.QB6", "--band", "uhf", "C.csv", "OUT.QB6"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err.substr(0, both.err.find('\n')), "qbt610-image: --from does not go with --band, --step or --if");
+}
+
+TEST_F(ImageTool, ImportRefusesWhatTheEditorWouldNotTake) {
+    const std::string vhf = run({"new", "--band", "vhf", "V.QB6"}).status == 0 ? run({"export", "--csv", "V.QB6"}).out : "";
+    run({"new", "--band", "uhf", "U.QB6"});
+    const std::string uhf = run({"export", "--csv", "U.QB6"}).out;
+    ASSERT_FALSE(vhf.empty());
+    // The export with line n (from 1) replaced, or dropped when the text is empty.
+    const auto with_line = [](const std::string& csv, std::size_t n, const std::string& text) {
+        std::vector<std::string> lines = lines_of(csv);
+        if (text.empty()) lines.erase(lines.begin() + static_cast<long>(n - 1));
+        else lines[n - 1] = text;
+        std::string out;
+        for (const std::string& l : lines) out += l + "\n";
+        return out;
+    };
+    struct Case {
+        std::string csv;
+        std::vector<std::string> options;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {with_line(uhf, 5, "4,460.6125,512.5000,0.0,67.0"), {"--band", "uhf"},
+         "IN.csv:5:3: 512.5000 is outside the UHF receive range 400-512\n"},
+        {with_line(vhf, 2, "1,175.0000,175.0000,0.0,67.0"), {"--band", "vhf"},
+         "IN.csv:2:3: 175.0000 is outside the VHF receive range 136-174\n"},
+        {with_line(vhf, 3, "2,135.9999,136.0000,0.0,67.0"), {"--band", "vhf"},
+         "IN.csv:3:2: 135.9999 is outside the VHF transmit range 136-175\n"},
+        {with_line(vhf, 2, "1,155.0037,155.0000,0.0,67.0"), {"--band", "vhf"},
+         "IN.csv:2:2: 155.0037 is not a channel of the 5 kHz grid (155.0000 and 155.0050 are)\n"},
+        {with_line(vhf, 2, "1,155.0000,1.55e2,0.0,67.0"), {"--band", "vhf"}, "IN.csv:2:3: '1.55e2' is not a frequency in MHz\n"},
+        {with_line(vhf, 4, "3,155.0000,155.0000,67.05,67.0"), {"--band", "vhf"},
+         "IN.csv:4:4: '67.05' is not a tone of the table (0.0 for none, 67.0 ... 250.3)\n"},
+        {with_line(vhf, 4, "3,155.0000,155.0000,0.0,67"), {"--band", "vhf"},
+         "IN.csv:4:5: '67' is not a tone of the table (0.0 for none, 67.0 ... 250.3)\n"},
+        {with_line(vhf, 5, "3,155.0000,155.0000,0.0,67.0"), {"--band", "vhf"},
+         "IN.csv:5:1: channel 3 again (first on line 4)\nIN.csv: no row for channel 4 (every channel 1 to 14 is needed)\n"},
+        {with_line(vhf, 15, ""), {"--band", "vhf"}, "IN.csv: no row for channel 14 (every channel 1 to 14 is needed)\n"},
+        {with_line(vhf, 15, "15,155.0000,155.0000,0.0,67.0"), {"--band", "vhf"},
+         "IN.csv:15:1: '15' is not a channel number 1 to 14\nIN.csv: no row for channel 14 (every channel 1 to 14 is needed)\n"},
+        {with_line(vhf, 3, "2,155.0000,155.0000,0.0"), {"--band", "vhf"}, "IN.csv:3: 4 fields where the header has 5\n"},
+        {with_line(vhf, 1, "Channel,Transmit,Receive,Encode,Decode,Tx PL"), {"--band", "vhf"},
+         "IN.csv:1:6: column 'Tx PL' is no tone of the standard edition (Channel, Transmit, Receive, Encode, Decode)\n"},
+        {vhf, {"--band", "vhf", "--edition", "kalvorin"},
+         "IN.csv:1:4: column 'Encode' where 'EMG PL' belongs (Channel, Transmit, Receive, EMG PL, RPT PL)\n"
+         "IN.csv:1:5: column 'Decode' where 'RPT PL' belongs (Channel, Transmit, Receive, EMG PL, RPT PL)\n"},
+        {"", {"--band", "vhf"}, "IN.csv: empty: a header line and a row for each of the 14 channels are needed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        put("IN.csv", c.csv);
+        std::vector<std::string> args = {"import", "--csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"IN.csv", "OUT.QB6"});
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err + (c.err.find("empty") == std::string::npos ? "OUT.QB6: not written\n" : ""));
+        EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
+    }
+}
+
+// The sample holds each CHIRP layout of tones and duplex the repeater can hold.
+TEST_F(ImageTool, ImportTakesChirpsLayout) {
+    fs::copy_file(QBT610_SOURCE_DIR "/tests/data/chirp_uhf.csv", dir_ / "chirp.csv");
+    const Outcome r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "chirp.csv", "C.QB6"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> expected = {
+        "Channel,Transmit,Receive,Encode,Decode\r",
+        "1,460.6125,460.6125,0.0,0.0\r",     // no tones
+        "2,456.0125,451.0125,100.0,0.0\r",   // "+" 5 MHz, Tone: rToneFreq sent
+        "3,451.0125,456.0125,131.8,131.8\r", // "-", TSQL: cToneFreq both ways
+        "4,470.5000,460.0000,67.0,71.9\r",   // split, Cross Tone->Tone
+        "5,462.5500,462.5500,0.0,77.0\r",    // Cross ->Tone: cToneFreq heard
+        "6,462.5750,462.5750,203.5,0.0\r",   // Cross Tone->: rToneFreq sent
+    };
+    const auto lines = lines_of(run({"export", "--csv", "C.QB6"}).out);
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), expected);
+    EXPECT_EQ(lines[14], "14,512.0000,512.0000,250.3,250.3\r");
+
+    const auto chirp = lines_of(run({"export", "--csv", "--format", "chirp", "C.QB6"}).out);
+    ASSERT_EQ(chirp.size(), 15u);
+    EXPECT_EQ(chirp[0], "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+                        "RxDtcsCode,CrossMode,Mode,TStep,Skip,Comment\r");
+    EXPECT_EQ(chirp[2], "2,,451.012500,+,5.000000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,12.50,,\r");
+    EXPECT_EQ(chirp[3], "3,,456.012500,-,5.000000,TSQL,131.8,131.8,023,NN,023,Tone->Tone,FM,12.50,,\r");
+    EXPECT_EQ(chirp[4], "4,,460.000000,+,10.500000,Cross,67.0,71.9,023,NN,023,Tone->Tone,FM,12.50,,\r");
+    EXPECT_EQ(chirp[5], "5,,462.550000,,0.000000,Cross,88.5,77.0,023,NN,023,->Tone,FM,12.50,,\r");
+}
+
+TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
+    const std::string head = "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,CrossMode,Mode\n";
+    struct Case {
+        std::string row, err;
+    };
+    const std::vector<Case> cases = {
+        {"1,460.612500,,0,DTCS,88.5,88.5,Tone->Tone,FM", "IN.csv:2:5: tone mode DTCS: the repeater has no DCS, only CTCSS tones\n"},
+        {"1,460.612500,,0,Cross,88.5,88.5,DTCS->Tone,FM", "IN.csv:2:8: cross mode DTCS->Tone: the repeater has no DCS, only CTCSS tones\n"},
+        {"1,460.612500,off,0,,88.5,88.5,,FM", "IN.csv:2:3: duplex off (receive only): the repeater transmits on every channel\n"},
+        {"1,460.612500,,0,,88.5,88.5,,AM", "IN.csv:2:9: mode AM: the repeater is FM only\n"},
+        {"1,460.612500,+,5.000000,Tone,88.6,88.5,,FM", "IN.csv:2:6: '88.6' is not a tone of the table (0.0 for none, 67.0 ... 250.3)\n"},
+        {"1,511.000000,+,5.000000,,88.5,88.5,,FM", "IN.csv:2:4: 516.000000 is outside the UHF transmit range 400-512\n"},
+        {"0,460.612500,,0,,88.5,88.5,,FM", "IN.csv:2:1: '0' is not a channel number 1 to 14\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::string csv = head + c.row + "\n";
+        for (int k = 2; k <= 14; ++k) csv += std::to_string(k) + ",460.612500,,0,,88.5,88.5,,FM\n";
+        put("IN.csv", csv);
+        const Outcome r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "IN.csv", "OUT.QB6"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+        EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
+    }
+}
+
+// A stray line end after the 128 bytes passes a load, but not the check.
+TEST_F(ImageTool, CheckAndBriefShowTakeSeveralFiles) {
+    const std::string good = default_file(VHF_5K);
+    put("GOOD.QB6", good);
+    put("NL.QB6", good + "\n");
+    put("BAD.QB6", patched(default_file(settings(core::Band::UHF, false, 48)), {{8, 1}, {7, 48}}));
+    put("low.qb6", default_file(settings(core::Band::VHF, true, 45)));
+
+    Outcome r = run({"check", "GOOD.QB6", "LOW.QB6"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "GOOD.QB6: checksum 117 correct\nlow.qb6: checksum 69 correct\n");
+    r = run({"check", "GOOD.QB6", "NL.QB6", "BAD.QB6", "GONE.QB6"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "GOOD.QB6: checksum 117 correct\n");
+    EXPECT_EQ(r.err, "NL.QB6: too long: 129 bytes, a data file holds 128\nBAD.QB6: checksum stored 1 computed 22\nGONE.QB6: not found\n");
+
+    r = run({"show", "--brief", "GOOD.QB6", "low.qb6"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "GOOD.QB6: \"QUORVEX \", VHF, first IF 45 MHz, 5 kHz step, checksum good, firmware none\n"
+                     "low.qb6: \"QUORVEX \", VHF, first IF 45 MHz, 6.25 kHz step, checksum good, firmware none\n");
+    r = run({"show", "--brief", "BAD.QB6", "NL.QB6", "GONE.QB6"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "BAD.QB6: \"QUORVEX \", UHF, first IF 48 MHz, 12.5 kHz step, checksum bad (stored 1, computed 22), firmware 3.0\n"
+                     "NL.QB6: \"QUORVEX \", VHF, first IF 45 MHz, 5 kHz step, checksum good, firmware none, 129 bytes\n");
+    EXPECT_EQ(r.err, "GONE.QB6: not found\n");
+}
+
+TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const std::string try_help = "Try 'qbt610-image --help' for more information.\n";
+    const std::vector<Case> cases = {
+        {{"--version"}, 0, "qbt610-image 2.63\n", ""},
+        {{"check", "--version"}, 0, "qbt610-image 2.63\n", ""},
+        {{"new", "--band=uhf", "U.QB6"}, 0, "U.QB6: default UHF image, 12.5 kHz step, first IF 45 MHz\n", ""},
+        {{"new", "-X.QB6", "--band", "uhf"}, 2, "", "qbt610-image: invalid option -- 'X'\n" + try_help},
+        {{"new", "--band", "uhf", "--", "-X.QB6"}, 0, "-X.QB6: default UHF image, 12.5 kHz step, first IF 45 MHz\n", ""},
+        {{"check", "--x=y", "U.QB6"}, 2, "", "qbt610-image: unrecognized option '--x=y'\n" + try_help},
+        {{"--x"}, 2, "", "qbt610-image: unrecognized option '--x'\n" + try_help},
+        {{"new", "--band"}, 2, "", "qbt610-image: option '--band' requires an argument\n" + try_help},
+        {{"show", "--all=yes", "U.QB6"}, 2, "", "qbt610-image: option '--all' doesn't allow an argument\n" + try_help},
+        {{"new", "--band", "hf", "X.QB6"}, 2, "", "qbt610-image: --band is vhf, uhf or 800, not 'hf'\n" + try_help},
+        {{"frob"}, 2, "", "qbt610-image: unknown command 'frob'\n" + try_help},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // Unique prefixes of long names, options after the operands.
+    EXPECT_EQ(run({"show", "U.QB6", "--bri"}).status, 0);
+    for (const std::string help : {"--help", "-h"}) {
+        const Outcome r = run({"import", help});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("usage: qbt610-image new", 0), 0u) << r.out;
+    }
+}
+
+}  // namespace

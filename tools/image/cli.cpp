@@ -1,0 +1,182 @@
+#include "tools/image/cli.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+
+#include "core/data_file.h"
+#include "platform/files.h"
+
+#ifndef QBT610_VERSION
+#error "the build passes the project version as QBT610_VERSION"
+#endif
+
+namespace image_tool::cli {
+
+namespace {
+
+constexpr int FIRST_OPTION = 256;  // getopt_long's value for options[i] is FIRST_OPTION + i
+constexpr int HELP = 'h';
+constexpr int VERSION = FIRST_OPTION - 1;
+
+struct Known {
+    std::string_view name;
+    int value;
+};
+
+std::vector<Known> known_options(std::span<const Option> options) {
+    std::vector<Known> known = {{"help", HELP}, {"version", VERSION}};
+    for (std::size_t i = 0; i < options.size(); ++i) known.push_back({options[i].name, FIRST_OPTION + static_cast<int>(i)});
+    return known;
+}
+
+std::string quoted(std::string_view name) { return "'--" + std::string(name) + "'"; }
+
+// getopt_long said '?' for a long option: say which of its messages applies.
+std::string long_option_error(std::string_view word, const std::vector<Known>& known) {
+    std::string_view name = word.substr(2);
+    const bool with_value = name.find('=') != std::string_view::npos;
+    name = name.substr(0, name.find('='));
+    std::vector<std::string_view> matches;
+    for (const Known& k : known) {
+        if (k.name == name) return "option " + quoted(k.name) + " doesn't allow an argument";
+        if (k.name.starts_with(name)) matches.push_back(k.name);
+    }
+    if (matches.size() == 1 && with_value) return "option " + quoted(matches[0]) + " doesn't allow an argument";
+    if (matches.size() > 1) {
+        std::string text = "option '" + std::string(word.substr(0, word.find('='))) + "' is ambiguous; possibilities:";
+        for (std::string_view m : matches) text += " " + quoted(m);
+        return text;
+    }
+    return "unrecognized option '" + std::string(word) + "'";
+}
+
+}  // namespace
+
+bool Args::has(std::string_view name) const {
+    return std::any_of(given.begin(), given.end(), [&](const auto& g) { return g.first == name; });
+}
+
+std::optional<std::string> Args::value(std::string_view name) const {
+    for (auto it = given.rbegin(); it != given.rend(); ++it)
+        if (it->first == name) return it->second;
+    return std::nullopt;
+}
+
+Parsed parse(std::span<const std::string> words, std::span<const Option> options) {
+    const std::vector<Known> known = known_options(options);
+    std::vector<struct option> longs;
+    std::string letters = ":h";  // ':' first: a missing value is told apart from an unknown option
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const Option& o = options[i];
+        longs.push_back({o.name.data(), o.takes_value ? required_argument : no_argument, nullptr,
+                         FIRST_OPTION + static_cast<int>(i)});
+        if (o.letter != 0) {
+            letters += o.letter;
+            if (o.takes_value) letters += ':';
+        }
+    }
+    longs.push_back({"help", no_argument, nullptr, HELP});
+    longs.push_back({"version", no_argument, nullptr, VERSION});
+    longs.push_back({nullptr, 0, nullptr, 0});
+
+    // getopt_long wants a writable, null-terminated argv with a program name first.
+    std::vector<std::string> copy = {std::string(PROGRAM)};
+    copy.insert(copy.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& w : copy) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copy.size());
+
+    auto value_of_letter = [&](int c) {
+        for (std::size_t i = 0; i < options.size(); ++i)
+            if (options[i].letter == c) return FIRST_OPTION + static_cast<int>(i);
+        return -1;
+    };
+    auto name_of = [&](int value) {
+        for (const Known& k : known)
+            if (k.value == value) return k.name;
+        return std::string_view();
+    };
+
+    Parsed parsed;
+    bool help = false, version = false;
+    ::opterr = 0;
+    ::optind = 0;  // glibc starts a fresh scan
+    for (int c; (c = ::getopt_long(argc, argv.data(), letters.c_str(), longs.data(), nullptr)) != -1;) {
+        const std::string_view word = argv[static_cast<std::size_t>(::optind - 1)];
+        if (c == '?' || c == ':') {
+            parsed.kind = Parsed::ERROR;
+            const bool is_long = word.starts_with("--");
+            if (c == ':') {
+                parsed.error = is_long ? "option " + quoted(name_of(::optopt)) + " requires an argument"
+                                       : "option requires an argument -- '" + std::string(1, static_cast<char>(::optopt)) + "'";
+            } else if (is_long) {
+                parsed.error = long_option_error(word, known);
+            } else {
+                parsed.error = "invalid option -- '" + std::string(1, static_cast<char>(::optopt)) + "'";
+            }
+            return parsed;
+        }
+        if (c == HELP) {
+            help = true;
+            continue;
+        }
+        if (c == VERSION) {
+            version = true;
+            continue;
+        }
+        if (c < FIRST_OPTION) c = value_of_letter(c);
+        const Option& o = options[static_cast<std::size_t>(c - FIRST_OPTION)];
+        parsed.args.given.emplace_back(std::string(o.name), o.takes_value && ::optarg ? ::optarg : "");
+    }
+    for (int i = ::optind; i < argc; ++i) parsed.args.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
+    if (help) parsed.kind = Parsed::HELP;
+    else if (version) parsed.kind = Parsed::VERSION;
+    return parsed;
+}
+
+int usage_error(std::ostream& err, std::string_view message) {
+    err << PROGRAM << ": " << message << "\nTry '" << PROGRAM << " --help' for more information.\n";
+    return 2;
+}
+
+std::string version_line() { return std::string(PROGRAM) + " " + QBT610_VERSION; }
+
+std::optional<Args> parse_or_answer(std::span<const std::string> words, std::span<const Option> options,
+                                    std::ostream& out, std::ostream& err, int& status) {
+    Parsed parsed = parse(words, options);
+    status = 0;
+    switch (parsed.kind) {
+        case Parsed::ARGS: return std::move(parsed.args);
+        case Parsed::HELP: out << USAGE; break;
+        case Parsed::VERSION: out << version_line() << "\n"; break;
+        case Parsed::ERROR: status = usage_error(err, parsed.error); break;
+    }
+    return std::nullopt;
+}
+
+int dispatch(std::span<const Command> commands, std::span<const std::string> words, std::ostream& out,
+             std::ostream& err) {
+    if (words.empty()) return usage_error(err, "missing command");
+    const std::string& first = words[0];
+    if (first == "help") {
+        out << USAGE;
+        return 0;
+    }
+    if (first.starts_with("-")) {
+        // Only the options every command knows may come before the command.
+        int status = 0;
+        if (!parse_or_answer(words.first(1), {}, out, err, status)) return status;
+    }
+    for (const Command& c : commands)
+        if (c.name == first) return c.run(words.subspan(1), out, err);
+    return usage_error(err, "unknown command '" + first + "'");
+}
+
+std::string file_to_read(const std::string& name) {
+    if (platform::name_exists(name)) return name;
+    return core::find_data_file(name).value_or(name);
+}
+
+}  // namespace image_tool::cli

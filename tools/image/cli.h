@@ -1,0 +1,81 @@
+// The command line every qbt610-image command reads, in the GNU manner:
+// getopt_long, "--opt=value" and "--opt value", unique prefixes of long
+// names, options and operands in any order, "--" ending the options, and
+// -h/--help and --version known to every command.
+#pragma once
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace image_tool::cli {
+
+inline constexpr std::string_view PROGRAM = "qbt610-image";
+
+// One option of a command: its long name without the dashes, whether it
+// takes a value, and a one-letter form (0 for none).
+struct Option {
+    std::string_view name;
+    bool takes_value = false;
+    char letter = 0;
+};
+
+// The words of one command as getopt_long read them.
+struct Args {
+    std::vector<std::pair<std::string, std::string>> given;  // long name and value ("" for a flag), in order
+    std::vector<std::string> operands;
+
+    bool has(std::string_view name) const;
+    // The value given last: a later option overrides an earlier one.
+    std::optional<std::string> value(std::string_view name) const;
+};
+
+// What parse() makes of the words: the arguments, or the one line that says
+// why there are none, in the words glibc's getopt uses ("unrecognized option
+// '--x'", "option '--band' requires an argument").
+struct Parsed {
+    enum Kind { ARGS, HELP, VERSION, ERROR } kind = ARGS;
+    Args args;
+    std::string error;
+};
+
+// words: the command's words after its name. Touches no file.
+Parsed parse(std::span<const std::string> words, std::span<const Option> options);
+
+// "qbt610-image: MESSAGE" and the line pointing at --help; returns 2, the
+// exit status of a wrong command line.
+int usage_error(std::ostream& err, std::string_view message);
+
+// parse(), and the answers every command gives alike: the usage on out for
+// --help, the version on out for --version, a usage error on err. Empty
+// with the exit status in status when the command is to stop there.
+std::optional<Args> parse_or_answer(std::span<const std::string> words, std::span<const Option> options,
+                                    std::ostream& out, std::ostream& err, int& status);
+
+// "qbt610-image 2.63"
+std::string version_line();
+
+// The whole usage text, printed for --help.
+extern const char* const USAGE;
+
+// A command of the program: its name and what runs it on its words.
+struct Command {
+    std::string_view name;
+    int (*run)(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+};
+
+// Finds the command named by the first word and runs it with the rest;
+// answers --help and --version given before any command.
+int dispatch(std::span<const Command> commands, std::span<const std::string> words, std::ostream& out,
+             std::ostream& err);
+
+// A data file named on the command line to be read: the name itself, or
+// the file of the current directory that differs from it only in case, as
+// the program's Load finds it; the name itself when neither exists, so the
+// message names what was given.
+std::string file_to_read(const std::string& name);
+
+}  // namespace image_tool::cli
