@@ -30,7 +30,7 @@ namespace key = ui::key;
 using ui::Schemes;
 
 // The window and its fields.
-constexpr int TOP = 8, LEFT = 22, BOTTOM = 14, RIGHT = 57;
+constexpr ui::Rect WINDOW{8, 22, 14, 57};
 constexpr int TITLE_COL = 32;
 constexpr int CHANNEL_ROW = 9;
 constexpr int FREQ_COL = 25;
@@ -86,11 +86,10 @@ constexpr std::array<std::string_view, 5> ZERO_DECODE = {
     "handheld to base direction", "Press any key...",
 };
 
-// Warning boxes share one saved area; the frame is smaller for the zero decode box.
-constexpr int BOX_TOP = 10, BOX_LEFT = 37, BOX_TEXT_COL = 41;
-constexpr int CONFLICT_BOTTOM = 17, CONFLICT_RIGHT = 76;
-constexpr int ZERO_BOTTOM = 16, ZERO_RIGHT = 69;
-constexpr int BOX_SAVE_BOTTOM = 18, BOX_SAVE_RIGHT = 77;
+// Warning boxes share one saved area, the larger box's; the zero decode box is smaller.
+constexpr ui::Rect CONFLICT_BOX{10, 37, 17, 76};
+constexpr ui::Rect ZERO_BOX{10, 37, 16, 69};
+constexpr int BOX_TEXT_COL = 41;
 
 struct FreqEntry {
     int row;
@@ -144,8 +143,8 @@ constexpr std::array<Refusal, 4> REFUSALS{{
 }};
 
 // The tone pick list: its box, list area and scroll arrows.
-constexpr int LIST_BOX_TOP = 13, LIST_BOX_LEFT = 54, LIST_BOX_BOTTOM = 21, LIST_BOX_RIGHT = 64;
-constexpr int LIST_TOP = 14, LIST_LEFT = 57, LIST_BOTTOM = 20, LIST_RIGHT = 61;
+constexpr ui::Rect LIST_BOX{13, 54, 21, 64};
+constexpr ui::Rect LIST{14, 57, 20, 61};
 constexpr int LIST_TITLE_COL = 56;
 constexpr int ARROW_COL = 64;
 
@@ -198,8 +197,8 @@ private:
             ui_.HELPIDX = "~FREQUENCIES";
         }
         ui_.color(&Schemes::SPECIAL1);
-        ui_.win.BOX(TOP, LEFT, BOTTOM, RIGHT, ui_.frames.DOUBLE);
-        ui_.scr.say(TOP, TITLE_COL, " Frequency Data ");
+        ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
+        ui_.scr.say(WINDOW.top, TITLE_COL, " Frequency Data ");
         ui_.mouse.MUNHIDE();
 
         ui_.mouse.MT_CLEAR();
@@ -214,7 +213,7 @@ private:
 
     void close() {
         ui_.color(&Schemes::NORMAL);
-        ui_.win.PAINT(TOP, LEFT, BOTTOM + 1, RIGHT + 2);  // the shadow too; right bound exclusive
+        ui_.win.PAINT(ui::PaintArea::under(WINDOW.with_shadow()));
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         ui_.win.CURSOR();
         ui_.mouse.MT_CLEAR();
@@ -331,29 +330,29 @@ private:
         }
 
         if (t == TX && ch_.TX_TONE == ch_.RX_TONE) {
-            warning(texts_.transmit_conflict, CONFLICT_BOTTOM, CONFLICT_RIGHT);
+            warning(texts_.transmit_conflict, CONFLICT_BOX);
         } else if (t == RX) {
             if (ch_.RX_TONE == CTCSS[0]) {
                 // The handheld-to-base direction must stay tone protected.
-                warning(ZERO_DECODE, ZERO_BOTTOM, ZERO_RIGHT);
+                warning(ZERO_DECODE, ZERO_BOX);
                 ch_.RX_TONE = CTCSS[1];
             } else if (ch_.RX_TONE == ch_.TX_TONE) {
-                warning(texts_.receive_conflict, CONFLICT_BOTTOM, CONFLICT_RIGHT);
+                warning(texts_.receive_conflict, CONFLICT_BOX);
             }
         }
     }
 
-    void warning(std::span<const std::string_view> lines, int bottom, int right) {
+    void warning(std::span<const std::string_view> lines, const ui::Rect& box) {
         ui::warning_beep(ui_);
         ui_.color(&Schemes::SPECIAL6);
-        const std::string saved = ui_.win.SAVE(BOX_TOP, BOX_LEFT, BOX_SAVE_BOTTOM, BOX_SAVE_RIGHT);
-        ui_.win.BOX(BOX_TOP, BOX_LEFT, bottom, right, ui_.frames.DOUBLE);
+        const std::string saved = ui_.win.SAVE(CONFLICT_BOX.with_shadow());
+        ui_.win.BOX(box, ui_.frames.DOUBLE);
         ui_.mouse.MHIDE();
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (!lines[i].empty()) ui_.scr.say(BOX_TOP + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
+            if (!lines[i].empty()) ui_.scr.say(box.top + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
         ui_.mouse.MUNHIDE();
         ui_.con.wait_key();
-        ui_.win.RSTSCR(BOX_TOP, BOX_LEFT, BOX_SAVE_BOTTOM, BOX_SAVE_RIGHT, saved);
+        ui_.win.RSTSCR(CONFLICT_BOX.with_shadow(), saved);
         ui_.color(&Schemes::SPECIAL1);
     }
 
@@ -363,35 +362,33 @@ private:
         const std::string help = ui_.HELPIDX;
         ui_.HELPIDX = "~WRONG TONE";
         ui_.win.CURSOR();
-        const std::string area = ui_.win.SAVE(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM + 1, LIST_BOX_RIGHT + 1);
+        const std::string area = ui_.win.SAVE(LIST_BOX.with_shadow());
         const std::string zones = ui_.mouse.MT_SAVE();
         ui_.mouse.MT_CLEAR();
         // Newer zones win where they overlap.
         ui_.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
         ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
         ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
-        ui_.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, LIST_TOP, LIST_LEFT, LIST_BOTTOM, LIST_RIGHT);
-        ui_.mouse.MT_SET(key::UP, platform::BUTTON_LEFT, LIST_TOP, ARROW_COL, LIST_TOP, ARROW_COL);
-        ui_.mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, LIST_BOTTOM, ARROW_COL, LIST_BOTTOM, ARROW_COL);
+        ui_.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, LIST.top, LIST.left, LIST.bottom, LIST.right);
+        ui_.mouse.MT_SET(key::UP, platform::BUTTON_LEFT, LIST.top, ARROW_COL, LIST.top, ARROW_COL);
+        ui_.mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, LIST.bottom, ARROW_COL, LIST.bottom, ARROW_COL);
 
         // The pointer stays hidden until the list's first hook call shows it.
         ui_.color(&Schemes::SPECIAL3);
         ui_.mouse.MHIDE();
-        ui_.win.BOX(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM, LIST_BOX_RIGHT, ui_.frames.DOUBLE);
-        ui_.scr.say(LIST_BOX_TOP, LIST_TITLE_COL, " Tones ");
-        ui_.scr.say(LIST_TOP, ARROW_COL, platform::cp437("▲"));
-        ui_.scr.say(LIST_BOTTOM, ARROW_COL, platform::cp437("▼"));
+        ui_.win.BOX(LIST_BOX, ui_.frames.DOUBLE);
+        ui_.scr.say(LIST_BOX.top, LIST_TITLE_COL, " Tones ");
+        ui_.scr.say(LIST.top, ARROW_COL, platform::cp437("▲"));
+        ui_.scr.say(LIST.bottom, ARROW_COL, platform::cp437("▼"));
         ui_.con.stuff({key::LIST_START});
 
         const std::vector<std::string> tones(CTCSS.begin(), CTCSS.end());
-        int highlight_row = LIST_TOP;
-        int chosen = ui_.con.pick_list(
-            LIST_TOP, LIST_LEFT, LIST_BOTTOM, LIST_RIGHT, tones, BADTONE, 0,
-            [&](const ui::PickCall& call) {
-                highlight_row = LIST_TOP + call.row;
-                return ui::CHKARROWS(ui_.con, ui_.timer);
-            },
-            "BADTONE");
+        int highlight_row = LIST.top;
+        const ui::PickHook hook = [&](const ui::PickCall& call) {
+            highlight_row = LIST.top + call.row;
+            return ui::CHKARROWS(ui_.con, ui_.timer);
+        };
+        int chosen = ui_.con.pick_list(tones, {LIST, BADTONE, 0, hook, "BADTONE"});
         const int end = ui_.con.last_key();
         if (end == key::MOUSE_PICK)
             chosen = std::clamp(chosen + ui_.mouse.MROW() - highlight_row, 1, static_cast<int>(CTCSS.size()));
@@ -399,7 +396,7 @@ private:
         ui_.mouse.MT_CLEAR();
         ui_.mouse.MT_RESTORE(zones);
         ui_.color(&Schemes::SPECIAL1);
-        ui_.win.RSTSCR(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM + 1, LIST_BOX_RIGHT + 1, area);
+        ui_.win.RSTSCR(LIST_BOX.with_shadow(), area);
         ui_.HELPIDX = help;
         ui_.win.CURSOR(1);
         return end == key::ESC ? BADTONE : chosen;

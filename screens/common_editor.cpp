@@ -23,11 +23,11 @@ using namespace core;
 namespace key = ui::key;
 using ui::Schemes;
 
-constexpr int TOP = 7, LEFT = 22, BOTTOM = 22, RIGHT = 62;
+constexpr ui::Rect WINDOW{7, 22, 22, 62};
 constexpr int TITLE_COL = 36;
 constexpr int STATUS_ROW = 24;
 // Where a click picks a line; REDRAW repairs the pointer cell there.
-constexpr int LINES_TOP = 9, LINES_LEFT = 26, LINES_BOTTOM = 21, LINES_RIGHT = 59;
+constexpr ui::Rect LINES_AREA{9, 26, 21, 59};
 
 constexpr int FIRMWARE_ROW = 8, FIRMWARE_LABEL_COL = 32, FIRMWARE_COL = 50;
 
@@ -145,10 +145,10 @@ private:
         ui_.HELPIDX = "~FILE NAME";
 
         ui_.color(&Schemes::SPECIAL1);
-        ui_.win.BOX(TOP, LEFT, BOTTOM, RIGHT, ui_.frames.DOUBLE);
+        ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
         ui_.mouse.MHIDE();
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.scr.say(TOP, TITLE_COL, " Common Data ");
+        ui_.scr.say(WINDOW.top, TITLE_COL, " Common Data ");
         if (const int fw = session_.MAP(B_FIRMWARE); fw != 0) {
             ui_.scr.say(FIRMWARE_ROW, FIRMWARE_LABEL_COL, "Firmware Version: ");
             ui_.scr.say(FIRMWARE_ROW, FIRMWARE_COL, std::string{nibble(fw / 16), '.', nibble(fw % 16)});
@@ -187,9 +187,9 @@ private:
         for (const Line* line : present)
             ui_.con.prompt(row_of(*line, session_.settings), line->column, std::string(line->label) + value_text(*line, common_),
                            platform::cp437(line->message));
-        ui_.win.REDRAW(LINES_TOP, LINES_LEFT, LINES_BOTTOM, LINES_RIGHT);
+        ui_.win.REDRAW(LINES_AREA);
         const int choice = ui_.con.menu_to(comchoice_, "COMCHOICE");
-        ui_.win.REDRAW(LINES_TOP, LINES_LEFT, LINES_BOTTOM, LINES_RIGHT);
+        ui_.win.REDRAW(LINES_AREA);
         if (choice == 0) return false;
 
         session_.SAVED = false;
@@ -235,7 +235,8 @@ private:
 
     void close() {
         ui_.color(&Schemes::NORMAL);
-        ui_.win.PAINT(TOP, LEFT, STATUS_ROW, RIGHT + 2);  // the shadow too; right bound exclusive
+        // The window, its shadow and the status row.
+        ui_.win.PAINT(ui::PaintArea::under({WINDOW.top, WINDOW.left, STATUS_ROW, WINDOW.right + 1}));
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         ui_.mouse.MT_CLEAR();
         ui_.mouse.MT_RESTORE(zones_);

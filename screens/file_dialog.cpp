@@ -14,8 +14,9 @@ namespace key = ui::key;
 
 namespace {
 
-constexpr int TOP = 8;
-constexpr int LEFT = 27;
+constexpr ui::Rect FRAME{8, 27, 15, 61};
+// The frame, its shadow and the picker's list below it.
+constexpr ui::Rect COVERED{8, 27, 22, 62};
 constexpr int NAME_COL = 35;
 
 // Later, smaller zones take precedence over the whole-screen ones.
@@ -44,15 +45,15 @@ FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view titl
     ui.mouse.MT_CLEAR();
     for (const Zone& z : ZONES) ui.mouse.MT_SET(z.key, z.button, z.top, z.left, z.bottom, z.right);
     ui.win.CURSOR(1);
-    under_ = ui.win.SAVE(TOP, LEFT, 22, 62);
+    under_ = ui.win.SAVE(COVERED);
     ui.color(&ui::Schemes::SPECIAL1);
     bind_picker(ui, session, field_);
 
     ui.mouse.MHIDE();
-    ui.win.BOX(TOP, LEFT, 15, 61, ui.frames.DOUBLE);
+    ui.win.BOX(FRAME, ui.frames.DOUBLE);
     ui.scr.say(15, 42, platform::cp437("╡ Esc ╞"));
-    ui.scr.say(TOP, 38, title);
-    ui.win.BOX(12, 36, 14, 52, ui.frames.SINGLE);
+    ui.scr.say(FRAME.top, 38, title);
+    ui.win.BOX({12, 36, 14, 52}, ui.frames.SINGLE);
     ui.scr.say(13, 38, "F2: Directory");
     ui.mouse.MUNHIDE();
 }
@@ -81,7 +82,7 @@ void FileDialog::problem(std::string_view what, const std::string& name) {
 void FileDialog::close() {
     ui_.win.CURSOR();
     ui_.mouse.MT_CLEAR();
-    ui_.win.RSTSCR(TOP, LEFT, 22, 62, under_);
+    ui_.win.RSTSCR(COVERED, under_);
     ui_.color(&ui::Schemes::NORMAL);
 }
 

@@ -16,17 +16,17 @@ constexpr int NAME_ROW = 11;
 // The unsaved-data question; true when the user wants to load all the same.
 bool load_anyway(ui::Ui& ui) {
     ui::warning_beep(ui);
-    const std::string under = ui.win.SAVE(6, 34, 10, 78);
+    const std::string under = ui.win.SAVE({6, 34, 10, 78});
     ui.color(&ui::Schemes::SPECIAL6);
     ui::Value answer = "N";
     ui.HELPIDX = "~NOT SAVED";
     ui.mouse.MHIDE();
-    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
+    ui.win.BOX({6, 43, 9, 71}, ui.frames.DOUBLE);
     ui.scr.say(7, 45, "Current Data not saved!!");
     ui.mouse.MUNHIDE();
     const int ended = ui.con.say_get(8, 45, "Load new file anyway:", answer, "ANSWER", "@!");
     ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(6, 34, 10, 78, under);
+    ui.win.RSTSCR({6, 34, 10, 78}, under);
     return !(answer.text() == "N" || ended == ui::key::ESC);
 }
 

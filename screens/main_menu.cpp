@@ -18,13 +18,10 @@
 namespace screens {
 
 namespace key = ui::key;
+using ui::Rect;
 using ui::Schemes;
 
 namespace {
-
-struct Rect {
-    int top, left, bottom, right;
-};
 
 // One pull-down item: its place, prompt and message, and the last column of
 // its hot zone (the left button there gives the prompt's first letter).
@@ -129,16 +126,16 @@ bool quit_confirmed(ui::Ui& ui, core::Session& session) {
 
     warning_beep(ui);
     ui.mouse.MHIDE();
-    std::string under = ui.win.SAVE(6, 34, 10, 78);
+    std::string under = ui.win.SAVE({6, 34, 10, 78});
     ui.color(&Schemes::SPECIAL6);
     yn = "N";
     ui.HELPIDX = "~NOT SAVED";
-    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
+    ui.win.BOX({6, 43, 9, 71}, ui.frames.DOUBLE);
     ui.scr.say(7, 45, "Current Data not saved!!");
     ui.mouse.MUNHIDE();
     ui.con.say_get(8, 45, "Quit program anyway:", yn, "YN", "@!");
     ui.color(&Schemes::NORMAL);
-    ui.win.RSTSCR(6, 34, 10, 78, under);
+    ui.win.RSTSCR({6, 34, 10, 78}, under);
     return !(yn.text() == "N" || ui.con.last_key() == key::ESC);
 }
 
@@ -146,17 +143,17 @@ bool quit_confirmed(ui::Ui& ui, core::Session& session) {
 bool quit_dialog(ui::Ui& ui, core::Session& session) {
     ui.mouse.MHIDE();
     ui.win.CURSOR(1);
-    std::string under = ui.win.SAVE(11, 18, 14, 63);
+    std::string under = ui.win.SAVE({11, 18, 14, 63});
     std::string zones = ui.mouse.MT_SAVE();
     ui.mouse.MT_CLEAR();
     ui.mouse.MT_SET(key::ENTER, 1, 0, 0, 24, 79);
     ui.mouse.MT_SET(key::ESC, 2, 0, 0, 24, 79);
     ui.mouse.MT_SET(key::F1, 1, 0, 73, 0, 78);
-    ui.win.BOX(11, 18, 13, 62, ui.frames.DOUBLE);
+    ui.win.BOX({11, 18, 13, 62}, ui.frames.DOUBLE);
     ui.mouse.MUNHIDE();
     if (quit_confirmed(ui, session)) return true;
 
-    ui.win.RSTSCR(11, 18, 14, 63, under);
+    ui.win.RSTSCR({11, 18, 14, 63}, under);
     bind_arrows(ui, session);
     ui.win.CURSOR();
     ui.mouse.MT_CLEAR();
@@ -182,8 +179,8 @@ bool run_item(ui::Ui& ui, core::Session& session, std::size_t pull_down, int cho
 // One pull-down, open until Esc; true when the program is to end.
 bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
     const PullDown& p = PULL_DOWNS[which];
-    std::string under = ui.win.SAVE(p.saved.top, p.saved.left, p.saved.bottom, p.saved.right);
-    ui.win.BOX(p.box.top, p.box.left, p.box.bottom, p.box.right, ui.frames.DOUBLE);
+    std::string under = ui.win.SAVE(p.saved);
+    ui.win.BOX(p.box, ui.frames.DOUBLE);
     std::string zones = ui.mouse.MT_SAVE();
     for (;;) {
         ui.HELPIDX = "~NONE";
@@ -197,14 +194,14 @@ bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
             ui.con.prompt(item.row, item.col, prompt, item.message);
         }
         ui.mouse.MUNHIDE();
-        if (which == 0) ui.win.REDRAW(5, 5, 5, 9);
+        if (which == 0) ui.win.REDRAW({5, 5, 5, 9});
         int choice = ui.con.menu_to(session.*p.choice, p.name);
-        ui.win.REDRAW(p.redraw.top, p.redraw.left, p.redraw.bottom, p.redraw.right);
+        ui.win.REDRAW(p.redraw);
         unbind_arrows(ui);
         if (ui.con.last_key() == key::ESC) {
             ui.mouse.MT_CLEAR();
             ui.mouse.MT_RESTORE(zones);
-            ui.win.RSTSCR(p.saved.top, p.saved.left, p.saved.bottom, p.saved.right, under);
+            ui.win.RSTSCR(p.saved, under);
             return false;
         }
         if (run_item(ui, session, which, choice)) return true;
@@ -237,7 +234,7 @@ void main_menu(ui::Ui& ui, core::Session& session) {
         ui.scr.clear(24, 0, 24, 79);
         ui.mouse.MUNHIDE();
         ui.con.menu_to(session.CHOICE, "CHOICE");
-        ui.win.REDRAW(1, 5, 1, 79);
+        ui.win.REDRAW({1, 5, 1, 79});
         if (ui.con.last_key() != key::ESC) bind_arrows(ui, session);
         if (session.CHOICE == 0) continue;
         if (pull_down(ui, session, static_cast<std::size_t>(session.CHOICE - 1))) return;

@@ -23,19 +23,22 @@ constexpr int LIST_RIGHT = 69;
 constexpr int LIST_ROWS = 7;
 constexpr int ARROW_COL = 71;
 
-// The bottom row of the list's frame for n names.
-int frame_bottom(int n) { return n <= LIST_ROWS ? LIST_TOP + n : LIST_TOP + LIST_ROWS; }
+// The list's frame for n names.
+ui::Rect list_frame(int n) { return {12, 56, n <= LIST_ROWS ? LIST_TOP + n : LIST_TOP + LIST_ROWS, 71}; }
+
+// The box of "No Files Found" and what it covers, beside the dialog.
+constexpr ui::Rect NO_FILES_COVERED{12, 49, 16, 78};
 
 void no_files(ui::Ui& ui) {
-    const std::string under = ui.win.SAVE(12, 49, 16, 78);
+    const std::string under = ui.win.SAVE(NO_FILES_COVERED);
     ui.color(&ui::Schemes::SPECIAL3);
     ui::fault_beep(ui);
-    ui.win.BOX(12, 56, 15, 73, ui.frames.DOUBLE);
+    ui.win.BOX({12, 56, 15, 73}, ui.frames.DOUBLE);
     ui.scr.say(13, 58, "No Files Found");
     ui.scr.say(14, 58, "Press any key");
     ui.con.wait_key();
     ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(12, 49, 16, 78, under);
+    ui.win.RSTSCR(NO_FILES_COVERED, under);
 }
 
 // The base of a data-file name as the field takes it: in capitals, so a
@@ -67,18 +70,19 @@ std::vector<std::string> loadable_names() {
 // The list itself: the picked position, or 0 after Esc.
 int pick(ui::Ui& ui, const std::vector<std::string>& names) {
     const int n = static_cast<int>(names.size());
-    const int bottom = frame_bottom(n);
+    const ui::Rect frame = list_frame(n);
+    const ui::Rect list{LIST_TOP, LIST_LEFT, frame.bottom - 1, LIST_RIGHT};
     ui.win.CURSOR();
-    const std::string under = ui.win.SAVE(12, 56, bottom + 1, 72);
+    const std::string under = ui.win.SAVE(frame.with_shadow());
     const std::string zones = ui.mouse.MT_SAVE();
     ui.mouse.MT_CLEAR();
     ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
     ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
     ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
-    ui.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, LIST_TOP, LIST_LEFT, bottom - 1, LIST_RIGHT);
+    ui.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, list.top, list.left, list.bottom, list.right);
 
     ui.color(&ui::Schemes::SPECIAL3);
-    ui.win.BOX(12, 56, bottom, 71, ui.frames.DOUBLE);
+    ui.win.BOX(frame, ui.frames.DOUBLE);
     ui.scr.say(12, 60, " Files ");
     if (n > LIST_ROWS) {
         const int last = LIST_TOP + LIST_ROWS - 1;
@@ -95,7 +99,7 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
         highlighted_row = call.row;
         return ui::CHKARROWS(ui.con, ui.timer);
     };
-    int picked = ui.con.pick_list(LIST_TOP, LIST_LEFT, bottom - 1, LIST_RIGHT, names, 1, 0, hook, "FILE");
+    int picked = ui.con.pick_list(names, {list, 1, 0, hook, "FILE"});
     const int ended = ui.con.last_key();
     // A click names the row it fell on, whichever row is highlighted. A typed
     // code 250 ends the list too, with the pointer anywhere: it stays on a name.
@@ -105,7 +109,7 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
     ui.mouse.MT_CLEAR();
     ui.mouse.MT_RESTORE(zones);
     ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(12, 56, bottom + 1, 72, under);
+    ui.win.RSTSCR(frame.with_shadow(), under);
     return ended == key::ESC ? 0 : picked;
 }
 

@@ -19,8 +19,7 @@ namespace {
 using ui::Schemes;
 
 // The transfer box and what it covers with its shadow.
-constexpr int BOX_TOP = 8, BOX_LEFT = 30, BOX_BOTTOM = 14, BOX_RIGHT = 61;
-constexpr int COVER_BOTTOM = 15, COVER_RIGHT = 63;  // PAINT's right bound is exclusive
+constexpr ui::Rect BOX{8, 30, 14, 61};
 constexpr int TITLE_ROW = 9, TITLE_COL = 37;
 constexpr int TEXT_COL = 33;
 
@@ -66,12 +65,12 @@ constexpr std::array<std::string_view, 5> DUAL_TONE_TEXT = {
 constexpr int MARK_ROW = 0, MARK_COL = 63;
 
 void transfer_box(ui::Ui& ui) {
-    ui.win.BOX(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, ui.frames.DOUBLE);
+    ui.win.BOX(BOX, ui.frames.DOUBLE);
 }
 
 // The transfer box's area back to the background, in NORMAL.
 void remove_box(ui::Ui& ui) {
-    ui.win.PAINT(BOX_TOP, BOX_LEFT, COVER_BOTTOM, COVER_RIGHT);
+    ui.win.PAINT(ui::PaintArea::under(BOX.with_shadow()));
     ui.color(&Schemes::NORMAL);
 }
 

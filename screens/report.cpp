@@ -20,6 +20,8 @@ constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr int FORM_FEED_COL = 1;
 
+constexpr ui::Rect READY_BOX{9, 26, 12, 54};
+
 // The bytes that move the printer from (row, col) to (r, c), which become the new position.
 std::string moves(int& row, int& col, int r, int c) {
     std::string out;
@@ -71,14 +73,14 @@ void print_report(ui::Ui& ui, core::Session& session, const PrinterFault& fault)
 }
 
 int PRINT_CHK(ui::Ui& ui, core::Session& session) {
-    const std::string under = ui.win.SAVE(6, 23, 10, 57);
+    const std::string under = ui.win.SAVE({6, 23, 10, 57});
     const native::ColorSet colour = ui.scr.color;
     const std::string help = ui.HELPIDX;
     ui.HELPIDX = "~NOT READY";
     ui.color(&ui::Schemes::SPECIAL6);
     while (session.printer.status() != platform::PRINTER_READY) {
         ui.mouse.MHIDE();
-        ui.win.BOX(6, 23, 9, 56, ui.frames.DOUBLE);
+        ui.win.BOX({6, 23, 9, 56}, ui.frames.DOUBLE);
         ui.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
         ui::warning_beep(ui);
         ui.scr.say(7, 30, "Printer not ready!!!");
@@ -88,7 +90,7 @@ int PRINT_CHK(ui::Ui& ui, core::Session& session) {
     }
     ui.scr.color = colour;
     ui.HELPIDX = help;
-    ui.win.RSTSCR(6, 23, 10, 57, under);
+    ui.win.RSTSCR({6, 23, 10, 57}, under);
     return 0;
 }
 
@@ -99,14 +101,14 @@ void print_configuration(ui::Ui& ui, core::Session& session) {
     ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
     ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
     ui.mouse.MHIDE();
-    ui.win.BOX(9, 26, 12, 54, ui.frames.DOUBLE);
+    ui.win.BOX(READY_BOX, ui.frames.DOUBLE);
     ui.scr.say(10, 29, "Ready printer and press");
     ui.scr.say(11, 29, "any key to continue...");
     ui.mouse.MUNHIDE();
     ui.con.wait_key();
     PRINT_CHK(ui, session);
     ui.color(&ui::Schemes::NORMAL);
-    ui.win.PAINT(9, 26, 13, 56);
+    ui.win.PAINT(ui::PaintArea::under(READY_BOX.with_shadow()));
     if (ui.con.last_key() == key::ESC) {
         session.printer.close();  // the check may have opened it
         return;

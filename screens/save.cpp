@@ -24,11 +24,11 @@ bool overwrite(ui::Ui& ui, const std::string& name) {
     ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
     ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
     ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
-    const std::string under = ui.win.SAVE(6, 34, 10, 76);
+    const std::string under = ui.win.SAVE({6, 34, 10, 76});
     ui.color(&ui::Schemes::SPECIAL6);
     ui::Value answer = "N";
     ui.mouse.MHIDE();
-    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
+    ui.win.BOX({6, 43, 9, 71}, ui.frames.DOUBLE);
     ui.scr.say(7, 45, "File: " + file_name(name) + " exists!");
     ui.mouse.MUNHIDE();
     ui.con.say_get(8, 45, "Overwrite anyway:", answer, "ANSWER", "@!");
@@ -36,7 +36,7 @@ bool overwrite(ui::Ui& ui, const std::string& name) {
     ui.mouse.MT_CLEAR();
     ui.mouse.MT_RESTORE(zones);
     ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(6, 34, 10, 76, under);
+    ui.win.RSTSCR({6, 34, 10, 76}, under);
     return answer.text() == "Y";  // Esc brings back the preset "N"
 }
 

@@ -14,8 +14,7 @@ namespace ui {
 namespace {
 
 // The window and its text area: 7 lines of 41 characters.
-constexpr int BOX_TOP = 8, BOX_LEFT = 18, BOX_BOTTOM = 16, BOX_RIGHT = 62;
-constexpr int SAVED_BOTTOM = 17, SAVED_RIGHT = 63;  // the box and its shadow
+constexpr Rect WINDOW{8, 18, 16, 62};
 constexpr int TEXT_TOP = 9, TEXT_LEFT = 20, TEXT_ROWS = 7, TEXT_WIDTH = 41;
 constexpr int BAR_COL = 62;
 constexpr int EDGE_ROW = 16;  // the box's bottom edge, with the mouse arrows and "Esc"
@@ -150,14 +149,14 @@ void HELP(Ui& ui) {
 
     const std::vector<std::string> lines = read_topic(files, handle, found);
 
-    const std::string under = ui.win.SAVE(BOX_TOP, BOX_LEFT, SAVED_BOTTOM, SAVED_RIGHT);
+    const std::string under = ui.win.SAVE(WINDOW.with_shadow());
     const native::ColorSet colour = ui.scr.color;
     ui.color(&Schemes::SPECIAL4);
     ui.con.unbind(key::F1);
     const int cursor_row = ui.scr.cursor_row();
     const int cursor_col = ui.scr.cursor_col();
     ui.mouse.MHIDE();
-    ui.win.BOX(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, ui.frames.DOUBLE);
+    ui.win.BOX(WINDOW, ui.frames.DOUBLE);
     ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, platform::ROWS - 1, platform::COLS - 1);
     ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);  // "[Help]": read and ignored
 
@@ -172,7 +171,7 @@ void HELP(Ui& ui) {
     ui.mouse.MT_CLEAR();
     ui.mouse.MT_RESTORE(zones);
     if (ui.win.cursor_on) ui.pc.screen.cursor_visible = true;
-    ui.win.RSTSCR(BOX_TOP, BOX_LEFT, SAVED_BOTTOM, SAVED_RIGHT, under);
+    ui.win.RSTSCR(WINDOW.with_shadow(), under);
 }
 
 }  // namespace ui

@@ -12,17 +12,19 @@ int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 }  // namespace
 
-int Console::pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& items,
-                       int start_item, int start_row, const PickHook& hook, std::string_view name) {
-    WaitScope scope(*this, name);
+int Console::pick_list(const std::vector<std::string>& items, const PickListOptions& options) {
+    WaitScope scope(*this, options.name);
+    const int top = options.window.top, left = options.window.left;
+    const int bottom = options.window.bottom, right = options.window.right;
+    const PickHook& hook = options.hook;
     const int count = static_cast<int>(items.size());
     if (count == 0) return 0;
     const int height = std::max(1, bottom - top + 1);
     const auto width = static_cast<std::size_t>(std::max(0, right - left + 1));
     const int last_first = std::max(1, count - height + 1);  // the window on the last items
 
-    int item = std::clamp(start_item, 1, count);
-    int first = std::clamp(item - std::clamp(start_row, 0, height - 1), 1, last_first);
+    int item = std::clamp(options.start_item, 1, count);
+    int first = std::clamp(item - std::clamp(options.start_row, 0, height - 1), 1, last_first);
 
     auto draw = [&] {
         for (int r = 0; r < height; ++r) {
