@@ -18,6 +18,7 @@
 #include "ui/keys.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -147,6 +148,11 @@ constexpr ui::Rect LIST_BOX{13, 54, 21, 64};
 constexpr ui::Rect LIST{14, 57, 20, 61};
 constexpr int LIST_TITLE_COL = 56;
 constexpr int ARROW_COL = 64;
+constexpr std::array<ui::Zone, 3> LIST_ZONES{{
+    {key::MOUSE_PICK, platform::BUTTON_LEFT, LIST},
+    {key::UP, platform::BUTTON_LEFT, {LIST.top, ARROW_COL, LIST.top, ARROW_COL}},
+    {key::DOWN, platform::BUTTON_LEFT, {LIST.bottom, ARROW_COL, LIST.bottom, ARROW_COL}},
+}};
 
 class ChannelEditor {
 public:
@@ -201,9 +207,7 @@ private:
         ui_.scr.say(WINDOW.top, TITLE_COL, " Frequency Data ");
         ui_.mouse.MUNHIDE();
 
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-        ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
+        ui::standard_zones(ui_.mouse, ui::LeftAnywhere::NOTHING);
 
         channel_ = 1;
         row_ = 11;
@@ -364,14 +368,8 @@ private:
         ui_.win.CURSOR();
         const std::string area = ui_.win.SAVE(LIST_BOX.with_shadow());
         const std::string zones = ui_.mouse.MT_SAVE();
-        ui_.mouse.MT_CLEAR();
-        // Newer zones win where they overlap.
-        ui_.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
-        ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-        ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
-        ui_.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, LIST.top, LIST.left, LIST.bottom, LIST.right);
-        ui_.mouse.MT_SET(key::UP, platform::BUTTON_LEFT, LIST.top, ARROW_COL, LIST.top, ARROW_COL);
-        ui_.mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, LIST.bottom, ARROW_COL, LIST.bottom, ARROW_COL);
+        ui::standard_zones(ui_.mouse, ui::LeftAnywhere::ENTER);
+        ui::set_zones(ui_.mouse, LIST_ZONES);
 
         // The pointer stays hidden until the list's first hook call shows it.
         ui_.color(&Schemes::SPECIAL3);

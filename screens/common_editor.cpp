@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -157,9 +158,7 @@ private:
 
         common_ = DECODE_COMMON(session_.MAP);
 
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-        ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
+        ui::standard_zones(ui_.mouse, ui::LeftAnywhere::NOTHING);
         for (const Line& line : LINES) {
             if (!in_edition(line, session_.settings)) continue;
             const int row = row_of(line, session_.settings);

@@ -1,5 +1,7 @@
 #include "screens/file_dialog.h"
 
+#include <array>
+
 #include "core/data_file.h"
 #include "core/dos_name.h"
 #include "core/session.h"
@@ -7,6 +9,7 @@
 #include "screens/picker.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -19,17 +22,11 @@ constexpr ui::Rect FRAME{8, 27, 15, 61};
 constexpr ui::Rect COVERED{8, 27, 22, 62};
 constexpr int NAME_COL = 35;
 
-// Later, smaller zones take precedence over the whole-screen ones.
-struct Zone {
-    int key, button, top, left, bottom, right;
-};
-constexpr Zone ZONES[] = {
-    {key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79},
-    {key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79},
-    {key::ESC, platform::BUTTON_LEFT, 15, 44, 15, 46},  // the "Esc" label of the frame
-    {key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78},
-    {key::MOUSE_PICK, platform::BUTTON_LEFT, 12, 36, 14, 52},  // the F2 box
-};
+// Over the standard zones, which they win against.
+constexpr std::array<ui::Zone, 2> ZONES{{
+    {key::ESC, platform::BUTTON_LEFT, {15, 44, 15, 46}},         // the "Esc" label of the frame
+    {key::MOUSE_PICK, platform::BUTTON_LEFT, {12, 36, 14, 52}},  // the F2 box
+}};
 
 std::string trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(' ');
@@ -42,8 +39,8 @@ std::string trimmed(std::string_view s) {
 std::string file_name(const std::string& name) { return name + std::string(core::EXT); }
 
 FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view title) : ui_(ui), session_(session) {
-    ui.mouse.MT_CLEAR();
-    for (const Zone& z : ZONES) ui.mouse.MT_SET(z.key, z.button, z.top, z.left, z.bottom, z.right);
+    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
+    ui::set_zones(ui.mouse, ZONES);
     ui.win.CURSOR(1);
     under_ = ui.win.SAVE(COVERED);
     ui.color(&ui::Schemes::SPECIAL1);

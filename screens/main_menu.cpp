@@ -14,6 +14,7 @@
 #include "ui/keys.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -82,14 +83,6 @@ constexpr std::array<BarItem, 4> BAR{{{5, "File", 8}, {15, "Data", 18}, {25, "Ra
 enum FileItem { LOAD = 1, SAVE = 2, COM = 3, PRINT = 4, QUIT = 5 };
 enum HelpItem { GENERAL = 1, ABOUT = 2 };
 
-// The zones every menu level starts with: the right button anywhere is Esc,
-// the left button on the title bar's help label is F1.
-void standard_zones(ui::Ui& ui) {
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ESC, 2, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::F1, 1, 0, 73, 0, 78);
-}
-
 void bind_arrows(ui::Ui& ui, core::Session& session) {
     ui.con.bind(key::LEFT, [&ui, &session] { LEFT_ARROW(ui.con); });
     ui.con.bind(key::RIGHT, [&ui, &session] { RIGHT_ARROW(ui.con); });
@@ -145,10 +138,7 @@ bool quit_dialog(ui::Ui& ui, core::Session& session) {
     ui.win.CURSOR(1);
     std::string under = ui.win.SAVE({11, 18, 14, 63});
     std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ENTER, 1, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::ESC, 2, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::F1, 1, 0, 73, 0, 78);
+    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui.win.BOX({11, 18, 13, 62}, ui.frames.DOUBLE);
     ui.mouse.MUNHIDE();
     if (quit_confirmed(ui, session)) return true;
@@ -186,7 +176,7 @@ bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
         ui.HELPIDX = "~NONE";
         ui.win.CURSOR();
         ui.mouse.MHIDE();
-        standard_zones(ui);
+        ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
         ui.mouse.MT_SET(key::MOUSE_BAR, 1, ui::BAR_ROW, 0, ui::BAR_ROW, 79);
         for (const Item& item : p.items) {
             std::string prompt = prompt_of(session, item);
@@ -228,7 +218,7 @@ void main_menu(ui::Ui& ui, core::Session& session) {
         unbind_arrows(ui);  // Left and Right move between pull-downs only
         ui.win.CURSOR();
         ui.mouse.MHIDE();
-        standard_zones(ui);
+        ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
         for (const BarItem& b : BAR) ui.mouse.MT_SET(b.prompt[0], 1, ui::BAR_ROW, b.col, ui::BAR_ROW, b.right);
         for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);
         ui.scr.clear(24, 0, 24, 79);

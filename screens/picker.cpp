@@ -10,6 +10,7 @@
 #include "ui/keys.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -75,11 +76,8 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
     ui.win.CURSOR();
     const std::string under = ui.win.SAVE(frame.with_shadow());
     const std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
-    ui.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, list.top, list.left, list.bottom, list.right);
+    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
+    ui::set_zone(ui.mouse, {key::MOUSE_PICK, platform::BUTTON_LEFT, list});
 
     ui.color(&ui::Schemes::SPECIAL3);
     ui.win.BOX(frame, ui.frames.DOUBLE);
@@ -88,8 +86,8 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
         const int last = LIST_TOP + LIST_ROWS - 1;
         ui.scr.say(LIST_TOP, ARROW_COL, "\x1e");
         ui.scr.say(last, ARROW_COL, "\x1f");
-        ui.mouse.MT_SET(key::UP, platform::BUTTON_LEFT, LIST_TOP, ARROW_COL, LIST_TOP, ARROW_COL);
-        ui.mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, last, ARROW_COL, last, ARROW_COL);
+        ui::set_zone(ui.mouse, {key::UP, platform::BUTTON_LEFT, {LIST_TOP, ARROW_COL, LIST_TOP, ARROW_COL}});
+        ui::set_zone(ui.mouse, {key::DOWN, platform::BUTTON_LEFT, {last, ARROW_COL, last, ARROW_COL}});
     }
 
     // The hook runs once as soon as the list shows, and shows the pointer.

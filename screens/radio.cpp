@@ -9,6 +9,7 @@
 #include "screens/radio_boxes.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -82,10 +83,7 @@ void receive(ui::Ui& ui, core::Session& session) {
 
 void RADIO(ui::Ui& ui, core::Session& session) {
     const std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(ui::key::ENTER, 1, 0, 0, 24, 79);
-    ui.mouse.MT_SET(ui::key::ESC, 2, 0, 0, 24, 79);
-    ui.mouse.MT_SET(ui::key::F1, 1, 0, 73, 0, 78);  // the title bar's help hint
+    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui.win.CURSOR(1);
     switch (session.RCHOICE) {
     case SEND: send(ui, session); break;

@@ -1,5 +1,6 @@
 #include "screens/report.h"
 
+#include <array>
 #include <string>
 
 #include "core/report_lines.h"
@@ -8,6 +9,7 @@
 #include "ui/beep.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -21,6 +23,7 @@ constexpr char LF = 10;
 constexpr int FORM_FEED_COL = 1;
 
 constexpr ui::Rect READY_BOX{9, 26, 12, 54};
+constexpr std::array<ui::Zone, 2> READY_ZONES{ui::ENTER_ANYWHERE, ui::ESC_ANYWHERE};
 
 // The bytes that move the printer from (row, col) to (r, c), which become the new position.
 std::string moves(int& row, int& col, int r, int c) {
@@ -97,9 +100,9 @@ int PRINT_CHK(ui::Ui& ui, core::Session& session) {
 void print_configuration(ui::Ui& ui, core::Session& session) {
     ui.color(&ui::Schemes::SPECIAL3);
     ui.win.CURSOR(1);
+    // Any click answers the prompt; the help label has no zone here, as the wait reads any key.
     ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
+    ui::set_zones(ui.mouse, READY_ZONES);
     ui.mouse.MHIDE();
     ui.win.BOX(READY_BOX, ui.frames.DOUBLE);
     ui.scr.say(10, 29, "Ready printer and press");

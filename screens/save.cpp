@@ -6,6 +6,7 @@
 #include "ui/beep.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -20,10 +21,7 @@ bool overwrite(ui::Ui& ui, const std::string& name) {
     ui.HELPIDX = "~OVERWRITE";
     ui::warning_beep(ui);
     const std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
+    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     const std::string under = ui.win.SAVE({6, 34, 10, 76});
     ui.color(&ui::Schemes::SPECIAL6);
     ui::Value answer = "N";

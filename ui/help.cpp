@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace ui {
 
@@ -19,6 +20,15 @@ constexpr int TEXT_TOP = 9, TEXT_LEFT = 20, TEXT_ROWS = 7, TEXT_WIDTH = 41;
 constexpr int BAR_COL = 62;
 constexpr int EDGE_ROW = 16;  // the box's bottom edge, with the mouse arrows and "Esc"
 constexpr int UP_COL = 36, DOWN_COL = 39;
+constexpr Rect UP_ARROW{EDGE_ROW, UP_COL, EDGE_ROW, UP_COL};
+constexpr Rect DOWN_ARROW{EDGE_ROW, DOWN_COL, EDGE_ROW, DOWN_COL};
+// The labels on the bottom edge: the arrows and "Esc" of a long topic, "Esc" of a short one.
+constexpr std::array<Zone, 3> SCROLL_ZONES{{
+    {key::UP, platform::BUTTON_LEFT, UP_ARROW},
+    {key::DOWN, platform::BUTTON_LEFT, DOWN_ARROW},
+    {key::ESC, platform::BUTTON_LEFT, {EDGE_ROW, 42, EDGE_ROW, 44}},
+}};
+constexpr Zone SHORT_ESC{key::ESC, platform::BUTTON_LEFT, {EDGE_ROW, 39, EDGE_ROW, 41}};
 
 // Where the file stands: an empty key is found at once at the current position.
 std::int32_t position(native::Files& files, int handle) { return files.F_LOCATE(handle, ""); }
@@ -56,6 +66,10 @@ int scrolled(int code, int p, int n) {
     }
 }
 
+bool held_on(const native::Mouse& mouse, const Rect& r) {
+    return mouse.MINAREA(platform::BUTTON_LEFT, r.top, r.left, r.bottom, r.right);
+}
+
 void draw_scroll_bar(Ui& ui, int thumb_row) {
     ui.scr.set_cursor(TEXT_TOP, BAR_COL);
     ui.scr.VREPLICATE(platform::cp437("░"), TEXT_ROWS);
@@ -67,9 +81,7 @@ void scrolling_view(Ui& ui, const std::vector<std::string>& lines) {
     native::Screen& scr = ui.scr;
     const int n = static_cast<int>(lines.size());
 
-    mouse.MT_SET(key::UP, platform::BUTTON_LEFT, EDGE_ROW, UP_COL, EDGE_ROW, UP_COL);
-    mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, EDGE_ROW, DOWN_COL, EDGE_ROW, DOWN_COL);
-    mouse.MT_SET(key::ESC, platform::BUTTON_LEFT, EDGE_ROW, 42, EDGE_ROW, 44);
+    set_zones(mouse, SCROLL_ZONES);
     scr.say(EDGE_ROW, 34, platform::cp437("╡           ╞"));
     ui.color(&Schemes::SPECIAL5);
     scr.say(EDGE_ROW, UP_COL, platform::cp437("↑  ↓  Esc"));
@@ -96,10 +108,10 @@ void scrolling_view(Ui& ui, const std::vector<std::string>& lines) {
         draw_scroll_bar(ui, TEXT_TOP + 6 * (p - 1) / (n - TEXT_ROWS));
 
         // A button held on an arrow keeps scrolling: the next wait reads the stuffed key.
-        if (mouse.MINAREA(platform::BUTTON_LEFT, EDGE_ROW, UP_COL, EDGE_ROW, UP_COL)) {
+        if (held_on(mouse, UP_ARROW)) {
             ui.timer.DELAY(80);
             ui.con.stuff({key::UP});
-        } else if (mouse.MINAREA(platform::BUTTON_LEFT, EDGE_ROW, DOWN_COL, EDGE_ROW, DOWN_COL)) {
+        } else if (held_on(mouse, DOWN_ARROW)) {
             ui.timer.DELAY(80);
             ui.con.stuff({key::DOWN});
         }
@@ -108,7 +120,7 @@ void scrolling_view(Ui& ui, const std::vector<std::string>& lines) {
 
 void short_view(Ui& ui, const std::vector<std::string>& lines) {
     native::Screen& scr = ui.scr;
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_LEFT, EDGE_ROW, 39, EDGE_ROW, 41);
+    set_zone(ui.mouse, SHORT_ESC);
     scr.say(EDGE_ROW, 37, platform::cp437("╡     ╞"));
     ui.color(&Schemes::SPECIAL5);
     scr.say(EDGE_ROW, 39, "Esc");
@@ -157,8 +169,7 @@ void HELP(Ui& ui) {
     const int cursor_col = ui.scr.cursor_col();
     ui.mouse.MHIDE();
     ui.win.BOX(WINDOW, ui.frames.DOUBLE);
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, platform::ROWS - 1, platform::COLS - 1);
-    ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);  // "[Help]": read and ignored
+    standard_zones(ui.mouse, LeftAnywhere::NOTHING);  // F1 on "[Help]" is read and ignored
 
     if (lines.size() > static_cast<std::size_t>(TEXT_ROWS))
         scrolling_view(ui, lines);
