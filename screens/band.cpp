@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "core/session.h"
-#include "screens/pointer_hidden.h"
 #include "ui/beep.h"
 #include "ui/keys.h"
+#include "ui/pointer_hidden.h"
 #include "ui/ui.h"
 
 namespace screens {
@@ -63,7 +63,7 @@ bool is_current(const core::RunSettings& run, core::Band band) {
 int band_menu(ui::Ui& ui, core::Session& session) {
     int choice = item_of(core::band_of(session.run));
     {
-        PointerHidden hidden(ui.mouse);
+        const ui::PointerHidden hidden(ui.mouse);
         ui.win.BOX(MENU, ui.frames.DOUBLE);
         ui.scr.say(HEADING_ROW, ITEM_COL, "Select Band");
         for (const BandItem& item : BAND_ITEMS) {
@@ -84,7 +84,7 @@ bool confirmed(ui::Ui& ui, core::Session& session) {
     const Question& q = session.SAVED ? SAVED_QUESTION : UNSAVED_QUESTION;
     ui.HELPIDX = q.help;
     {
-        PointerHidden hidden(ui.mouse);
+        const ui::PointerHidden hidden(ui.mouse);
         ui.scr.say(ASK.top + 1, ASK_COL, q.line7);
     }
     ui.con.say_get(ASK.top + 2, ASK_COL, q.line8, answer, "YN", "@!");

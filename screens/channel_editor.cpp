@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "ui/beep.h"
 #include "ui/help.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
@@ -163,6 +164,7 @@ public:
           labels_(tone_labels(edition_)) {}
 
     void run() {
+        const ui::Dialog dialog(ui_, std::nullopt, ui::Zones::OWN);  // the window is repainted over
         open();
         for (;;) {
             draw();
@@ -193,20 +195,19 @@ public:
 
 private:
     void open() {
-        zones_ = ui_.mouse.MT_SAVE();
-        ui_.mouse.MHIDE();
-        if (multi()) {
-            ui_.HELPIDX = "~MULTI-FREQS";
-            ui_.color(&Schemes::NORMAL);
-            ui_.scr.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
-        } else {
-            ui_.HELPIDX = "~FREQUENCIES";
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            if (multi()) {
+                ui_.HELPIDX = "~MULTI-FREQS";
+                ui_.color(&Schemes::NORMAL);
+                ui_.scr.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
+            } else {
+                ui_.HELPIDX = "~FREQUENCIES";
+            }
+            ui_.color(&Schemes::SPECIAL1);
+            ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
+            ui_.scr.say(WINDOW.top, TITLE_COL, " Frequency Data ");
         }
-        ui_.color(&Schemes::SPECIAL1);
-        ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
-        ui_.scr.say(WINDOW.top, TITLE_COL, " Frequency Data ");
-        ui_.mouse.MUNHIDE();
-
         ui::standard_zones(ui_.mouse, ui::LeftAnywhere::NOTHING);
 
         channel_ = 1;
@@ -220,8 +221,6 @@ private:
         ui_.win.PAINT(ui::PaintArea::under(WINDOW.with_shadow()));
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         ui_.win.CURSOR();
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_RESTORE(zones_);
     }
 
     bool multi() const { return session_.settings.PC_MULT == 1; }
@@ -241,19 +240,21 @@ private:
     }
 
     void draw() {
-        ui_.mouse.MHIDE();
-        ui_.color(&Schemes::SPECIAL1);
-        char channel[16];
-        std::snprintf(channel, sizeof channel, "Channel %2d", channel_);
-        ui_.scr.say(CHANNEL_ROW, FREQ_COL, channel);
-        ui_.scr.say(11, FREQ_COL, "Tx: " + freq_text(ch_.TX_FREQ));
-        ui_.scr.say(12, FREQ_COL, "Rx: " + freq_text(ch_.RX_FREQ));
-        for (std::size_t t = 0; t < TONE_FIELDS.size(); ++t) {
-            if (labels_[t].empty()) continue;
-            ui_.scr.say(TONE_FIELDS[t].row, TONE_COL, std::string(labels_[t]) + ch_.*TONE_FIELDS[t].value);
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            ui_.color(&Schemes::SPECIAL1);
+            char channel[16];
+            std::snprintf(channel, sizeof channel, "Channel %2d", channel_);
+            ui_.scr.say(CHANNEL_ROW, FREQ_COL, channel);
+            ui_.scr.say(11, FREQ_COL, "Tx: " + freq_text(ch_.TX_FREQ));
+            ui_.scr.say(12, FREQ_COL, "Rx: " + freq_text(ch_.RX_FREQ));
+            for (std::size_t t = 0; t < TONE_FIELDS.size(); ++t) {
+                if (labels_[t].empty()) continue;
+                ui_.scr.say(TONE_FIELDS[t].row, TONE_COL, std::string(labels_[t]) + ch_.*TONE_FIELDS[t].value);
+            }
+            ui_.scr.SCR_SETATT(row_, col_, row_, col_ + FIELD_CELLS - 1,
+                               ui_.COLOR ? HIGHLIGHT_COLOR : HIGHLIGHT_MONO);
         }
-        ui_.scr.SCR_SETATT(row_, col_, row_, col_ + FIELD_CELLS - 1, ui_.COLOR ? HIGHLIGHT_COLOR : HIGHLIGHT_MONO);
-        ui_.mouse.MUNHIDE();
         ui_.win.CURSOR();
     }
 
@@ -349,25 +350,22 @@ private:
     void warning(std::span<const std::string_view> lines, const ui::Rect& box) {
         ui::warning_beep(ui_);
         ui_.color(&Schemes::SPECIAL6);
-        const std::string saved = ui_.win.SAVE(CONFLICT_BOX.with_shadow());
+        const ui::Dialog dialog(ui_, CONFLICT_BOX.with_shadow(), ui::Zones::KEPT);
         ui_.win.BOX(box, ui_.frames.DOUBLE);
-        ui_.mouse.MHIDE();
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (!lines[i].empty()) ui_.scr.say(box.top + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
-        ui_.mouse.MUNHIDE();
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (!lines[i].empty()) ui_.scr.say(box.top + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
+        }
         ui_.con.wait_key();
-        ui_.win.RSTSCR(CONFLICT_BOX.with_shadow(), saved);
         ui_.color(&Schemes::SPECIAL1);
     }
 
     // The tone pick list from position BADTONE; gives the chosen position, or
     // BADTONE itself when the list is left with Esc.
     int find_tone(int BADTONE) {
-        const std::string help = ui_.HELPIDX;
-        ui_.HELPIDX = "~WRONG TONE";
+        const ui::Dialog dialog(ui_, LIST_BOX.with_shadow(), ui::Zones::OWN, "~WRONG TONE");
         ui_.win.CURSOR();
-        const std::string area = ui_.win.SAVE(LIST_BOX.with_shadow());
-        const std::string zones = ui_.mouse.MT_SAVE();
         ui::standard_zones(ui_.mouse, ui::LeftAnywhere::ENTER);
         ui::set_zones(ui_.mouse, LIST_ZONES);
 
@@ -391,11 +389,7 @@ private:
         if (end == key::MOUSE_PICK)
             chosen = std::clamp(chosen + ui_.mouse.MROW() - highlight_row, 1, static_cast<int>(CTCSS.size()));
 
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_RESTORE(zones);
         ui_.color(&Schemes::SPECIAL1);
-        ui_.win.RSTSCR(LIST_BOX.with_shadow(), area);
-        ui_.HELPIDX = help;
         ui_.win.CURSOR(1);
         return end == key::ESC ? BADTONE : chosen;
     }
@@ -444,7 +438,6 @@ private:
     const Edition edition_;
     const EditionTexts& texts_;
     const ToneLabels& labels_;
-    std::string zones_;
     int channel_ = 1;  // CHAN_NUM
     int row_ = 11;     // ROW, COL: the highlighted field
     int col_ = FREQ_COL;

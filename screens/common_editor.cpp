@@ -10,6 +10,7 @@
 #include "core/image.h"
 #include "core/session.h"
 #include "platform/cp437.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 #include "ui/zones.h"
@@ -132,6 +133,7 @@ public:
 
     void run() {
         const ui::TopicOfWait topics(ui_, common_data_topics(ui_, session_.settings));
+        const ui::Dialog dialog(ui_, std::nullopt, ui::Zones::OWN);  // the window is repainted over
         open();
         while (turn()) {
         }
@@ -140,21 +142,21 @@ public:
 
 private:
     void open() {
-        zones_ = ui_.mouse.MT_SAVE();
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         ui_.win.CURSOR();
         ui_.HELPIDX = "~FILE NAME";
 
         ui_.color(&Schemes::SPECIAL1);
         ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
-        ui_.mouse.MHIDE();
-        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.scr.say(WINDOW.top, TITLE_COL, " Common Data ");
-        if (const int fw = session_.MAP(B_FIRMWARE); fw != 0) {
-            ui_.scr.say(FIRMWARE_ROW, FIRMWARE_LABEL_COL, "Firmware Version: ");
-            ui_.scr.say(FIRMWARE_ROW, FIRMWARE_COL, std::string{nibble(fw / 16), '.', nibble(fw % 16)});
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+            ui_.scr.say(WINDOW.top, TITLE_COL, " Common Data ");
+            if (const int fw = session_.MAP(B_FIRMWARE); fw != 0) {
+                ui_.scr.say(FIRMWARE_ROW, FIRMWARE_LABEL_COL, "Firmware Version: ");
+                ui_.scr.say(FIRMWARE_ROW, FIRMWARE_COL, std::string{nibble(fw / 16), '.', nibble(fw % 16)});
+            }
         }
-        ui_.mouse.MUNHIDE();
 
         common_ = DECODE_COMMON(session_.MAP);
 
@@ -170,18 +172,19 @@ private:
     bool turn() {
         std::vector<const Line*> present;
         ui_.color(&Schemes::SPECIAL1);
-        ui_.mouse.MHIDE();
-        for (const Line& line : LINES) {
-            if (!in_edition(line, session_.settings)) continue;
-            const int row = row_of(line, session_.settings);
-            if (line.shown == Shown::PRISAMP && !common_.PRISAMP) {
-                ui_.scr.say(row, line.column, std::string(INTERVAL_WIDTH, ' '));
-                continue;
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            for (const Line& line : LINES) {
+                if (!in_edition(line, session_.settings)) continue;
+                const int row = row_of(line, session_.settings);
+                if (line.shown == Shown::PRISAMP && !common_.PRISAMP) {
+                    ui_.scr.say(row, line.column, std::string(INTERVAL_WIDTH, ' '));
+                    continue;
+                }
+                ui_.scr.say(row, line.column, std::string(line.label) + value_text(line, common_));
+                present.push_back(&line);
             }
-            ui_.scr.say(row, line.column, std::string(line.label) + value_text(line, common_));
-            present.push_back(&line);
         }
-        ui_.mouse.MUNHIDE();
 
         for (const Line* line : present)
             ui_.con.prompt(row_of(*line, session_.settings), line->column, std::string(line->label) + value_text(*line, common_),
@@ -223,12 +226,12 @@ private:
     // field's own Esc goes back only to its last restart by Up or Down.
     bool entry(const Line& line, ui::Value& value, std::string_view name, std::string_view picture,
                const ui::Validation& valid) {
-        ui_.mouse.MHIDE();
+        // The pointer stays hidden while the field is edited.
+        const ui::PointerHidden hidden(ui_.mouse);
         ui_.win.CURSOR(1);
         const int end = ui_.con.get(row_of(line, session_.settings), line.column + static_cast<int>(line.label.size()),
                                     value, name, picture, valid);
         ui_.win.CURSOR();
-        ui_.mouse.MUNHIDE();
         return end != key::ESC;
     }
 
@@ -237,8 +240,6 @@ private:
         // The window, its shadow and the status row.
         ui_.win.PAINT(ui::PaintArea::under({WINDOW.top, WINDOW.left, STATUS_ROW, WINDOW.right + 1}));
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_RESTORE(zones_);
         const Image before = session_.MAP;
         ENCODE_COMMON(session_.MAP, common_);
         session_.mark_changes(before);
@@ -246,7 +247,6 @@ private:
 
     ui::Ui& ui_;
     core::Session& session_;
-    std::string zones_;
     Common common_;
     int comchoice_ = 1;  // COMCHOICE: the bar opens on the first line
 };

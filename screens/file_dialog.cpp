@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "screens/picker.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 #include "ui/zones.h"
@@ -38,21 +39,21 @@ std::string trimmed(std::string_view s) {
 
 std::string file_name(const std::string& name) { return name + std::string(core::EXT); }
 
-FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view title) : ui_(ui), session_(session) {
+FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view title)
+    : ui_(ui), session_(session), dialog_(ui, COVERED, ui::Zones::KEPT) {
+    // The zones are the dialog's alone: it clears them again when it closes.
     ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui::set_zones(ui.mouse, ZONES);
     ui.win.CURSOR(1);
-    under_ = ui.win.SAVE(COVERED);
     ui.color(&ui::Schemes::SPECIAL1);
     bind_picker(ui, session, field_);
 
-    ui.mouse.MHIDE();
+    const ui::PointerHidden hidden(ui.mouse);
     ui.win.BOX(FRAME, ui.frames.DOUBLE);
     ui.scr.say(15, 42, platform::cp437("╡ Esc ╞"));
     ui.scr.say(FRAME.top, 38, title);
     ui.win.BOX({12, 36, 14, 52}, ui.frames.SINGLE);
     ui.scr.say(13, 38, "F2: Directory");
-    ui.mouse.MUNHIDE();
 }
 
 bool FileDialog::ask(int row, std::string& name) {
@@ -79,7 +80,7 @@ void FileDialog::problem(std::string_view what, const std::string& name) {
 void FileDialog::close() {
     ui_.win.CURSOR();
     ui_.mouse.MT_CLEAR();
-    ui_.win.RSTSCR(COVERED, under_);
+    dialog_.leave();
     ui_.color(&ui::Schemes::NORMAL);
 }
 

@@ -10,6 +10,7 @@
 #include "screens/radio.h"
 #include "screens/title_bar.h"
 #include "ui/beep.h"
+#include "ui/dialog.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
@@ -169,31 +170,27 @@ bool run_item(ui::Ui& ui, core::Session& session, std::size_t pull_down, int cho
 // One pull-down, open until Esc; true when the program is to end.
 bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
     const PullDown& p = PULL_DOWNS[which];
-    std::string under = ui.win.SAVE(p.saved);
+    const ui::Dialog dialog(ui, p.saved, ui::Zones::OWN);
     ui.win.BOX(p.box, ui.frames.DOUBLE);
-    std::string zones = ui.mouse.MT_SAVE();
     for (;;) {
         ui.HELPIDX = "~NONE";
         ui.win.CURSOR();
-        ui.mouse.MHIDE();
-        ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
-        ui.mouse.MT_SET(key::MOUSE_BAR, 1, ui::BAR_ROW, 0, ui::BAR_ROW, 79);
-        for (const Item& item : p.items) {
-            std::string prompt = prompt_of(session, item);
-            ui.mouse.MT_SET(prompt[0], 1, item.row, item.col, item.row, item.zone_right);
-            ui.con.prompt(item.row, item.col, prompt, item.message);
+        {
+            // A command run from the pull-down leaves zones of its own: they are set anew.
+            const ui::PointerHidden hidden(ui.mouse);
+            ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
+            ui.mouse.MT_SET(key::MOUSE_BAR, 1, ui::BAR_ROW, 0, ui::BAR_ROW, 79);
+            for (const Item& item : p.items) {
+                std::string prompt = prompt_of(session, item);
+                ui.mouse.MT_SET(prompt[0], 1, item.row, item.col, item.row, item.zone_right);
+                ui.con.prompt(item.row, item.col, prompt, item.message);
+            }
         }
-        ui.mouse.MUNHIDE();
         if (which == 0) ui.win.REDRAW({5, 5, 5, 9});
         int choice = ui.con.menu_to(session.*p.choice, p.name);
         ui.win.REDRAW(p.redraw);
         unbind_arrows(ui);
-        if (ui.con.last_key() == key::ESC) {
-            ui.mouse.MT_CLEAR();
-            ui.mouse.MT_RESTORE(zones);
-            ui.win.RSTSCR(p.saved, under);
-            return false;
-        }
+        if (ui.con.last_key() == key::ESC) return false;
         if (run_item(ui, session, which, choice)) return true;
         bind_arrows(ui, session);
     }
@@ -217,12 +214,13 @@ void main_menu(ui::Ui& ui, core::Session& session) {
     for (;;) {
         unbind_arrows(ui);  // Left and Right move between pull-downs only
         ui.win.CURSOR();
-        ui.mouse.MHIDE();
-        ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
-        for (const BarItem& b : BAR) ui.mouse.MT_SET(b.prompt[0], 1, ui::BAR_ROW, b.col, ui::BAR_ROW, b.right);
-        for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);
-        ui.scr.clear(24, 0, 24, 79);
-        ui.mouse.MUNHIDE();
+        {
+            const ui::PointerHidden hidden(ui.mouse);
+            ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
+            for (const BarItem& b : BAR) ui.mouse.MT_SET(b.prompt[0], 1, ui::BAR_ROW, b.col, ui::BAR_ROW, b.right);
+            for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);
+            ui.scr.clear(24, 0, 24, 79);
+        }
         ui.con.menu_to(session.CHOICE, "CHOICE");
         ui.win.REDRAW({1, 5, 1, 79});
         if (ui.con.last_key() != key::ESC) bind_arrows(ui, session);

@@ -6,6 +6,7 @@
 #include "core/dos_name.h"
 #include "core/session.h"
 #include "ui/beep.h"
+#include "ui/dialog.h"
 #include "ui/entry_field.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
@@ -31,7 +32,7 @@ ui::Rect list_frame(int n) { return {12, 56, n <= LIST_ROWS ? LIST_TOP + n : LIS
 constexpr ui::Rect NO_FILES_COVERED{12, 49, 16, 78};
 
 void no_files(ui::Ui& ui) {
-    const std::string under = ui.win.SAVE(NO_FILES_COVERED);
+    const ui::Dialog dialog(ui, NO_FILES_COVERED, ui::Zones::KEPT);
     ui.color(&ui::Schemes::SPECIAL3);
     ui::fault_beep(ui);
     ui.win.BOX({12, 56, 15, 73}, ui.frames.DOUBLE);
@@ -39,7 +40,6 @@ void no_files(ui::Ui& ui) {
     ui.scr.say(14, 58, "Press any key");
     ui.con.wait_key();
     ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(NO_FILES_COVERED, under);
 }
 
 // The base of a data-file name as the field takes it: in capitals, so a
@@ -74,8 +74,7 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
     const ui::Rect frame = list_frame(n);
     const ui::Rect list{LIST_TOP, LIST_LEFT, frame.bottom - 1, LIST_RIGHT};
     ui.win.CURSOR();
-    const std::string under = ui.win.SAVE(frame.with_shadow());
-    const std::string zones = ui.mouse.MT_SAVE();
+    const ui::Dialog dialog(ui, frame.with_shadow(), ui::Zones::OWN);
     ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui::set_zone(ui.mouse, {key::MOUSE_PICK, platform::BUTTON_LEFT, list});
 
@@ -104,10 +103,7 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
     if (ended == key::MOUSE_PICK)
         picked = std::clamp(picked + ui.mouse.MROW() - (LIST_TOP + highlighted_row), 1, n);
 
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
     ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(frame.with_shadow(), under);
     return ended == key::ESC ? 0 : picked;
 }
 
@@ -127,17 +123,14 @@ void unbind_picker(ui::Ui& ui) {
 void DIRECTORY(ui::Ui& ui, core::Session& session, NameField& field) {
     // The picker must not start itself again while it runs.
     unbind_picker(ui);
-    const std::string help = ui.HELPIDX;
-    ui.HELPIDX = "~DIRECTORY";
+    const ui::Dialog topic(ui, std::nullopt, ui::Zones::KEPT, "~DIRECTORY");
     const std::vector<std::string> names = loadable_names();
     if (names.empty()) {
         no_files(ui);
         bind_picker(ui, session, field);
-        ui.HELPIDX = help;
         return;
     }
     const int picked = pick(ui, names);
-    ui.HELPIDX = help;
     ui.win.CURSOR(1);
     if (picked > 0) {
         field.FILE = native::Screen::UNTRIM(base_of(names[static_cast<std::size_t>(picked - 1)]), core::NAME_SIZE);

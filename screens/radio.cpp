@@ -7,6 +7,7 @@
 #include "core/transfer.h"
 #include "screens/band.h"
 #include "screens/radio_boxes.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 #include "ui/zones.h"
@@ -82,7 +83,7 @@ void receive(ui::Ui& ui, core::Session& session) {
 }  // namespace
 
 void RADIO(ui::Ui& ui, core::Session& session) {
-    const std::string zones = ui.mouse.MT_SAVE();
+    const ui::Dialog dialog(ui, std::nullopt, ui::Zones::OWN);  // each box repaints what it covered
     ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui.win.CURSOR(1);
     switch (session.RCHOICE) {
@@ -91,8 +92,6 @@ void RADIO(ui::Ui& ui, core::Session& session) {
     case BAND: change_band(ui, session); break;
     default: break;
     }
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
 }
 
 }  // namespace screens

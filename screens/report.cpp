@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "ui/beep.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 #include "ui/zones.h"
@@ -23,6 +24,7 @@ constexpr char LF = 10;
 constexpr int FORM_FEED_COL = 1;
 
 constexpr ui::Rect READY_BOX{9, 26, 12, 54};
+constexpr ui::Rect NOT_READY_BOX{6, 23, 9, 56};
 constexpr std::array<ui::Zone, 2> READY_ZONES{ui::ENTER_ANYWHERE, ui::ESC_ANYWHERE};
 
 // The bytes that move the printer from (row, col) to (r, c), which become the new position.
@@ -76,24 +78,22 @@ void print_report(ui::Ui& ui, core::Session& session, const PrinterFault& fault)
 }
 
 int PRINT_CHK(ui::Ui& ui, core::Session& session) {
-    const std::string under = ui.win.SAVE({6, 23, 10, 57});
+    const ui::Dialog dialog(ui, NOT_READY_BOX.with_shadow(), ui::Zones::KEPT, "~NOT READY");
     const native::ColorSet colour = ui.scr.color;
-    const std::string help = ui.HELPIDX;
-    ui.HELPIDX = "~NOT READY";
     ui.color(&ui::Schemes::SPECIAL6);
     while (session.printer.status() != platform::PRINTER_READY) {
-        ui.mouse.MHIDE();
-        ui.win.BOX({6, 23, 9, 56}, ui.frames.DOUBLE);
-        ui.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
-        ui::warning_beep(ui);
-        ui.scr.say(7, 30, "Printer not ready!!!");
-        ui.mouse.MUNHIDE();
+        {
+            // The tone sounds with the frame up and before the words.
+            const ui::PointerHidden hidden(ui.mouse);
+            ui.win.BOX(NOT_READY_BOX, ui.frames.DOUBLE);
+            ui.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
+            ui::warning_beep(ui);
+            ui.scr.say(7, 30, "Printer not ready!!!");
+        }
         ui::Value answer = " ";
         if (ui.con.say_get(8, 27, "Set up and press any key...", answer, "ANSWER") == key::ESC) break;
     }
     ui.scr.color = colour;
-    ui.HELPIDX = help;
-    ui.win.RSTSCR({6, 23, 10, 57}, under);
     return 0;
 }
 
@@ -103,11 +103,12 @@ void print_configuration(ui::Ui& ui, core::Session& session) {
     // Any click answers the prompt; the help label has no zone here, as the wait reads any key.
     ui.mouse.MT_CLEAR();
     ui::set_zones(ui.mouse, READY_ZONES);
-    ui.mouse.MHIDE();
-    ui.win.BOX(READY_BOX, ui.frames.DOUBLE);
-    ui.scr.say(10, 29, "Ready printer and press");
-    ui.scr.say(11, 29, "any key to continue...");
-    ui.mouse.MUNHIDE();
+    {
+        const ui::PointerHidden hidden(ui.mouse);
+        ui.win.BOX(READY_BOX, ui.frames.DOUBLE);
+        ui.scr.say(10, 29, "Ready printer and press");
+        ui.scr.say(11, 29, "any key to continue...");
+    }
     ui.con.wait_key();
     PRINT_CHK(ui, session);
     ui.color(&ui::Schemes::NORMAL);

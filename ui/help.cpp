@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 #include "ui/zones.h"
@@ -76,31 +77,37 @@ void draw_scroll_bar(Ui& ui, int thumb_row) {
     ui.scr.say(thumb_row, BAR_COL, platform::cp437("▓"));
 }
 
-void scrolling_view(Ui& ui, const std::vector<std::string>& lines) {
+// The bottom edge of a topic longer than the window: the arrows and "Esc".
+void scroll_labels(Ui& ui) {
+    set_zones(ui.mouse, SCROLL_ZONES);
+    ui.scr.say(EDGE_ROW, 34, platform::cp437("╡           ╞"));
+    ui.color(&Schemes::SPECIAL5);
+    ui.scr.say(EDGE_ROW, UP_COL, platform::cp437("↑  ↓  Esc"));
+    ui.color(&Schemes::SPECIAL4);
+}
+
+// Scrolls the topic until Esc.
+void scroll(Ui& ui, const std::vector<std::string>& lines) {
     native::Mouse& mouse = ui.mouse;
     native::Screen& scr = ui.scr;
     const int n = static_cast<int>(lines.size());
 
-    set_zones(mouse, SCROLL_ZONES);
-    scr.say(EDGE_ROW, 34, platform::cp437("╡           ╞"));
-    ui.color(&Schemes::SPECIAL5);
-    scr.say(EDGE_ROW, UP_COL, platform::cp437("↑  ↓  Esc"));
-    ui.color(&Schemes::SPECIAL4);
-
-    mouse.MUNHIDE();
-    mouse.MHIDE();
     // The seven lines are composed here and reach the screen in one copy per key.
-    std::string page = scr.SAVE_SCRN(TEXT_TOP, TEXT_LEFT, TEXT_TOP + TEXT_ROWS - 1, TEXT_LEFT + TEXT_WIDTH - 1);
-    mouse.MUNHIDE();
+    std::string page;
+    {
+        const PointerHidden hidden(mouse);
+        page = scr.SAVE_SCRN(TEXT_TOP, TEXT_LEFT, TEXT_TOP + TEXT_ROWS - 1, TEXT_LEFT + TEXT_WIDTH - 1);
+    }
     draw_scroll_bar(ui, TEXT_TOP);
 
     int p = 1;
     for (;;) {
         for (int k = 0; k < TEXT_ROWS; ++k)
             scr.PUTS_SCRN(k, 0, page, native::Screen::UNTRIM(lines[static_cast<std::size_t>(p - 1 + k)], TEXT_WIDTH));
-        mouse.MHIDE();
-        scr.REST_SCRN(page, TEXT_TOP, TEXT_LEFT);
-        mouse.MUNHIDE();
+        {
+            const PointerHidden hidden(mouse);
+            scr.REST_SCRN(page, TEXT_TOP, TEXT_LEFT);
+        }
 
         const int code = ui.con.wait_key();
         if (code == key::ESC) break;
@@ -118,7 +125,8 @@ void scrolling_view(Ui& ui, const std::vector<std::string>& lines) {
     }
 }
 
-void short_view(Ui& ui, const std::vector<std::string>& lines) {
+// A topic that fits the window, with "Esc" on the bottom edge.
+void short_text(Ui& ui, const std::vector<std::string>& lines) {
     native::Screen& scr = ui.scr;
     set_zone(ui.mouse, SHORT_ESC);
     scr.say(EDGE_ROW, 37, platform::cp437("╡     ╞"));
@@ -126,9 +134,6 @@ void short_view(Ui& ui, const std::vector<std::string>& lines) {
     scr.say(EDGE_ROW, 39, "Esc");
     ui.color(&Schemes::SPECIAL4);
     for (std::size_t k = 0; k < lines.size(); ++k) scr.say(TEXT_TOP + static_cast<int>(k), TEXT_LEFT, lines[k]);
-    ui.mouse.MUNHIDE();
-    while (ui.con.wait_key() != key::ESC) {
-    }
 }
 
 }  // namespace
@@ -156,33 +161,35 @@ void HELP(Ui& ui) {
 
     // The text cursor goes, but CURSOR keeps saying whether it belongs on screen.
     ui.pc.screen.cursor_visible = false;
-    const std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-
     const std::vector<std::string> lines = read_topic(files, handle, found);
+    const bool scrolls = lines.size() > static_cast<std::size_t>(TEXT_ROWS);
 
-    const std::string under = ui.win.SAVE(WINDOW.with_shadow());
+    const Dialog dialog(ui, WINDOW.with_shadow(), Zones::OWN);
     const native::ColorSet colour = ui.scr.color;
     ui.color(&Schemes::SPECIAL4);
     ui.con.unbind(key::F1);
     const int cursor_row = ui.scr.cursor_row();
     const int cursor_col = ui.scr.cursor_col();
-    ui.mouse.MHIDE();
-    ui.win.BOX(WINDOW, ui.frames.DOUBLE);
-    standard_zones(ui.mouse, LeftAnywhere::NOTHING);  // F1 on "[Help]" is read and ignored
-
-    if (lines.size() > static_cast<std::size_t>(TEXT_ROWS))
-        scrolling_view(ui, lines);
-    else
-        short_view(ui, lines);
+    {
+        const PointerHidden hidden(ui.mouse);
+        ui.win.BOX(WINDOW, ui.frames.DOUBLE);
+        standard_zones(ui.mouse, LeftAnywhere::NOTHING);  // F1 on "[Help]" is read and ignored
+        if (scrolls)
+            scroll_labels(ui);
+        else
+            short_text(ui, lines);
+    }
+    if (scrolls) {
+        scroll(ui, lines);
+    } else {
+        while (ui.con.wait_key() != key::ESC) {
+        }
+    }
 
     ui.scr.set_cursor(cursor_row, cursor_col);
     bind_help(ui);
     ui.scr.color = colour;
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
     if (ui.win.cursor_on) ui.pc.screen.cursor_visible = true;
-    ui.win.RSTSCR(WINDOW.with_shadow(), under);
 }
 
 }  // namespace ui
