@@ -5,16 +5,15 @@
 #include <string_view>
 
 #include "core/session.h"
-#include "ui/beep.h"
+#include "screens/questions.h"
 #include "ui/keys.h"
 #include "ui/pointer_hidden.h"
 #include "ui/ui.h"
+#include "ui/yes_no.h"
 
 namespace screens {
 
 namespace {
-
-using ui::Schemes;
 
 // The menu's items in their order; a left click on an item gives the key
 // of its first character, which picks it.
@@ -30,18 +29,6 @@ constexpr std::array<BandItem, 3> BAND_ITEMS{{
 }};
 constexpr ui::Rect MENU{6, 37, 13, 53};
 constexpr int HEADING_ROW = 7, ITEM_COL = 40, ZONE_RIGHT = 50;
-
-// The question, by whether the data in memory is saved.
-struct Question {
-    std::string_view help;
-    std::string_view line7;
-    std::string_view line8;
-};
-constexpr Question UNSAVED_QUESTION{"~NOT SAVED", "Current Data not saved!!", "Change Band anyway:"};
-constexpr Question SAVED_QUESTION{"~BAND CONFIRM", "Change Frequency Band", "Are you Sure?!?"};
-constexpr ui::Rect SAVED{6, 34, 10, 78};
-constexpr ui::Rect ASK{6, 43, 9, 71};
-constexpr int ASK_COL = 45;
 
 int item_of(core::Band band) {
     for (std::size_t i = 0; i < BAND_ITEMS.size(); ++i)
@@ -75,22 +62,8 @@ int band_menu(ui::Ui& ui, core::Session& session) {
 }
 
 // A change rewrites every channel's frequencies: the user says so first.
-bool confirmed(ui::Ui& ui, core::Session& session) {
-    ui::warning_beep(ui);
-    const std::string under = ui.win.SAVE(SAVED);
-    ui.color(&Schemes::SPECIAL6);
-    ui::Value answer = "N";
-    ui.win.BOX(ASK, ui.frames.DOUBLE);
-    const Question& q = session.SAVED ? SAVED_QUESTION : UNSAVED_QUESTION;
-    ui.HELPIDX = q.help;
-    {
-        const ui::PointerHidden hidden(ui.mouse);
-        ui.scr.say(ASK.top + 1, ASK_COL, q.line7);
-    }
-    ui.con.say_get(ASK.top + 2, ASK_COL, q.line8, answer, "YN", "@!");
-    ui.color(&Schemes::NORMAL);
-    ui.win.RSTSCR(SAVED, under);
-    return ui.con.last_key() != ui::key::ESC && answer.text() == "Y";
+bool confirmed(ui::Ui& ui, const core::Session& session) {
+    return ui::ask_yes_no(ui, question(session.SAVED ? Question::BAND_SAVED : Question::BAND_UNSAVED));
 }
 
 }  // namespace

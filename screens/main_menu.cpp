@@ -7,13 +7,14 @@
 #include "screens/data.h"
 #include "screens/files.h"
 #include "screens/port.h"
+#include "screens/questions.h"
 #include "screens/radio.h"
 #include "screens/title_bar.h"
-#include "ui/beep.h"
 #include "ui/dialog.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
+#include "ui/yes_no.h"
 #include "ui/ui.h"
 #include "ui/zones.h"
 
@@ -110,46 +111,16 @@ void show_help(ui::Ui& ui, const char* topic) {
     ui.HELPIDX = "~NONE";
 }
 
-// The "Y"/"@!" answer of a quit box: false when the user keeps the program.
-bool quit_confirmed(ui::Ui& ui, core::Session& session) {
-    ui::Value yn = "Y";
-    ui.HELPIDX = "~QUIT";
-    ui.con.say_get(12, 24, "Quit program and exit to DOS: ", yn, "YN", "Y");
-    if (ui.con.last_key() == key::ESC || yn.text() == "N") return false;
-    if (session.SAVED) return true;
-
-    warning_beep(ui);
-    ui.mouse.MHIDE();
-    std::string under = ui.win.SAVE({6, 34, 10, 78});
-    ui.color(&Schemes::SPECIAL6);
-    yn = "N";
-    ui.HELPIDX = "~NOT SAVED";
-    ui.win.BOX({6, 43, 9, 71}, ui.frames.DOUBLE);
-    ui.scr.say(7, 45, "Current Data not saved!!");
-    ui.mouse.MUNHIDE();
-    ui.con.say_get(8, 45, "Quit program anyway:", yn, "YN", "@!");
-    ui.color(&Schemes::NORMAL);
-    ui.win.RSTSCR({6, 34, 10, 78}, under);
-    return !(yn.text() == "N" || ui.con.last_key() == key::ESC);
-}
-
-// The quit dialog; true when the program is to end.
+// The quit dialog; true when the program is to end. Unsaved data is asked
+// about with the quit box still up.
 bool quit_dialog(ui::Ui& ui, core::Session& session) {
-    ui.mouse.MHIDE();
     ui.win.CURSOR(1);
-    std::string under = ui.win.SAVE({11, 18, 14, 63});
-    std::string zones = ui.mouse.MT_SAVE();
-    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
-    ui.win.BOX({11, 18, 13, 62}, ui.frames.DOUBLE);
-    ui.mouse.MUNHIDE();
-    if (quit_confirmed(ui, session)) return true;
-
-    ui.win.RSTSCR({11, 18, 14, 63}, under);
+    const bool quit = ui::ask_yes_no(ui, question(Question::QUIT), {}, [&ui, &session] {
+        return session.SAVED || ui::ask_yes_no(ui, question(Question::QUIT_UNSAVED));
+    });
+    if (quit) return true;
     bind_arrows(ui, session);
     ui.win.CURSOR();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
-    ui.HELPIDX = "~NONE";
     return false;
 }
 

@@ -3,14 +3,11 @@
 #include "core/session.h"
 #include "screens/file_commands.h"
 #include "screens/file_dialog.h"
-#include "ui/beep.h"
-#include "ui/keys.h"
+#include "screens/questions.h"
 #include "ui/ui.h"
-#include "ui/zones.h"
+#include "ui/yes_no.h"
 
 namespace screens {
-
-namespace key = ui::key;
 
 namespace {
 
@@ -18,24 +15,7 @@ constexpr int NAME_ROW = 10;
 
 // The overwrite question; true when the user answers Y.
 bool overwrite(ui::Ui& ui, const std::string& name) {
-    ui.HELPIDX = "~OVERWRITE";
-    ui::warning_beep(ui);
-    const std::string zones = ui.mouse.MT_SAVE();
-    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
-    const std::string under = ui.win.SAVE({6, 34, 10, 76});
-    ui.color(&ui::Schemes::SPECIAL6);
-    ui::Value answer = "N";
-    ui.mouse.MHIDE();
-    ui.win.BOX({6, 43, 9, 71}, ui.frames.DOUBLE);
-    ui.scr.say(7, 45, "File: " + file_name(name) + " exists!");
-    ui.mouse.MUNHIDE();
-    ui.con.say_get(8, 45, "Overwrite anyway:", answer, "ANSWER", "@!");
-    ui.HELPIDX = "~SAVE FILE";
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
-    ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR({6, 34, 10, 76}, under);
-    return answer.text() == "Y";  // Esc brings back the preset "N"
+    return ui::ask_yes_no(ui, question(Question::OVERWRITE), "File: " + file_name(name) + " exists!");
 }
 
 }  // namespace
