@@ -56,9 +56,7 @@ void load_file(ui::Ui& ui, core::Session& session) {
     }
     core::BAND_FROM_IMAGE(session.MAP, session.run);
     ui.win.CURSOR();
-    ui.color(&ui::Schemes::SPECIAL8);
-    ui.scr.say(0, 63, session.run.FIRST_IF == 48 ? "48 MHz" : "      ");
-    ui.color(&ui::Schemes::SPECIAL1);
+    ui.win.first_if_mark(session.run.FIRST_IF);
     ui.con.wait_key(1.0);  // "  Loading... " stays in sight meanwhile
     dialog.close();
     session.SAVED = true;

@@ -77,7 +77,7 @@ void receive(ui::Ui& ui, core::Session& session) {
     // Also after a checksum error: the image in memory is the one received.
     core::BAND_FROM_IMAGE(session.MAP, session.run);
     ui.win.CURSOR();
-    first_if_mark(ui, session);
+    ui.win.first_if_mark(session.run.FIRST_IF);
 }
 
 }  // namespace

@@ -62,8 +62,6 @@ constexpr std::array<std::string_view, 5> DUAL_TONE_TEXT = {
     "Press any key...",
 };
 
-constexpr int MARK_ROW = 0, MARK_COL = 63;
-
 void transfer_box(ui::Ui& ui) {
     ui.win.BOX(BOX, ui.frames.DOUBLE);
 }
@@ -160,13 +158,6 @@ void dual_tone_warning(ui::Ui& ui) {
     ui.con.wait_key();
     remove_box(ui);
     ui.win.CURSOR();
-}
-
-void first_if_mark(ui::Ui& ui, core::Session& session) {
-    const ui::PointerHidden hidden(ui.mouse);
-    ui.color(&Schemes::SPECIAL8);
-    ui.scr.say(MARK_ROW, MARK_COL, session.run.FIRST_IF == 48 ? "48 MHz" : "      ");
-    ui.color(&Schemes::NORMAL);
 }
 
 }  // namespace screens

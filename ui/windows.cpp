@@ -80,7 +80,7 @@ int Windows::PAINT(const TitleBar& title) {
     screen_.clear(0, 0, 0, screen_.columns - 1);
     set_color(screen_, schemes_.SPECIAL8);
     if (title.wqz) screen_.say(0, 10, "WQZ Version");
-    screen_.say(0, 63, title.first_if == 48 ? "48 MHz" : "      ");
+    first_if_mark(title.first_if);
     set_color(screen_, schemes_.SPECIAL1);
     screen_.say(0, 23, TITLE);
     if (title.help) {
@@ -112,6 +112,12 @@ int Windows::RSTSCR(const Rect& area, const std::string& saved) {
     std::string fitted = screen_.SAVE_SCRN(0, 0, area.bottom - area.top, area.right - area.left, &saved);
     screen_.REST_SCRN(fitted, area.top, area.left);
     return 0;
+}
+
+void Windows::first_if_mark(int first_if) {
+    Drawing drawing(screen_);
+    set_color(screen_, schemes_.SPECIAL8);
+    screen_.say(0, 63, first_if == 48 ? "48 MHz" : "      ");
 }
 
 int Windows::CURSOR() {

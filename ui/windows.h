@@ -35,6 +35,9 @@ public:
     int CURSOR();                  // hides the text cursor
     int CURSOR(int /*any value*/); // shows it
     int REDRAW(const Rect& area);
+    // The title bar's first-IF mark: "48 MHz" when the first IF is 48, else
+    // blanks, so that a change of the first IF shows at once.
+    void first_if_mark(int first_if);
 
 private:
     void background(const Rect& cells);
