@@ -4,6 +4,7 @@
 
 #include "core/data_file.h"
 #include "core/dos_name.h"
+#include "core/letters.h"
 #include "core/session.h"
 #include "ui/beep.h"
 #include "ui/dialog.h"
@@ -46,10 +47,7 @@ void no_files(ui::Ui& ui) {
 // lower-case name from another system comes in as its capitals, which Load
 // finds whatever the case on disk.
 std::string base_of(std::string_view name) {
-    std::string base(name.substr(0, name.size() - core::EXT.size()));
-    std::transform(base.begin(), base.end(), base.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return base;
+    return core::upper(name.substr(0, name.size() - core::EXT.size()));
 }
 
 // Load looks for the field's text and ".QB6": a base longer than the field,

@@ -6,12 +6,6 @@
 
 namespace ui {
 
-namespace {
-
-int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-}  // namespace
-
 int Console::pick_list(const std::vector<std::string>& items, const PickListOptions& options) {
     WaitScope scope(*this, options.name);
     const int top = options.window.top, left = options.window.left;
@@ -95,11 +89,11 @@ int Console::pick_list(const std::vector<std::string>& items, const PickListOpti
         case PICK_ABORT: return 0;
         case PICK_SELECT: return item;
         case PICK_NEXT_MATCH: {
-            const int want = upper(last_key_);
+            const int want = key::upper(last_key_);
             for (int step = 1; step <= count; ++step) {
                 const int i = (item - 1 + step) % count + 1;
                 const std::string& text = items[static_cast<std::size_t>(i - 1)];
-                if (!text.empty() && upper(static_cast<unsigned char>(text[0])) == want) {
+                if (!text.empty() && key::upper(static_cast<unsigned char>(text[0])) == want) {
                     move_to(i);
                     break;
                 }
