@@ -18,7 +18,6 @@ namespace {
 
 enum RadioItem { SEND = 1, RECEIVE = 2, BAND = 3 };
 
-constexpr std::uint8_t DUAL_TONE_BIT = 0x40;                 // byte 6
 constexpr int B_ENCODE_TONE_1 = core::record_byte(1, 5);   // 0: channel 1 sends no tone
 
 // The port of PC_COM, with the screens watching the exchange.
@@ -32,7 +31,7 @@ core::Transfer transfer(ui::Ui& ui, core::Session& session, const TransferLook& 
 
 // The repeater would decode two tones but has none to send on channel 1.
 bool dual_tone_without_encode(const core::Image& img) {
-    return (img(core::B_FLAGS_B) & DUAL_TONE_BIT) != 0 && img(B_ENCODE_TONE_1) == 0;
+    return core::DECODE_COMMON(img).DUAL_TONE && img(B_ENCODE_TONE_1) == 0;
 }
 
 void send(ui::Ui& ui, core::Session& session) {

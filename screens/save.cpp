@@ -37,9 +37,7 @@ void save_file(ui::Ui& ui, core::Session& session) {
 
     // The image takes its new name and checksum only once the file holds them.
     core::Image saved = session.MAP;
-    const std::string padded = native::Screen::UNTRIM(name, core::NAME_SIZE);
-    for (int i = 0; i < core::NAME_SIZE; ++i)
-        saved(core::B_NAME + i) = static_cast<std::uint8_t>(padded[static_cast<std::size_t>(i)]);
+    core::write_name(saved, name, core::NamePad::BLANK);
     saved(core::B_CHECKSUM) = core::CHECKSUM(saved);
     switch (write_data_file(ui.files, file_name(name), saved)) {
     case core::FileResult::OPEN_FAILED: dialog.problem("Problem opening file: ", name); return;
