@@ -14,8 +14,8 @@
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
-#include "ui/yes_no.h"
 #include "ui/ui.h"
+#include "ui/yes_no.h"
 #include "ui/zones.h"
 
 namespace screens {

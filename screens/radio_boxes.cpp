@@ -18,7 +18,7 @@ namespace {
 
 using ui::Schemes;
 
-// The transfer box and what it covers with its shadow.
+// The transfer box; its removal repaints it and its shadow.
 constexpr ui::Rect BOX{8, 30, 14, 61};
 constexpr int TITLE_ROW = 9, TITLE_COL = 37;
 constexpr int TEXT_COL = 33;
