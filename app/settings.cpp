@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/letters.h"
 #include "native/bits.h"
 #include "platform/files.h"
 
@@ -43,13 +44,6 @@ constexpr std::array<Switch, 15> SWITCHES{{
 
 constexpr std::size_t ARGUMENTS_LOOKED_AT = 10;
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
 const Switch* find_switch(std::string_view argument) {
     for (const Switch& s : SWITCHES)
         if (argument.starts_with(s.dash) || (!s.other.empty() && argument.starts_with(s.other)))
@@ -75,7 +69,7 @@ Settings decode_settings(std::optional<int> byte) {
 void apply_switches(Settings& settings, std::span<const std::string> arguments) {
     const std::size_t count = std::min(arguments.size(), ARGUMENTS_LOOKED_AT);
     for (const std::string& argument : arguments.first(count)) {
-        const Switch* s = find_switch(upper(argument));
+        const Switch* s = find_switch(core::upper(argument));
         if (!s) continue;
         s->apply(settings);
         if (settings.usage_requested) return;

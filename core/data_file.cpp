@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/letters.h"
+
 namespace core {
 
 namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool same_letters(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&

@@ -37,7 +37,7 @@ constexpr std::array<DefaultRecord, 8> DEFAULT_RECORDS = {{
     {Band::UHF, false, 48, {241, 143, 241, 128}},
 }};
 
-constexpr std::array<std::uint8_t, NAME_SIZE> DEFAULT_NAME = {81, 85, 79, 82, 86, 69, 88, 32};  // "QUORVEX "
+constexpr std::string_view DEFAULT_NAME = "QUORVEX ";  // 81 85 79 82 86 69 88 32
 
 // Byte 1 bit of each logical of flags A, and byte 6 bit of flags B.
 struct FlagBit {
@@ -85,6 +85,13 @@ std::string_view band_word(Band band) {
     return "UHF";
 }
 
+void write_name(Image& img, std::string_view name, NamePad pad) {
+    for (int i = 0; i < NAME_SIZE; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        img(B_NAME + i) = at < name.size() ? static_cast<std::uint8_t>(name[at]) : static_cast<std::uint8_t>(pad);
+    }
+}
+
 int reference_divider(const Image& img) { return 256 * img(B_R_HIGH) + img(B_R_LOW); }
 
 std::uint8_t CHECKSUM(const Image& img) {
@@ -104,7 +111,7 @@ Image DEFAULT_IMAGE(const RunSettings& run) {
     if (run.FIRST_IF == 48) img(B_FLAGS_B) |= bit(IF48_BIT);
     img(B_RATE) = 75;
     img(B_TOT) = 47;
-    std::copy(DEFAULT_NAME.begin(), DEFAULT_NAME.end(), img.bytes.begin() + (B_NAME - 1));
+    write_name(img, DEFAULT_NAME, NamePad::BLANK);
     img(B_CHECKSUM) = CHECKSUM(img);
     return img;
 }
@@ -152,9 +159,7 @@ Common DECODE_COMMON(const Image& img) {
 }
 
 void ENCODE_COMMON(Image& img, const Common& c) {
-    for (int i = 0; i < NAME_SIZE; ++i) {
-        img(B_NAME + i) = i < static_cast<int>(c.FILE.size()) ? static_cast<std::uint8_t>(c.FILE[static_cast<std::size_t>(i)]) : 0;
-    }
+    write_name(img, c.FILE, NamePad::ZERO);
     // Byte 1 is rebuilt whole.
     std::uint8_t a = c.TONE == 2 ? bit(TONE_BIT_A) : 0;
     std::uint8_t b = img(B_FLAGS_B) & FLAGS_B_KEPT;

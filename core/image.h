@@ -54,6 +54,14 @@ constexpr int RECORD_SIZE = 8;
 // Image byte number of byte b (1 to 8) of channel record k (1 to 14).
 constexpr int record_byte(int k, int b) { return RECORD_SIZE * k + b; }
 
+// What follows the name in bytes 121 to 128: a saved file's name is padded
+// with blanks, while the common-data editor writes back zeros after its name,
+// so a name that ended in a zero byte keeps ending there.
+enum class NamePad : std::uint8_t { ZERO = 0, BLANK = ' ' };
+
+// Bytes 121 to 128: the first 8 characters of name, then pad.
+void write_name(Image& img, std::string_view name, NamePad pad);
+
 // Reference divider R, bytes 3 (high) and 4 (low).
 int reference_divider(const Image& img);
 

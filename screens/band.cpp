@@ -5,16 +5,15 @@
 #include <string_view>
 
 #include "core/session.h"
-#include "screens/pointer_hidden.h"
-#include "ui/beep.h"
+#include "screens/questions.h"
 #include "ui/keys.h"
+#include "ui/pointer_hidden.h"
 #include "ui/ui.h"
+#include "ui/yes_no.h"
 
 namespace screens {
 
 namespace {
-
-using ui::Schemes;
 
 // The menu's items in their order; a left click on an item gives the key
 // of its first character, which picks it.
@@ -28,21 +27,8 @@ constexpr std::array<BandItem, 3> BAND_ITEMS{{
     {core::Band::UHF, 10, "UHF 400-512"},
     {core::Band::B800, 11, "800 850-870"},
 }};
-constexpr int MENU_TOP = 6, MENU_LEFT = 37, MENU_BOTTOM = 13, MENU_RIGHT = 53;
+constexpr ui::Rect MENU{6, 37, 13, 53};
 constexpr int HEADING_ROW = 7, ITEM_COL = 40, ZONE_RIGHT = 50;
-// The menu and its shadow; PAINT's right bound is exclusive.
-constexpr int COVER_BOTTOM = 14, COVER_RIGHT = 55;
-
-// The question, by whether the data in memory is saved.
-struct Question {
-    std::string_view help;
-    std::string_view line7;
-    std::string_view line8;
-};
-constexpr Question UNSAVED_QUESTION{"~NOT SAVED", "Current Data not saved!!", "Change Band anyway:"};
-constexpr Question SAVED_QUESTION{"~BAND CONFIRM", "Change Frequency Band", "Are you Sure?!?"};
-constexpr int SAVED_TOP = 6, SAVED_LEFT = 34, SAVED_BOTTOM = 10, SAVED_RIGHT = 78;
-constexpr int ASK_TOP = 6, ASK_LEFT = 43, ASK_BOTTOM = 9, ASK_RIGHT = 71, ASK_COL = 45;
 
 int item_of(core::Band band) {
     for (std::size_t i = 0; i < BAND_ITEMS.size(); ++i)
@@ -64,8 +50,8 @@ bool is_current(const core::RunSettings& run, core::Band band) {
 int band_menu(ui::Ui& ui, core::Session& session) {
     int choice = item_of(core::band_of(session.run));
     {
-        PointerHidden hidden(ui.mouse);
-        ui.win.BOX(MENU_TOP, MENU_LEFT, MENU_BOTTOM, MENU_RIGHT, ui.frames.DOUBLE);
+        const ui::PointerHidden hidden(ui.mouse);
+        ui.win.BOX(MENU, ui.frames.DOUBLE);
         ui.scr.say(HEADING_ROW, ITEM_COL, "Select Band");
         for (const BandItem& item : BAND_ITEMS) {
             ui.mouse.MT_SET(item.prompt[0], 1, item.row, ITEM_COL, item.row, ZONE_RIGHT);
@@ -76,22 +62,8 @@ int band_menu(ui::Ui& ui, core::Session& session) {
 }
 
 // A change rewrites every channel's frequencies: the user says so first.
-bool confirmed(ui::Ui& ui, core::Session& session) {
-    ui::warning_beep(ui);
-    const std::string under = ui.win.SAVE(SAVED_TOP, SAVED_LEFT, SAVED_BOTTOM, SAVED_RIGHT);
-    ui.color(&Schemes::SPECIAL6);
-    ui::Value answer = "N";
-    ui.win.BOX(ASK_TOP, ASK_LEFT, ASK_BOTTOM, ASK_RIGHT, ui.frames.DOUBLE);
-    const Question& q = session.SAVED ? SAVED_QUESTION : UNSAVED_QUESTION;
-    ui.HELPIDX = q.help;
-    {
-        PointerHidden hidden(ui.mouse);
-        ui.scr.say(ASK_TOP + 1, ASK_COL, q.line7);
-    }
-    ui.con.say_get(ASK_TOP + 2, ASK_COL, q.line8, answer, "YN", "@!");
-    ui.color(&Schemes::NORMAL);
-    ui.win.RSTSCR(SAVED_TOP, SAVED_LEFT, SAVED_BOTTOM, SAVED_RIGHT, under);
-    return ui.con.last_key() != ui::key::ESC && answer.text() == "Y";
+bool confirmed(ui::Ui& ui, const core::Session& session) {
+    return ui::ask_yes_no(ui, question(session.SAVED ? Question::BAND_SAVED : Question::BAND_UNSAVED));
 }
 
 }  // namespace
@@ -106,7 +78,7 @@ void change_band(ui::Ui& ui, core::Session& session) {
             core::set_band(session.run, band);
         }
     }
-    ui.win.PAINT(MENU_TOP, MENU_LEFT, COVER_BOTTOM, COVER_RIGHT);
+    ui.win.PAINT(ui::PaintArea::under(MENU.with_shadow()));
 }
 
 }  // namespace screens

@@ -15,9 +15,11 @@
 #include "platform/cp437.h"
 #include "ui/beep.h"
 #include "ui/help.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -30,7 +32,7 @@ namespace key = ui::key;
 using ui::Schemes;
 
 // The window and its fields.
-constexpr int TOP = 8, LEFT = 22, BOTTOM = 14, RIGHT = 57;
+constexpr ui::Rect WINDOW{8, 22, 14, 57};
 constexpr int TITLE_COL = 32;
 constexpr int CHANNEL_ROW = 9;
 constexpr int FREQ_COL = 25;
@@ -86,11 +88,10 @@ constexpr std::array<std::string_view, 5> ZERO_DECODE = {
     "handheld to base direction", "Press any key...",
 };
 
-// Warning boxes share one saved area; the frame is smaller for the zero decode box.
-constexpr int BOX_TOP = 10, BOX_LEFT = 37, BOX_TEXT_COL = 41;
-constexpr int CONFLICT_BOTTOM = 17, CONFLICT_RIGHT = 76;
-constexpr int ZERO_BOTTOM = 16, ZERO_RIGHT = 69;
-constexpr int BOX_SAVE_BOTTOM = 18, BOX_SAVE_RIGHT = 77;
+// Warning boxes share one saved area, the larger box's; the zero decode box is smaller.
+constexpr ui::Rect CONFLICT_BOX{10, 37, 17, 76};
+constexpr ui::Rect ZERO_BOX{10, 37, 16, 69};
+constexpr int BOX_TEXT_COL = 41;
 
 struct FreqEntry {
     int row;
@@ -144,10 +145,15 @@ constexpr std::array<Refusal, 4> REFUSALS{{
 }};
 
 // The tone pick list: its box, list area and scroll arrows.
-constexpr int LIST_BOX_TOP = 13, LIST_BOX_LEFT = 54, LIST_BOX_BOTTOM = 21, LIST_BOX_RIGHT = 64;
-constexpr int LIST_TOP = 14, LIST_LEFT = 57, LIST_BOTTOM = 20, LIST_RIGHT = 61;
+constexpr ui::Rect LIST_BOX{13, 54, 21, 64};
+constexpr ui::Rect LIST{14, 57, 20, 61};
 constexpr int LIST_TITLE_COL = 56;
 constexpr int ARROW_COL = 64;
+constexpr std::array<ui::Zone, 3> LIST_ZONES{{
+    {key::MOUSE_PICK, platform::BUTTON_LEFT, LIST},
+    {key::UP, platform::BUTTON_LEFT, {LIST.top, ARROW_COL, LIST.top, ARROW_COL}},
+    {key::DOWN, platform::BUTTON_LEFT, {LIST.bottom, ARROW_COL, LIST.bottom, ARROW_COL}},
+}};
 
 class ChannelEditor {
 public:
@@ -158,6 +164,7 @@ public:
           labels_(tone_labels(edition_)) {}
 
     void run() {
+        const ui::Dialog dialog(ui_, std::nullopt, ui::Zones::OWN);  // the window is repainted over
         open();
         for (;;) {
             draw();
@@ -188,23 +195,20 @@ public:
 
 private:
     void open() {
-        zones_ = ui_.mouse.MT_SAVE();
-        ui_.mouse.MHIDE();
-        if (multi()) {
-            ui_.HELPIDX = "~MULTI-FREQS";
-            ui_.color(&Schemes::NORMAL);
-            ui_.scr.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
-        } else {
-            ui_.HELPIDX = "~FREQUENCIES";
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            if (multi()) {
+                ui_.HELPIDX = "~MULTI-FREQS";
+                ui_.color(&Schemes::NORMAL);
+                ui_.scr.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
+            } else {
+                ui_.HELPIDX = "~FREQUENCIES";
+            }
+            ui_.color(&Schemes::SPECIAL1);
+            ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
+            ui_.scr.say(WINDOW.top, TITLE_COL, " Frequency Data ");
         }
-        ui_.color(&Schemes::SPECIAL1);
-        ui_.win.BOX(TOP, LEFT, BOTTOM, RIGHT, ui_.frames.DOUBLE);
-        ui_.scr.say(TOP, TITLE_COL, " Frequency Data ");
-        ui_.mouse.MUNHIDE();
-
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-        ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
+        ui::standard_zones(ui_.mouse, ui::LeftAnywhere::NOTHING);
 
         channel_ = 1;
         row_ = 11;
@@ -214,11 +218,9 @@ private:
 
     void close() {
         ui_.color(&Schemes::NORMAL);
-        ui_.win.PAINT(TOP, LEFT, BOTTOM + 1, RIGHT + 2);  // the shadow too; right bound exclusive
+        ui_.win.PAINT(ui::PaintArea::under(WINDOW.with_shadow()));
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         ui_.win.CURSOR();
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_RESTORE(zones_);
     }
 
     bool multi() const { return session_.settings.PC_MULT == 1; }
@@ -238,19 +240,21 @@ private:
     }
 
     void draw() {
-        ui_.mouse.MHIDE();
-        ui_.color(&Schemes::SPECIAL1);
-        char channel[16];
-        std::snprintf(channel, sizeof channel, "Channel %2d", channel_);
-        ui_.scr.say(CHANNEL_ROW, FREQ_COL, channel);
-        ui_.scr.say(11, FREQ_COL, "Tx: " + freq_text(ch_.TX_FREQ));
-        ui_.scr.say(12, FREQ_COL, "Rx: " + freq_text(ch_.RX_FREQ));
-        for (std::size_t t = 0; t < TONE_FIELDS.size(); ++t) {
-            if (labels_[t].empty()) continue;
-            ui_.scr.say(TONE_FIELDS[t].row, TONE_COL, std::string(labels_[t]) + ch_.*TONE_FIELDS[t].value);
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            ui_.color(&Schemes::SPECIAL1);
+            char channel[16];
+            std::snprintf(channel, sizeof channel, "Channel %2d", channel_);
+            ui_.scr.say(CHANNEL_ROW, FREQ_COL, channel);
+            ui_.scr.say(11, FREQ_COL, "Tx: " + freq_text(ch_.TX_FREQ));
+            ui_.scr.say(12, FREQ_COL, "Rx: " + freq_text(ch_.RX_FREQ));
+            for (std::size_t t = 0; t < TONE_FIELDS.size(); ++t) {
+                if (labels_[t].empty()) continue;
+                ui_.scr.say(TONE_FIELDS[t].row, TONE_COL, std::string(labels_[t]) + ch_.*TONE_FIELDS[t].value);
+            }
+            ui_.scr.SCR_SETATT(row_, col_, row_, col_ + FIELD_CELLS - 1,
+                               ui_.COLOR ? HIGHLIGHT_COLOR : HIGHLIGHT_MONO);
         }
-        ui_.scr.SCR_SETATT(row_, col_, row_, col_ + FIELD_CELLS - 1, ui_.COLOR ? HIGHLIGHT_COLOR : HIGHLIGHT_MONO);
-        ui_.mouse.MUNHIDE();
         ui_.win.CURSOR();
     }
 
@@ -331,76 +335,61 @@ private:
         }
 
         if (t == TX && ch_.TX_TONE == ch_.RX_TONE) {
-            warning(texts_.transmit_conflict, CONFLICT_BOTTOM, CONFLICT_RIGHT);
+            warning(texts_.transmit_conflict, CONFLICT_BOX);
         } else if (t == RX) {
             if (ch_.RX_TONE == CTCSS[0]) {
                 // The handheld-to-base direction must stay tone protected.
-                warning(ZERO_DECODE, ZERO_BOTTOM, ZERO_RIGHT);
+                warning(ZERO_DECODE, ZERO_BOX);
                 ch_.RX_TONE = CTCSS[1];
             } else if (ch_.RX_TONE == ch_.TX_TONE) {
-                warning(texts_.receive_conflict, CONFLICT_BOTTOM, CONFLICT_RIGHT);
+                warning(texts_.receive_conflict, CONFLICT_BOX);
             }
         }
     }
 
-    void warning(std::span<const std::string_view> lines, int bottom, int right) {
+    void warning(std::span<const std::string_view> lines, const ui::Rect& box) {
         ui::warning_beep(ui_);
         ui_.color(&Schemes::SPECIAL6);
-        const std::string saved = ui_.win.SAVE(BOX_TOP, BOX_LEFT, BOX_SAVE_BOTTOM, BOX_SAVE_RIGHT);
-        ui_.win.BOX(BOX_TOP, BOX_LEFT, bottom, right, ui_.frames.DOUBLE);
-        ui_.mouse.MHIDE();
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (!lines[i].empty()) ui_.scr.say(BOX_TOP + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
-        ui_.mouse.MUNHIDE();
+        const ui::Dialog dialog(ui_, CONFLICT_BOX.with_shadow(), ui::Zones::KEPT);
+        ui_.win.BOX(box, ui_.frames.DOUBLE);
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (!lines[i].empty()) ui_.scr.say(box.top + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
+        }
         ui_.con.wait_key();
-        ui_.win.RSTSCR(BOX_TOP, BOX_LEFT, BOX_SAVE_BOTTOM, BOX_SAVE_RIGHT, saved);
         ui_.color(&Schemes::SPECIAL1);
     }
 
     // The tone pick list from position BADTONE; gives the chosen position, or
     // BADTONE itself when the list is left with Esc.
     int find_tone(int BADTONE) {
-        const std::string help = ui_.HELPIDX;
-        ui_.HELPIDX = "~WRONG TONE";
+        const ui::Dialog dialog(ui_, LIST_BOX.with_shadow(), ui::Zones::OWN, "~WRONG TONE");
         ui_.win.CURSOR();
-        const std::string area = ui_.win.SAVE(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM + 1, LIST_BOX_RIGHT + 1);
-        const std::string zones = ui_.mouse.MT_SAVE();
-        ui_.mouse.MT_CLEAR();
-        // Newer zones win where they overlap.
-        ui_.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
-        ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-        ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
-        ui_.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, LIST_TOP, LIST_LEFT, LIST_BOTTOM, LIST_RIGHT);
-        ui_.mouse.MT_SET(key::UP, platform::BUTTON_LEFT, LIST_TOP, ARROW_COL, LIST_TOP, ARROW_COL);
-        ui_.mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, LIST_BOTTOM, ARROW_COL, LIST_BOTTOM, ARROW_COL);
+        ui::standard_zones(ui_.mouse, ui::LeftAnywhere::ENTER);
+        ui::set_zones(ui_.mouse, LIST_ZONES);
 
         // The pointer stays hidden until the list's first hook call shows it.
         ui_.color(&Schemes::SPECIAL3);
         ui_.mouse.MHIDE();
-        ui_.win.BOX(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM, LIST_BOX_RIGHT, ui_.frames.DOUBLE);
-        ui_.scr.say(LIST_BOX_TOP, LIST_TITLE_COL, " Tones ");
-        ui_.scr.say(LIST_TOP, ARROW_COL, platform::cp437("▲"));
-        ui_.scr.say(LIST_BOTTOM, ARROW_COL, platform::cp437("▼"));
+        ui_.win.BOX(LIST_BOX, ui_.frames.DOUBLE);
+        ui_.scr.say(LIST_BOX.top, LIST_TITLE_COL, " Tones ");
+        ui_.scr.say(LIST.top, ARROW_COL, platform::cp437("▲"));
+        ui_.scr.say(LIST.bottom, ARROW_COL, platform::cp437("▼"));
         ui_.con.stuff({key::LIST_START});
 
         const std::vector<std::string> tones(CTCSS.begin(), CTCSS.end());
-        int highlight_row = LIST_TOP;
-        int chosen = ui_.con.pick_list(
-            LIST_TOP, LIST_LEFT, LIST_BOTTOM, LIST_RIGHT, tones, BADTONE, 0,
-            [&](const ui::PickCall& call) {
-                highlight_row = LIST_TOP + call.row;
-                return ui::CHKARROWS(ui_.con, ui_.timer);
-            },
-            "BADTONE");
+        int highlight_row = LIST.top;
+        const ui::PickHook hook = [&](const ui::PickCall& call) {
+            highlight_row = LIST.top + call.row;
+            return ui::CHKARROWS(ui_.con, ui_.timer);
+        };
+        int chosen = ui_.con.pick_list(tones, {LIST, BADTONE, 0, hook, "BADTONE"});
         const int end = ui_.con.last_key();
         if (end == key::MOUSE_PICK)
             chosen = std::clamp(chosen + ui_.mouse.MROW() - highlight_row, 1, static_cast<int>(CTCSS.size()));
 
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_RESTORE(zones);
         ui_.color(&Schemes::SPECIAL1);
-        ui_.win.RSTSCR(LIST_BOX_TOP, LIST_BOX_LEFT, LIST_BOX_BOTTOM + 1, LIST_BOX_RIGHT + 1, area);
-        ui_.HELPIDX = help;
         ui_.win.CURSOR(1);
         return end == key::ESC ? BADTONE : chosen;
     }
@@ -449,7 +438,6 @@ private:
     const Edition edition_;
     const EditionTexts& texts_;
     const ToneLabels& labels_;
-    std::string zones_;
     int channel_ = 1;  // CHAN_NUM
     int row_ = 11;     // ROW, COL: the highlighted field
     int col_ = FREQ_COL;

@@ -10,8 +10,10 @@
 #include "core/image.h"
 #include "core/session.h"
 #include "platform/cp437.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -23,11 +25,11 @@ using namespace core;
 namespace key = ui::key;
 using ui::Schemes;
 
-constexpr int TOP = 7, LEFT = 22, BOTTOM = 22, RIGHT = 62;
+constexpr ui::Rect WINDOW{7, 22, 22, 62};
 constexpr int TITLE_COL = 36;
 constexpr int STATUS_ROW = 24;
 // Where a click picks a line; REDRAW repairs the pointer cell there.
-constexpr int LINES_TOP = 9, LINES_LEFT = 26, LINES_BOTTOM = 21, LINES_RIGHT = 59;
+constexpr ui::Rect LINES_AREA{9, 26, 21, 59};
 
 constexpr int FIRMWARE_ROW = 8, FIRMWARE_LABEL_COL = 32, FIRMWARE_COL = 50;
 
@@ -131,6 +133,7 @@ public:
 
     void run() {
         const ui::TopicOfWait topics(ui_, common_data_topics(ui_, session_.settings));
+        const ui::Dialog dialog(ui_, std::nullopt, ui::Zones::OWN);  // the window is repainted over
         open();
         while (turn()) {
         }
@@ -139,27 +142,25 @@ public:
 
 private:
     void open() {
-        zones_ = ui_.mouse.MT_SAVE();
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         ui_.win.CURSOR();
         ui_.HELPIDX = "~FILE NAME";
 
         ui_.color(&Schemes::SPECIAL1);
-        ui_.win.BOX(TOP, LEFT, BOTTOM, RIGHT, ui_.frames.DOUBLE);
-        ui_.mouse.MHIDE();
-        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.scr.say(TOP, TITLE_COL, " Common Data ");
-        if (const int fw = session_.MAP(B_FIRMWARE); fw != 0) {
-            ui_.scr.say(FIRMWARE_ROW, FIRMWARE_LABEL_COL, "Firmware Version: ");
-            ui_.scr.say(FIRMWARE_ROW, FIRMWARE_COL, std::string{nibble(fw / 16), '.', nibble(fw % 16)});
+        ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+            ui_.scr.say(WINDOW.top, TITLE_COL, " Common Data ");
+            if (const int fw = session_.MAP(B_FIRMWARE); fw != 0) {
+                ui_.scr.say(FIRMWARE_ROW, FIRMWARE_LABEL_COL, "Firmware Version: ");
+                ui_.scr.say(FIRMWARE_ROW, FIRMWARE_COL, std::string{nibble(fw / 16), '.', nibble(fw % 16)});
+            }
         }
-        ui_.mouse.MUNHIDE();
 
         common_ = DECODE_COMMON(session_.MAP);
 
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-        ui_.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
+        ui::standard_zones(ui_.mouse, ui::LeftAnywhere::NOTHING);
         for (const Line& line : LINES) {
             if (!in_edition(line, session_.settings)) continue;
             const int row = row_of(line, session_.settings);
@@ -171,25 +172,26 @@ private:
     bool turn() {
         std::vector<const Line*> present;
         ui_.color(&Schemes::SPECIAL1);
-        ui_.mouse.MHIDE();
-        for (const Line& line : LINES) {
-            if (!in_edition(line, session_.settings)) continue;
-            const int row = row_of(line, session_.settings);
-            if (line.shown == Shown::PRISAMP && !common_.PRISAMP) {
-                ui_.scr.say(row, line.column, std::string(INTERVAL_WIDTH, ' '));
-                continue;
+        {
+            const ui::PointerHidden hidden(ui_.mouse);
+            for (const Line& line : LINES) {
+                if (!in_edition(line, session_.settings)) continue;
+                const int row = row_of(line, session_.settings);
+                if (line.shown == Shown::PRISAMP && !common_.PRISAMP) {
+                    ui_.scr.say(row, line.column, std::string(INTERVAL_WIDTH, ' '));
+                    continue;
+                }
+                ui_.scr.say(row, line.column, std::string(line.label) + value_text(line, common_));
+                present.push_back(&line);
             }
-            ui_.scr.say(row, line.column, std::string(line.label) + value_text(line, common_));
-            present.push_back(&line);
         }
-        ui_.mouse.MUNHIDE();
 
         for (const Line* line : present)
             ui_.con.prompt(row_of(*line, session_.settings), line->column, std::string(line->label) + value_text(*line, common_),
                            platform::cp437(line->message));
-        ui_.win.REDRAW(LINES_TOP, LINES_LEFT, LINES_BOTTOM, LINES_RIGHT);
+        ui_.win.REDRAW(LINES_AREA);
         const int choice = ui_.con.menu_to(comchoice_, "COMCHOICE");
-        ui_.win.REDRAW(LINES_TOP, LINES_LEFT, LINES_BOTTOM, LINES_RIGHT);
+        ui_.win.REDRAW(LINES_AREA);
         if (choice == 0) return false;
 
         session_.SAVED = false;
@@ -224,21 +226,20 @@ private:
     // field's own Esc goes back only to its last restart by Up or Down.
     bool entry(const Line& line, ui::Value& value, std::string_view name, std::string_view picture,
                const ui::Validation& valid) {
-        ui_.mouse.MHIDE();
+        // The pointer stays hidden while the field is edited.
+        const ui::PointerHidden hidden(ui_.mouse);
         ui_.win.CURSOR(1);
         const int end = ui_.con.get(row_of(line, session_.settings), line.column + static_cast<int>(line.label.size()),
                                     value, name, picture, valid);
         ui_.win.CURSOR();
-        ui_.mouse.MUNHIDE();
         return end != key::ESC;
     }
 
     void close() {
         ui_.color(&Schemes::NORMAL);
-        ui_.win.PAINT(TOP, LEFT, STATUS_ROW, RIGHT + 2);  // the shadow too; right bound exclusive
+        // The window, its shadow and the status row.
+        ui_.win.PAINT(ui::PaintArea::under({WINDOW.top, WINDOW.left, STATUS_ROW, WINDOW.right + 1}));
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.mouse.MT_CLEAR();
-        ui_.mouse.MT_RESTORE(zones_);
         const Image before = session_.MAP;
         ENCODE_COMMON(session_.MAP, common_);
         session_.mark_changes(before);
@@ -246,7 +247,6 @@ private:
 
     ui::Ui& ui_;
     core::Session& session_;
-    std::string zones_;
     Common common_;
     int comchoice_ = 1;  // COMCHOICE: the bar opens on the first line
 };

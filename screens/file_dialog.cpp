@@ -1,12 +1,16 @@
 #include "screens/file_dialog.h"
 
+#include <array>
+
 #include "core/data_file.h"
 #include "core/dos_name.h"
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "screens/picker.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -14,21 +18,16 @@ namespace key = ui::key;
 
 namespace {
 
-constexpr int TOP = 8;
-constexpr int LEFT = 27;
+constexpr ui::Rect FRAME{8, 27, 15, 61};
+// The frame, its shadow and the picker's list below it.
+constexpr ui::Rect COVERED{8, 27, 22, 62};
 constexpr int NAME_COL = 35;
 
-// Later, smaller zones take precedence over the whole-screen ones.
-struct Zone {
-    int key, button, top, left, bottom, right;
-};
-constexpr Zone ZONES[] = {
-    {key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79},
-    {key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79},
-    {key::ESC, platform::BUTTON_LEFT, 15, 44, 15, 46},  // the "Esc" label of the frame
-    {key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78},
-    {key::MOUSE_PICK, platform::BUTTON_LEFT, 12, 36, 14, 52},  // the F2 box
-};
+// Over the standard zones, which they win against.
+constexpr std::array<ui::Zone, 2> ZONES{{
+    {key::ESC, platform::BUTTON_LEFT, {15, 44, 15, 46}},         // the "Esc" label of the frame
+    {key::MOUSE_PICK, platform::BUTTON_LEFT, {12, 36, 14, 52}},  // the F2 box
+}};
 
 std::string trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(' ');
@@ -40,21 +39,21 @@ std::string trimmed(std::string_view s) {
 
 std::string file_name(const std::string& name) { return name + std::string(core::EXT); }
 
-FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view title) : ui_(ui), session_(session) {
-    ui.mouse.MT_CLEAR();
-    for (const Zone& z : ZONES) ui.mouse.MT_SET(z.key, z.button, z.top, z.left, z.bottom, z.right);
+FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view title)
+    : ui_(ui), session_(session), dialog_(ui, COVERED, ui::Zones::KEPT) {
+    // The zones are the dialog's alone: it clears them again when it closes.
+    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
+    ui::set_zones(ui.mouse, ZONES);
     ui.win.CURSOR(1);
-    under_ = ui.win.SAVE(TOP, LEFT, 22, 62);
     ui.color(&ui::Schemes::SPECIAL1);
     bind_picker(ui, session, field_);
 
-    ui.mouse.MHIDE();
-    ui.win.BOX(TOP, LEFT, 15, 61, ui.frames.DOUBLE);
+    const ui::PointerHidden hidden(ui.mouse);
+    ui.win.BOX(FRAME, ui.frames.DOUBLE);
     ui.scr.say(15, 42, platform::cp437("╡ Esc ╞"));
-    ui.scr.say(TOP, 38, title);
-    ui.win.BOX(12, 36, 14, 52, ui.frames.SINGLE);
+    ui.scr.say(FRAME.top, 38, title);
+    ui.win.BOX({12, 36, 14, 52}, ui.frames.SINGLE);
     ui.scr.say(13, 38, "F2: Directory");
-    ui.mouse.MUNHIDE();
 }
 
 bool FileDialog::ask(int row, std::string& name) {
@@ -81,7 +80,7 @@ void FileDialog::problem(std::string_view what, const std::string& name) {
 void FileDialog::close() {
     ui_.win.CURSOR();
     ui_.mouse.MT_CLEAR();
-    ui_.win.RSTSCR(TOP, LEFT, 22, 62, under_);
+    dialog_.leave();
     ui_.color(&ui::Schemes::NORMAL);
 }
 

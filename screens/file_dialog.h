@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "screens/picker.h"
+#include "ui/dialog.h"
 
 namespace ui {
 struct Ui;
@@ -38,8 +39,8 @@ public:
 private:
     ui::Ui& ui_;
     core::Session& session_;
+    ui::Dialog dialog_;
     NameField field_;
-    std::string under_;
 };
 
 // The file name the messages show and the disk holds: the base name and ".QB6".

@@ -3,32 +3,17 @@
 #include "core/session.h"
 #include "screens/file_commands.h"
 #include "screens/file_dialog.h"
+#include "screens/questions.h"
 #include "ui/beep.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/yes_no.h"
 
 namespace screens {
 
 namespace {
 
 constexpr int NAME_ROW = 11;
-
-// The unsaved-data question; true when the user wants to load all the same.
-bool load_anyway(ui::Ui& ui) {
-    ui::warning_beep(ui);
-    const std::string under = ui.win.SAVE(6, 34, 10, 78);
-    ui.color(&ui::Schemes::SPECIAL6);
-    ui::Value answer = "N";
-    ui.HELPIDX = "~NOT SAVED";
-    ui.mouse.MHIDE();
-    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
-    ui.scr.say(7, 45, "Current Data not saved!!");
-    ui.mouse.MUNHIDE();
-    const int ended = ui.con.say_get(8, 45, "Load new file anyway:", answer, "ANSWER", "@!");
-    ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(6, 34, 10, 78, under);
-    return !(answer.text() == "N" || ended == ui::key::ESC);
-}
 
 void not_found(ui::Ui& ui, const std::string& name) {
     ui::warning_beep(ui);
@@ -57,7 +42,7 @@ void load_file(ui::Ui& ui, core::Session& session) {
         not_found(ui, name);
     }
     dialog.end_names();
-    if (!session.SAVED && !load_anyway(ui)) {
+    if (!session.SAVED && !ui::ask_yes_no(ui, question(Question::LOAD_UNSAVED))) {
         dialog.close();
         return;
     }
@@ -73,9 +58,7 @@ void load_file(ui::Ui& ui, core::Session& session) {
     session.MAP = read.image;
     core::BAND_FROM_IMAGE(session.MAP, session.run);
     ui.win.CURSOR();
-    ui.color(&ui::Schemes::SPECIAL8);
-    ui.scr.say(0, 63, session.run.FIRST_IF == 48 ? "48 MHz" : "      ");
-    ui.color(&ui::Schemes::SPECIAL1);
+    ui.win.first_if_mark(session.run.FIRST_IF);
     ui.con.wait_key(1.0);  // "  Loading... " stays in sight meanwhile
     dialog.close();
     session.SAVED = true;

@@ -7,24 +7,24 @@
 #include "screens/data.h"
 #include "screens/files.h"
 #include "screens/port.h"
+#include "screens/questions.h"
 #include "screens/radio.h"
 #include "screens/title_bar.h"
-#include "ui/beep.h"
+#include "ui/dialog.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "ui/yes_no.h"
+#include "ui/zones.h"
 
 namespace screens {
 
 namespace key = ui::key;
+using ui::Rect;
 using ui::Schemes;
 
 namespace {
-
-struct Rect {
-    int top, left, bottom, right;
-};
 
 // One pull-down item: its place, prompt and message, and the last column of
 // its hot zone (the left button there gives the prompt's first letter).
@@ -85,14 +85,6 @@ constexpr std::array<BarItem, 4> BAR{{{5, "File", 8}, {15, "Data", 18}, {25, "Ra
 enum FileItem { LOAD = 1, SAVE = 2, COM = 3, PRINT = 4, QUIT = 5 };
 enum HelpItem { GENERAL = 1, ABOUT = 2 };
 
-// The zones every menu level starts with: the right button anywhere is Esc,
-// the left button on the title bar's help label is F1.
-void standard_zones(ui::Ui& ui) {
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ESC, 2, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::F1, 1, 0, 73, 0, 78);
-}
-
 void bind_arrows(ui::Ui& ui, core::Session& session) {
     ui.con.bind(key::LEFT, [&ui, &session] { LEFT_ARROW(ui.con); });
     ui.con.bind(key::RIGHT, [&ui, &session] { RIGHT_ARROW(ui.con); });
@@ -119,49 +111,16 @@ void show_help(ui::Ui& ui, const char* topic) {
     ui.HELPIDX = "~NONE";
 }
 
-// The "Y"/"@!" answer of a quit box: false when the user keeps the program.
-bool quit_confirmed(ui::Ui& ui, core::Session& session) {
-    ui::Value yn = "Y";
-    ui.HELPIDX = "~QUIT";
-    ui.con.say_get(12, 24, "Quit program and exit to DOS: ", yn, "YN", "Y");
-    if (ui.con.last_key() == key::ESC || yn.text() == "N") return false;
-    if (session.SAVED) return true;
-
-    warning_beep(ui);
-    ui.mouse.MHIDE();
-    std::string under = ui.win.SAVE(6, 34, 10, 78);
-    ui.color(&Schemes::SPECIAL6);
-    yn = "N";
-    ui.HELPIDX = "~NOT SAVED";
-    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
-    ui.scr.say(7, 45, "Current Data not saved!!");
-    ui.mouse.MUNHIDE();
-    ui.con.say_get(8, 45, "Quit program anyway:", yn, "YN", "@!");
-    ui.color(&Schemes::NORMAL);
-    ui.win.RSTSCR(6, 34, 10, 78, under);
-    return !(yn.text() == "N" || ui.con.last_key() == key::ESC);
-}
-
-// The quit dialog; true when the program is to end.
+// The quit dialog; true when the program is to end. Unsaved data is asked
+// about with the quit box still up.
 bool quit_dialog(ui::Ui& ui, core::Session& session) {
-    ui.mouse.MHIDE();
     ui.win.CURSOR(1);
-    std::string under = ui.win.SAVE(11, 18, 14, 63);
-    std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ENTER, 1, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::ESC, 2, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::F1, 1, 0, 73, 0, 78);
-    ui.win.BOX(11, 18, 13, 62, ui.frames.DOUBLE);
-    ui.mouse.MUNHIDE();
-    if (quit_confirmed(ui, session)) return true;
-
-    ui.win.RSTSCR(11, 18, 14, 63, under);
+    const bool quit = ui::ask_yes_no(ui, question(Question::QUIT), {}, [&ui, &session] {
+        return session.SAVED || ui::ask_yes_no(ui, question(Question::QUIT_UNSAVED));
+    });
+    if (quit) return true;
     bind_arrows(ui, session);
     ui.win.CURSOR();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
-    ui.HELPIDX = "~NONE";
     return false;
 }
 
@@ -182,31 +141,27 @@ bool run_item(ui::Ui& ui, core::Session& session, std::size_t pull_down, int cho
 // One pull-down, open until Esc; true when the program is to end.
 bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
     const PullDown& p = PULL_DOWNS[which];
-    std::string under = ui.win.SAVE(p.saved.top, p.saved.left, p.saved.bottom, p.saved.right);
-    ui.win.BOX(p.box.top, p.box.left, p.box.bottom, p.box.right, ui.frames.DOUBLE);
-    std::string zones = ui.mouse.MT_SAVE();
+    const ui::Dialog dialog(ui, p.saved, ui::Zones::OWN);
+    ui.win.BOX(p.box, ui.frames.DOUBLE);
     for (;;) {
         ui.HELPIDX = "~NONE";
         ui.win.CURSOR();
-        ui.mouse.MHIDE();
-        standard_zones(ui);
-        ui.mouse.MT_SET(key::MOUSE_BAR, 1, ui::BAR_ROW, 0, ui::BAR_ROW, 79);
-        for (const Item& item : p.items) {
-            std::string prompt = prompt_of(session, item);
-            ui.mouse.MT_SET(prompt[0], 1, item.row, item.col, item.row, item.zone_right);
-            ui.con.prompt(item.row, item.col, prompt, item.message);
+        {
+            // A command run from the pull-down leaves zones of its own: they are set anew.
+            const ui::PointerHidden hidden(ui.mouse);
+            ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
+            ui.mouse.MT_SET(key::MOUSE_BAR, 1, ui::BAR_ROW, 0, ui::BAR_ROW, 79);
+            for (const Item& item : p.items) {
+                std::string prompt = prompt_of(session, item);
+                ui.mouse.MT_SET(prompt[0], 1, item.row, item.col, item.row, item.zone_right);
+                ui.con.prompt(item.row, item.col, prompt, item.message);
+            }
         }
-        ui.mouse.MUNHIDE();
-        if (which == 0) ui.win.REDRAW(5, 5, 5, 9);
+        if (which == 0) ui.win.REDRAW({5, 5, 5, 9});
         int choice = ui.con.menu_to(session.*p.choice, p.name);
-        ui.win.REDRAW(p.redraw.top, p.redraw.left, p.redraw.bottom, p.redraw.right);
+        ui.win.REDRAW(p.redraw);
         unbind_arrows(ui);
-        if (ui.con.last_key() == key::ESC) {
-            ui.mouse.MT_CLEAR();
-            ui.mouse.MT_RESTORE(zones);
-            ui.win.RSTSCR(p.saved.top, p.saved.left, p.saved.bottom, p.saved.right, under);
-            return false;
-        }
+        if (ui.con.last_key() == key::ESC) return false;
         if (run_item(ui, session, which, choice)) return true;
         bind_arrows(ui, session);
     }
@@ -230,14 +185,15 @@ void main_menu(ui::Ui& ui, core::Session& session) {
     for (;;) {
         unbind_arrows(ui);  // Left and Right move between pull-downs only
         ui.win.CURSOR();
-        ui.mouse.MHIDE();
-        standard_zones(ui);
-        for (const BarItem& b : BAR) ui.mouse.MT_SET(b.prompt[0], 1, ui::BAR_ROW, b.col, ui::BAR_ROW, b.right);
-        for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);
-        ui.scr.clear(24, 0, 24, 79);
-        ui.mouse.MUNHIDE();
+        {
+            const ui::PointerHidden hidden(ui.mouse);
+            ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
+            for (const BarItem& b : BAR) ui.mouse.MT_SET(b.prompt[0], 1, ui::BAR_ROW, b.col, ui::BAR_ROW, b.right);
+            for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);
+            ui.scr.clear(24, 0, 24, 79);
+        }
         ui.con.menu_to(session.CHOICE, "CHOICE");
-        ui.win.REDRAW(1, 5, 1, 79);
+        ui.win.REDRAW({1, 5, 1, 79});
         if (ui.con.last_key() != key::ESC) bind_arrows(ui, session);
         if (session.CHOICE == 0) continue;
         if (pull_down(ui, session, static_cast<std::size_t>(session.CHOICE - 1))) return;

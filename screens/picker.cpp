@@ -4,12 +4,15 @@
 
 #include "core/data_file.h"
 #include "core/dos_name.h"
+#include "core/letters.h"
 #include "core/session.h"
 #include "ui/beep.h"
+#include "ui/dialog.h"
 #include "ui/entry_field.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -23,29 +26,28 @@ constexpr int LIST_RIGHT = 69;
 constexpr int LIST_ROWS = 7;
 constexpr int ARROW_COL = 71;
 
-// The bottom row of the list's frame for n names.
-int frame_bottom(int n) { return n <= LIST_ROWS ? LIST_TOP + n : LIST_TOP + LIST_ROWS; }
+// The list's frame for n names.
+ui::Rect list_frame(int n) { return {12, 56, n <= LIST_ROWS ? LIST_TOP + n : LIST_TOP + LIST_ROWS, 71}; }
+
+// The box of "No Files Found" and what it covers, beside the dialog.
+constexpr ui::Rect NO_FILES_COVERED{12, 49, 16, 78};
 
 void no_files(ui::Ui& ui) {
-    const std::string under = ui.win.SAVE(12, 49, 16, 78);
+    const ui::Dialog dialog(ui, NO_FILES_COVERED, ui::Zones::KEPT);
     ui.color(&ui::Schemes::SPECIAL3);
     ui::fault_beep(ui);
-    ui.win.BOX(12, 56, 15, 73, ui.frames.DOUBLE);
+    ui.win.BOX({12, 56, 15, 73}, ui.frames.DOUBLE);
     ui.scr.say(13, 58, "No Files Found");
     ui.scr.say(14, 58, "Press any key");
     ui.con.wait_key();
     ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(12, 49, 16, 78, under);
 }
 
 // The base of a data-file name as the field takes it: in capitals, so a
 // lower-case name from another system comes in as its capitals, which Load
 // finds whatever the case on disk.
 std::string base_of(std::string_view name) {
-    std::string base(name.substr(0, name.size() - core::EXT.size()));
-    std::transform(base.begin(), base.end(), base.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return base;
+    return core::upper(name.substr(0, name.size() - core::EXT.size()));
 }
 
 // Load looks for the field's text and ".QB6": a base longer than the field,
@@ -67,25 +69,22 @@ std::vector<std::string> loadable_names() {
 // The list itself: the picked position, or 0 after Esc.
 int pick(ui::Ui& ui, const std::vector<std::string>& names) {
     const int n = static_cast<int>(names.size());
-    const int bottom = frame_bottom(n);
+    const ui::Rect frame = list_frame(n);
+    const ui::Rect list{LIST_TOP, LIST_LEFT, frame.bottom - 1, LIST_RIGHT};
     ui.win.CURSOR();
-    const std::string under = ui.win.SAVE(12, 56, bottom + 1, 72);
-    const std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
-    ui.mouse.MT_SET(key::MOUSE_PICK, platform::BUTTON_LEFT, LIST_TOP, LIST_LEFT, bottom - 1, LIST_RIGHT);
+    const ui::Dialog dialog(ui, frame.with_shadow(), ui::Zones::OWN);
+    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
+    ui::set_zone(ui.mouse, {key::MOUSE_PICK, platform::BUTTON_LEFT, list});
 
     ui.color(&ui::Schemes::SPECIAL3);
-    ui.win.BOX(12, 56, bottom, 71, ui.frames.DOUBLE);
+    ui.win.BOX(frame, ui.frames.DOUBLE);
     ui.scr.say(12, 60, " Files ");
     if (n > LIST_ROWS) {
         const int last = LIST_TOP + LIST_ROWS - 1;
         ui.scr.say(LIST_TOP, ARROW_COL, "\x1e");
         ui.scr.say(last, ARROW_COL, "\x1f");
-        ui.mouse.MT_SET(key::UP, platform::BUTTON_LEFT, LIST_TOP, ARROW_COL, LIST_TOP, ARROW_COL);
-        ui.mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, last, ARROW_COL, last, ARROW_COL);
+        ui::set_zone(ui.mouse, {key::UP, platform::BUTTON_LEFT, {LIST_TOP, ARROW_COL, LIST_TOP, ARROW_COL}});
+        ui::set_zone(ui.mouse, {key::DOWN, platform::BUTTON_LEFT, {last, ARROW_COL, last, ARROW_COL}});
     }
 
     // The hook runs once as soon as the list shows, and shows the pointer.
@@ -95,17 +94,14 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
         highlighted_row = call.row;
         return ui::CHKARROWS(ui.con, ui.timer);
     };
-    int picked = ui.con.pick_list(LIST_TOP, LIST_LEFT, bottom - 1, LIST_RIGHT, names, 1, 0, hook, "FILE");
+    int picked = ui.con.pick_list(names, {list, 1, 0, hook, "FILE"});
     const int ended = ui.con.last_key();
     // A click names the row it fell on, whichever row is highlighted. A typed
     // code 250 ends the list too, with the pointer anywhere: it stays on a name.
     if (ended == key::MOUSE_PICK)
         picked = std::clamp(picked + ui.mouse.MROW() - (LIST_TOP + highlighted_row), 1, n);
 
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
     ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(12, 56, bottom + 1, 72, under);
     return ended == key::ESC ? 0 : picked;
 }
 
@@ -125,17 +121,14 @@ void unbind_picker(ui::Ui& ui) {
 void DIRECTORY(ui::Ui& ui, core::Session& session, NameField& field) {
     // The picker must not start itself again while it runs.
     unbind_picker(ui);
-    const std::string help = ui.HELPIDX;
-    ui.HELPIDX = "~DIRECTORY";
+    const ui::Dialog topic(ui, std::nullopt, ui::Zones::KEPT, "~DIRECTORY");
     const std::vector<std::string> names = loadable_names();
     if (names.empty()) {
         no_files(ui);
         bind_picker(ui, session, field);
-        ui.HELPIDX = help;
         return;
     }
     const int picked = pick(ui, names);
-    ui.HELPIDX = help;
     ui.win.CURSOR(1);
     if (picked > 0) {
         field.FILE = native::Screen::UNTRIM(base_of(names[static_cast<std::size_t>(picked - 1)]), core::NAME_SIZE);

@@ -7,8 +7,10 @@
 #include "core/transfer.h"
 #include "screens/band.h"
 #include "screens/radio_boxes.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -57,17 +59,14 @@ void receive(ui::Ui& ui, core::Session& session) {
     // Also after a checksum error: the image in memory is the one received.
     core::BAND_FROM_IMAGE(session.MAP, session.run);
     ui.win.CURSOR();
-    first_if_mark(ui, session);
+    ui.win.first_if_mark(session.run.FIRST_IF);
 }
 
 }  // namespace
 
 void RADIO(ui::Ui& ui, core::Session& session) {
-    const std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(ui::key::ENTER, 1, 0, 0, 24, 79);
-    ui.mouse.MT_SET(ui::key::ESC, 2, 0, 0, 24, 79);
-    ui.mouse.MT_SET(ui::key::F1, 1, 0, 73, 0, 78);  // the title bar's help hint
+    const ui::Dialog dialog(ui, std::nullopt, ui::Zones::OWN);  // each box repaints what it covered
+    ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui.win.CURSOR(1);
     switch (session.RCHOICE) {
     case SEND: send(ui, session); break;
@@ -75,8 +74,6 @@ void RADIO(ui::Ui& ui, core::Session& session) {
     case BAND: change_band(ui, session); break;
     default: break;
     }
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
 }
 
 }  // namespace screens

@@ -6,10 +6,10 @@
 
 #include "core/protocol.h"
 #include "core/session.h"
-#include "screens/pointer_hidden.h"
 #include "ui/beep.h"
 #include "ui/help.h"
 #include "ui/keys.h"
+#include "ui/pointer_hidden.h"
 #include "ui/ui.h"
 
 namespace screens {
@@ -18,9 +18,8 @@ namespace {
 
 using ui::Schemes;
 
-// The transfer box and what it covers with its shadow.
-constexpr int BOX_TOP = 8, BOX_LEFT = 30, BOX_BOTTOM = 14, BOX_RIGHT = 61;
-constexpr int COVER_BOTTOM = 15, COVER_RIGHT = 63;  // PAINT's right bound is exclusive
+// The transfer box; its removal repaints it and its shadow.
+constexpr ui::Rect BOX{8, 30, 14, 61};
 constexpr int TITLE_ROW = 9, TITLE_COL = 37;
 constexpr int TEXT_COL = 33;
 
@@ -63,15 +62,13 @@ constexpr std::array<std::string_view, 5> DUAL_TONE_TEXT = {
     "Press any key...",
 };
 
-constexpr int MARK_ROW = 0, MARK_COL = 63;
-
 void transfer_box(ui::Ui& ui) {
-    ui.win.BOX(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, ui.frames.DOUBLE);
+    ui.win.BOX(BOX, ui.frames.DOUBLE);
 }
 
 // The transfer box's area back to the background, in NORMAL.
 void remove_box(ui::Ui& ui) {
-    ui.win.PAINT(BOX_TOP, BOX_LEFT, COVER_BOTTOM, COVER_RIGHT);
+    ui.win.PAINT(ui::PaintArea::under(BOX.with_shadow()));
     ui.color(&Schemes::NORMAL);
 }
 
@@ -82,7 +79,7 @@ bool cable_prompt(ui::Ui& ui, const TransferLook& look) {
     transfer_box(ui);
     ui.con.stuff({});  // a key typed before the cable is in must not start the transfer
     {
-        PointerHidden hidden(ui.mouse);
+        const ui::PointerHidden hidden(ui.mouse);
         ui.color(look.title);
         ui.scr.say(TITLE_ROW, TITLE_COL, look.title_text);
         ui.color(look.box);
@@ -103,24 +100,24 @@ bool cable_prompt(ui::Ui& ui, const TransferLook& look) {
 }
 
 void clear_prompt(ui::Ui& ui) {
-    PointerHidden hidden(ui.mouse);
+    const ui::PointerHidden hidden(ui.mouse);
     ui.scr.clear(PROMPT_TOP, TEXT_COL, PROMPT_BOTTOM, PROMPT_RIGHT);
 }
 
 void progress_bar(ui::Ui& ui) {
-    PointerHidden hidden(ui.mouse);
+    const ui::PointerHidden hidden(ui.mouse);
     ui.scr.clear(BAR_CLEAR_TOP, BAR_CLEAR_LEFT, BAR_CLEAR_BOTTOM, BAR_CLEAR_RIGHT);
     ui.scr.say(BAR_ROW, BAR_COL, std::string(core::protocol::GROUP_COUNT, LIGHT_SHADE));
 }
 
 void progress_cell(ui::Ui& ui, int group) {
-    PointerHidden hidden(ui.mouse);
+    const ui::PointerHidden hidden(ui.mouse);
     ui.scr.say(BAR_ROW, BAR_COL + group, std::string(1, FULL_BLOCK));
 }
 
 void show_answer(ui::Ui& ui, core::Session& session, const TransferLook& look, std::string_view answer) {
     if (!session.DEBUG) return;
-    PointerHidden hidden(ui.mouse);
+    const ui::PointerHidden hidden(ui.mouse);
     ui.color(&Schemes::NORMAL);
     ui.scr.clear(ANSWER_ROW, ANSWER_COL, ANSWER_ROW, ANSWER_RIGHT);
     ui.color(look.box);
@@ -135,7 +132,7 @@ void outcome_box(ui::Ui& ui, const TransferLook& look, Outcome outcome) {
     if (!box.help.empty()) ui.HELPIDX = box.help;
     ui.color(look.box);
     {
-        PointerHidden hidden(ui.mouse);
+        const ui::PointerHidden hidden(ui.mouse);
         ui.scr.say(BAR_ROW, OUTCOME_COL, box.line11);
         ui.scr.say(BAR_ROW + 1, OUTCOME_COL, box.line12);
     }
@@ -154,20 +151,13 @@ void dual_tone_warning(ui::Ui& ui) {
     transfer_box(ui);
     ui::warning_beep(ui);
     {
-        PointerHidden hidden(ui.mouse);
+        const ui::PointerHidden hidden(ui.mouse);
         for (std::size_t i = 0; i < DUAL_TONE_TEXT.size(); ++i)
             ui.scr.say(TITLE_ROW + static_cast<int>(i), TEXT_COL, DUAL_TONE_TEXT[i]);
     }
     ui.con.wait_key();
     remove_box(ui);
     ui.win.CURSOR();
-}
-
-void first_if_mark(ui::Ui& ui, core::Session& session) {
-    PointerHidden hidden(ui.mouse);
-    ui.color(&Schemes::SPECIAL8);
-    ui.scr.say(MARK_ROW, MARK_COL, session.run.FIRST_IF == 48 ? "48 MHz" : "      ");
-    ui.color(&Schemes::NORMAL);
 }
 
 }  // namespace screens

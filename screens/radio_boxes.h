@@ -1,6 +1,6 @@
 // The screens of Send and Receive: the transfer box with its cable prompt,
 // the progress bar, the diagnostic display, the boxes that end a transfer,
-// the dual tone warning and the title bar's first-IF mark.
+// and the dual tone warning.
 #pragma once
 #include <string_view>
 
@@ -44,6 +44,5 @@ using core::Outcome;
 void outcome_box(ui::Ui& ui, const TransferLook& look, Outcome outcome);
 
 void dual_tone_warning(ui::Ui& ui);
-void first_if_mark(ui::Ui& ui, core::Session& session);
 
 }  // namespace screens

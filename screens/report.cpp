@@ -1,13 +1,16 @@
 #include "screens/report.h"
 
+#include <array>
 #include <string>
 
 #include "core/report_lines.h"
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "ui/beep.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace screens {
 
@@ -19,6 +22,10 @@ constexpr char FORM_FEED = 12;
 constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr int FORM_FEED_COL = 1;
+
+constexpr ui::Rect READY_BOX{9, 26, 12, 54};
+constexpr ui::Rect NOT_READY_BOX{6, 23, 9, 56};
+constexpr std::array<ui::Zone, 2> READY_ZONES{ui::ENTER_ANYWHERE, ui::ESC_ANYWHERE};
 
 // The bytes that move the printer from (row, col) to (r, c), which become the new position.
 std::string moves(int& row, int& col, int r, int c) {
@@ -71,42 +78,41 @@ void print_report(ui::Ui& ui, core::Session& session, const PrinterFault& fault)
 }
 
 int PRINT_CHK(ui::Ui& ui, core::Session& session) {
-    const std::string under = ui.win.SAVE(6, 23, 10, 57);
+    const ui::Dialog dialog(ui, NOT_READY_BOX.with_shadow(), ui::Zones::KEPT, "~NOT READY");
     const native::ColorSet colour = ui.scr.color;
-    const std::string help = ui.HELPIDX;
-    ui.HELPIDX = "~NOT READY";
     ui.color(&ui::Schemes::SPECIAL6);
     while (session.printer.status() != platform::PRINTER_READY) {
-        ui.mouse.MHIDE();
-        ui.win.BOX(6, 23, 9, 56, ui.frames.DOUBLE);
-        ui.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
-        ui::warning_beep(ui);
-        ui.scr.say(7, 30, "Printer not ready!!!");
-        ui.mouse.MUNHIDE();
+        {
+            // The tone sounds with the frame up and before the words.
+            const ui::PointerHidden hidden(ui.mouse);
+            ui.win.BOX(NOT_READY_BOX, ui.frames.DOUBLE);
+            ui.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
+            ui::warning_beep(ui);
+            ui.scr.say(7, 30, "Printer not ready!!!");
+        }
         ui::Value answer = " ";
         if (ui.con.say_get(8, 27, "Set up and press any key...", answer, "ANSWER") == key::ESC) break;
     }
     ui.scr.color = colour;
-    ui.HELPIDX = help;
-    ui.win.RSTSCR(6, 23, 10, 57, under);
     return 0;
 }
 
 void print_configuration(ui::Ui& ui, core::Session& session) {
     ui.color(&ui::Schemes::SPECIAL3);
     ui.win.CURSOR(1);
+    // Any click answers the prompt; the help label has no zone here, as the wait reads any key.
     ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-    ui.mouse.MHIDE();
-    ui.win.BOX(9, 26, 12, 54, ui.frames.DOUBLE);
-    ui.scr.say(10, 29, "Ready printer and press");
-    ui.scr.say(11, 29, "any key to continue...");
-    ui.mouse.MUNHIDE();
+    ui::set_zones(ui.mouse, READY_ZONES);
+    {
+        const ui::PointerHidden hidden(ui.mouse);
+        ui.win.BOX(READY_BOX, ui.frames.DOUBLE);
+        ui.scr.say(10, 29, "Ready printer and press");
+        ui.scr.say(11, 29, "any key to continue...");
+    }
     ui.con.wait_key();
     PRINT_CHK(ui, session);
     ui.color(&ui::Schemes::NORMAL);
-    ui.win.PAINT(9, 26, 13, 56);
+    ui.win.PAINT(ui::PaintArea::under(READY_BOX.with_shadow()));
     if (ui.con.last_key() == key::ESC) {
         session.printer.close();  // the check may have opened it
         return;

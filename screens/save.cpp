@@ -4,13 +4,11 @@
 #include "platform/files.h"
 #include "screens/file_commands.h"
 #include "screens/file_dialog.h"
-#include "ui/beep.h"
-#include "ui/keys.h"
+#include "screens/questions.h"
 #include "ui/ui.h"
+#include "ui/yes_no.h"
 
 namespace screens {
-
-namespace key = ui::key;
 
 namespace {
 
@@ -18,27 +16,7 @@ constexpr int NAME_ROW = 10;
 
 // The overwrite question; true when the user answers Y.
 bool overwrite(ui::Ui& ui, const std::string& name) {
-    ui.HELPIDX = "~OVERWRITE";
-    ui::warning_beep(ui);
-    const std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_SET(key::ENTER, platform::BUTTON_LEFT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
-    ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);
-    const std::string under = ui.win.SAVE(6, 34, 10, 76);
-    ui.color(&ui::Schemes::SPECIAL6);
-    ui::Value answer = "N";
-    ui.mouse.MHIDE();
-    ui.win.BOX(6, 43, 9, 71, ui.frames.DOUBLE);
-    ui.scr.say(7, 45, "File: " + file_name(name) + " exists!");
-    ui.mouse.MUNHIDE();
-    ui.con.say_get(8, 45, "Overwrite anyway:", answer, "ANSWER", "@!");
-    ui.HELPIDX = "~SAVE FILE";
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
-    ui.color(&ui::Schemes::SPECIAL1);
-    ui.win.RSTSCR(6, 34, 10, 76, under);
-    return answer.text() == "Y";  // Esc brings back the preset "N"
+    return ui::ask_yes_no(ui, question(Question::OVERWRITE), "File: " + file_name(name) + " exists!");
 }
 
 }  // namespace
@@ -61,9 +39,7 @@ void save_file(ui::Ui& ui, core::Session& session) {
 
     // The image takes its new name and checksum only once the file holds them.
     core::Image saved = session.MAP;
-    const std::string padded = native::Screen::UNTRIM(name, core::NAME_SIZE);
-    for (int i = 0; i < core::NAME_SIZE; ++i)
-        saved(core::B_NAME + i) = static_cast<std::uint8_t>(padded[static_cast<std::size_t>(i)]);
+    core::write_name(saved, name, core::NamePad::BLANK);
     saved(core::B_CHECKSUM) = core::CHECKSUM(saved);
     switch (core::write_data_file(file_name(name), saved)) {
     case core::FileResult::OPEN_FAILED: dialog.problem("Problem opening file: ", name); return;

@@ -39,7 +39,7 @@ const char* mouse_kind(int kind) {
 
 void usage_box(ui::Ui& ui) {
     ui.color(&ui::Schemes::SPECIAL4);
-    ui.win.BOX(6, 15, USAGE_BOX_BOTTOM, 72, ui.frames.DOUBLE);
+    ui.win.BOX({6, 15, USAGE_BOX_BOTTOM, 72}, ui.frames.DOUBLE);
     for (const Line& l : USAGE_LINES) ui.scr.say(l.row, l.col, l.text);
     ui::set_color(ui.scr, "");
     ui.scr.say(18, 0, " ");

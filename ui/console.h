@@ -16,6 +16,7 @@
 #include "native/screen.h"
 #include "platform/machine.h"
 #include "ui/console_value.h"
+#include "ui/rect.h"
 
 namespace ui {
 
@@ -31,6 +32,15 @@ struct PickCall {
 // Answers of a pick-list hook.
 enum PickAnswer { PICK_ABORT = 0, PICK_SELECT = 1, PICK_CONTINUE = 2, PICK_NEXT_MATCH = 3 };
 using PickHook = std::function<int(const PickCall&)>;
+
+// Where a pick list shows and where its highlight starts.
+struct PickListOptions {
+    Rect window;            // one item a row, cut or padded to the window's width
+    int start_item = 1;     // highlighted first, from 1
+    int start_row = 0;      // the row of the window it shows on, from 0
+    PickHook hook;          // none: Enter takes the item, Esc gives 0
+    std::string_view name;  // the wait's variable
+};
 
 class Console {
 public:
@@ -82,10 +92,8 @@ public:
                 std::string_view picture = {}, const Validation& valid = {});
     bool insert_mode() const { return insert_; }
 
-    // --- pick list in the window top..bottom x left..right: the highlighted
-    // item when it ends, or 0 when the hook asks for it.
-    int pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& items,
-                  int start_item, int start_row, const PickHook& hook, std::string_view name);
+    // --- pick list: the highlighted item when it ends, or 0 when the hook asks for it.
+    int pick_list(const std::vector<std::string>& items, const PickListOptions& options);
 
 private:
     struct MenuItem {

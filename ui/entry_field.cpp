@@ -18,8 +18,6 @@ constexpr char DIGIT = '9';
 constexpr char YES_NO = 'Y';
 constexpr std::string_view NUMBER_MASK = "9999999999";  // a number without a mask
 
-int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 std::string format_number(double n, std::string_view mask) {
     const auto dot = mask.find('.');
     const int decimals = dot == std::string_view::npos
@@ -157,14 +155,14 @@ void FieldEditor::type(int code, bool insert) {
     int ch = code;
     switch (mask_[static_cast<std::size_t>(cursor_)]) {
     case YES_NO:
-        ch = upper(code);
+        ch = key::upper(code);
         if (ch != 'Y' && ch != 'N') return;
         break;
     case DIGIT:
         if (!std::isdigit(code) && !(number_ && (code == '+' || code == '-'))) return;
         break;
     default:
-        if (upper_) ch = upper(code);
+        if (upper_) ch = key::upper(code);
     }
     // A number is typed anew, like a field with "K": typing 45 over 120 gives 45.
     if (first_key_ && (blank_first_ || number_)) blank_all();

@@ -6,20 +6,30 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "ui/dialog.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
+#include "ui/zones.h"
 
 namespace ui {
 
 namespace {
 
 // The window and its text area: 7 lines of 41 characters.
-constexpr int BOX_TOP = 8, BOX_LEFT = 18, BOX_BOTTOM = 16, BOX_RIGHT = 62;
-constexpr int SAVED_BOTTOM = 17, SAVED_RIGHT = 63;  // the box and its shadow
+constexpr Rect WINDOW{8, 18, 16, 62};
 constexpr int TEXT_TOP = 9, TEXT_LEFT = 20, TEXT_ROWS = 7, TEXT_WIDTH = 41;
 constexpr int BAR_COL = 62;
 constexpr int EDGE_ROW = 16;  // the box's bottom edge, with the mouse arrows and "Esc"
 constexpr int UP_COL = 36, DOWN_COL = 39;
+constexpr Rect UP_ARROW{EDGE_ROW, UP_COL, EDGE_ROW, UP_COL};
+constexpr Rect DOWN_ARROW{EDGE_ROW, DOWN_COL, EDGE_ROW, DOWN_COL};
+// The labels on the bottom edge: the arrows and "Esc" of a long topic, "Esc" of a short one.
+constexpr std::array<Zone, 3> SCROLL_ZONES{{
+    {key::UP, platform::BUTTON_LEFT, UP_ARROW},
+    {key::DOWN, platform::BUTTON_LEFT, DOWN_ARROW},
+    {key::ESC, platform::BUTTON_LEFT, {EDGE_ROW, 42, EDGE_ROW, 44}},
+}};
+constexpr Zone SHORT_ESC{key::ESC, platform::BUTTON_LEFT, {EDGE_ROW, 39, EDGE_ROW, 41}};
 
 // Where the file stands: an empty key is found at once at the current position.
 std::int32_t position(native::Files& files, int handle) { return files.F_LOCATE(handle, ""); }
@@ -57,39 +67,47 @@ int scrolled(int code, int p, int n) {
     }
 }
 
+bool held_on(const native::Mouse& mouse, const Rect& r) {
+    return mouse.MINAREA(platform::BUTTON_LEFT, r.top, r.left, r.bottom, r.right);
+}
+
 void draw_scroll_bar(Ui& ui, int thumb_row) {
     ui.scr.set_cursor(TEXT_TOP, BAR_COL);
     ui.scr.VREPLICATE(platform::cp437("░"), TEXT_ROWS);
     ui.scr.say(thumb_row, BAR_COL, platform::cp437("▓"));
 }
 
-void scrolling_view(Ui& ui, const std::vector<std::string>& lines) {
+// The bottom edge of a topic longer than the window: the arrows and "Esc".
+void scroll_labels(Ui& ui) {
+    set_zones(ui.mouse, SCROLL_ZONES);
+    ui.scr.say(EDGE_ROW, 34, platform::cp437("╡           ╞"));
+    ui.color(&Schemes::SPECIAL5);
+    ui.scr.say(EDGE_ROW, UP_COL, platform::cp437("↑  ↓  Esc"));
+    ui.color(&Schemes::SPECIAL4);
+}
+
+// Scrolls the topic until Esc.
+void scroll(Ui& ui, const std::vector<std::string>& lines) {
     native::Mouse& mouse = ui.mouse;
     native::Screen& scr = ui.scr;
     const int n = static_cast<int>(lines.size());
 
-    mouse.MT_SET(key::UP, platform::BUTTON_LEFT, EDGE_ROW, UP_COL, EDGE_ROW, UP_COL);
-    mouse.MT_SET(key::DOWN, platform::BUTTON_LEFT, EDGE_ROW, DOWN_COL, EDGE_ROW, DOWN_COL);
-    mouse.MT_SET(key::ESC, platform::BUTTON_LEFT, EDGE_ROW, 42, EDGE_ROW, 44);
-    scr.say(EDGE_ROW, 34, platform::cp437("╡           ╞"));
-    ui.color(&Schemes::SPECIAL5);
-    scr.say(EDGE_ROW, UP_COL, platform::cp437("↑  ↓  Esc"));
-    ui.color(&Schemes::SPECIAL4);
-
-    mouse.MUNHIDE();
-    mouse.MHIDE();
     // The seven lines are composed here and reach the screen in one copy per key.
-    std::string page = scr.SAVE_SCRN(TEXT_TOP, TEXT_LEFT, TEXT_TOP + TEXT_ROWS - 1, TEXT_LEFT + TEXT_WIDTH - 1);
-    mouse.MUNHIDE();
+    std::string page;
+    {
+        const PointerHidden hidden(mouse);
+        page = scr.SAVE_SCRN(TEXT_TOP, TEXT_LEFT, TEXT_TOP + TEXT_ROWS - 1, TEXT_LEFT + TEXT_WIDTH - 1);
+    }
     draw_scroll_bar(ui, TEXT_TOP);
 
     int p = 1;
     for (;;) {
         for (int k = 0; k < TEXT_ROWS; ++k)
             scr.PUTS_SCRN(k, 0, page, native::Screen::UNTRIM(lines[static_cast<std::size_t>(p - 1 + k)], TEXT_WIDTH));
-        mouse.MHIDE();
-        scr.REST_SCRN(page, TEXT_TOP, TEXT_LEFT);
-        mouse.MUNHIDE();
+        {
+            const PointerHidden hidden(mouse);
+            scr.REST_SCRN(page, TEXT_TOP, TEXT_LEFT);
+        }
 
         const int code = ui.con.wait_key();
         if (code == key::ESC) break;
@@ -97,27 +115,25 @@ void scrolling_view(Ui& ui, const std::vector<std::string>& lines) {
         draw_scroll_bar(ui, TEXT_TOP + 6 * (p - 1) / (n - TEXT_ROWS));
 
         // A button held on an arrow keeps scrolling: the next wait reads the stuffed key.
-        if (mouse.MINAREA(platform::BUTTON_LEFT, EDGE_ROW, UP_COL, EDGE_ROW, UP_COL)) {
+        if (held_on(mouse, UP_ARROW)) {
             ui.timer.DELAY(80);
             ui.con.stuff({key::UP});
-        } else if (mouse.MINAREA(platform::BUTTON_LEFT, EDGE_ROW, DOWN_COL, EDGE_ROW, DOWN_COL)) {
+        } else if (held_on(mouse, DOWN_ARROW)) {
             ui.timer.DELAY(80);
             ui.con.stuff({key::DOWN});
         }
     }
 }
 
-void short_view(Ui& ui, const std::vector<std::string>& lines) {
+// A topic that fits the window, with "Esc" on the bottom edge.
+void short_text(Ui& ui, const std::vector<std::string>& lines) {
     native::Screen& scr = ui.scr;
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_LEFT, EDGE_ROW, 39, EDGE_ROW, 41);
+    set_zone(ui.mouse, SHORT_ESC);
     scr.say(EDGE_ROW, 37, platform::cp437("╡     ╞"));
     ui.color(&Schemes::SPECIAL5);
     scr.say(EDGE_ROW, 39, "Esc");
     ui.color(&Schemes::SPECIAL4);
     for (std::size_t k = 0; k < lines.size(); ++k) scr.say(TEXT_TOP + static_cast<int>(k), TEXT_LEFT, lines[k]);
-    ui.mouse.MUNHIDE();
-    while (ui.con.wait_key() != key::ESC) {
-    }
 }
 
 }  // namespace
@@ -145,34 +161,35 @@ void HELP(Ui& ui) {
 
     // The text cursor goes, but CURSOR keeps saying whether it belongs on screen.
     ui.pc.screen.cursor_visible = false;
-    const std::string zones = ui.mouse.MT_SAVE();
-    ui.mouse.MT_CLEAR();
-
     const std::vector<std::string> lines = read_topic(files, handle, found);
+    const bool scrolls = lines.size() > static_cast<std::size_t>(TEXT_ROWS);
 
-    const std::string under = ui.win.SAVE(BOX_TOP, BOX_LEFT, SAVED_BOTTOM, SAVED_RIGHT);
+    const Dialog dialog(ui, WINDOW.with_shadow(), Zones::OWN);
     const native::ColorSet colour = ui.scr.color;
     ui.color(&Schemes::SPECIAL4);
     ui.con.unbind(key::F1);
     const int cursor_row = ui.scr.cursor_row();
     const int cursor_col = ui.scr.cursor_col();
-    ui.mouse.MHIDE();
-    ui.win.BOX(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, ui.frames.DOUBLE);
-    ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, platform::ROWS - 1, platform::COLS - 1);
-    ui.mouse.MT_SET(key::F1, platform::BUTTON_LEFT, 0, 73, 0, 78);  // "[Help]": read and ignored
-
-    if (lines.size() > static_cast<std::size_t>(TEXT_ROWS))
-        scrolling_view(ui, lines);
-    else
-        short_view(ui, lines);
+    {
+        const PointerHidden hidden(ui.mouse);
+        ui.win.BOX(WINDOW, ui.frames.DOUBLE);
+        standard_zones(ui.mouse, LeftAnywhere::NOTHING);  // F1 on "[Help]" is read and ignored
+        if (scrolls)
+            scroll_labels(ui);
+        else
+            short_text(ui, lines);
+    }
+    if (scrolls) {
+        scroll(ui, lines);
+    } else {
+        while (ui.con.wait_key() != key::ESC) {
+        }
+    }
 
     ui.scr.set_cursor(cursor_row, cursor_col);
     bind_help(ui);
     ui.scr.color = colour;
-    ui.mouse.MT_CLEAR();
-    ui.mouse.MT_RESTORE(zones);
     if (ui.win.cursor_on) ui.pc.screen.cursor_visible = true;
-    ui.win.RSTSCR(BOX_TOP, BOX_LEFT, SAVED_BOTTOM, SAVED_RIGHT, under);
 }
 
 }  // namespace ui

@@ -1,6 +1,5 @@
 // The light-bar menu.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "ui/console.h"
@@ -21,8 +20,6 @@ int first_item(const Value& variable, int count) {
     if (n > count) return count;
     return n >= 1 ? static_cast<int>(n) : 1;
 }
-
-int upper(int c) { return c < 128 ? std::toupper(c) : c; }
 
 }  // namespace
 
@@ -93,7 +90,7 @@ int Console::menu_to(Value& variable, std::string_view name) {
         default:
             if (!key::printable(code)) break;
             auto hit = std::find_if(items.begin(), items.end(), [&](const MenuItem& item) {
-                return !item.prompt.empty() && upper(static_cast<unsigned char>(item.prompt[0])) == upper(code);
+                return !item.prompt.empty() && key::upper(static_cast<unsigned char>(item.prompt[0])) == key::upper(code);
             });
             if (hit != items.end()) {
                 move_to(static_cast<int>(hit - items.begin()) + 1);

@@ -6,23 +6,19 @@
 
 namespace ui {
 
-namespace {
-
-int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-}  // namespace
-
-int Console::pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& items,
-                       int start_item, int start_row, const PickHook& hook, std::string_view name) {
-    WaitScope scope(*this, name);
+int Console::pick_list(const std::vector<std::string>& items, const PickListOptions& options) {
+    WaitScope scope(*this, options.name);
+    const int top = options.window.top, left = options.window.left;
+    const int bottom = options.window.bottom, right = options.window.right;
+    const PickHook& hook = options.hook;
     const int count = static_cast<int>(items.size());
     if (count == 0) return 0;
     const int height = std::max(1, bottom - top + 1);
     const auto width = static_cast<std::size_t>(std::max(0, right - left + 1));
     const int last_first = std::max(1, count - height + 1);  // the window on the last items
 
-    int item = std::clamp(start_item, 1, count);
-    int first = std::clamp(item - std::clamp(start_row, 0, height - 1), 1, last_first);
+    int item = std::clamp(options.start_item, 1, count);
+    int first = std::clamp(item - std::clamp(options.start_row, 0, height - 1), 1, last_first);
 
     auto draw = [&] {
         for (int r = 0; r < height; ++r) {
@@ -93,11 +89,11 @@ int Console::pick_list(int top, int left, int bottom, int right, const std::vect
         case PICK_ABORT: return 0;
         case PICK_SELECT: return item;
         case PICK_NEXT_MATCH: {
-            const int want = upper(last_key_);
+            const int want = key::upper(last_key_);
             for (int step = 1; step <= count; ++step) {
                 const int i = (item - 1 + step) % count + 1;
                 const std::string& text = items[static_cast<std::size_t>(i - 1)];
-                if (!text.empty() && upper(static_cast<unsigned char>(text[0])) == want) {
+                if (!text.empty() && key::upper(static_cast<unsigned char>(text[0])) == want) {
                     move_to(i);
                     break;
                 }

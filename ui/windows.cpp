@@ -36,8 +36,9 @@ constexpr std::uint8_t MEDIUM_SHADE = 0xB1;  // "▒", the main screen backgroun
 
 }  // namespace
 
-int Windows::BOX(int top, int left, int bottom, int right, std::string_view frame) {
+int Windows::BOX(const Rect& box, std::string_view frame) {
     Drawing drawing(screen_);
+    const auto [top, left, bottom, right] = box;
     auto piece = [&](std::size_t i) -> std::uint8_t {
         return i < frame.size() ? static_cast<std::uint8_t>(frame[i]) : ' ';
     };
@@ -66,20 +67,20 @@ int Windows::BOX(int top, int left, int bottom, int right, std::string_view fram
     return 0;
 }
 
-void Windows::background(int top, int left, int bottom, int right_exclusive) {
+void Windows::background(const Rect& cells) {
     set_color(screen_, "");
-    screen_.fill(top, left, bottom, right_exclusive - 1, MEDIUM_SHADE, screen_.color.standard);
+    screen_.fill(cells.top, cells.left, cells.bottom, cells.right, MEDIUM_SHADE, screen_.color.standard);
 }
 
 int Windows::PAINT(const TitleBar& title) {
     Drawing drawing(screen_);
-    background(0, 0, 23, screen_.columns);
+    background({0, 0, 23, screen_.columns - 1});
 
     set_color(screen_, schemes_.SPECIAL1);
     screen_.clear(0, 0, 0, screen_.columns - 1);
     set_color(screen_, schemes_.SPECIAL8);
     if (title.wqz) screen_.say(0, 10, "WQZ Version");
-    screen_.say(0, 63, title.first_if == 48 ? "48 MHz" : "      ");
+    first_if_mark(title.first_if);
     set_color(screen_, schemes_.SPECIAL1);
     screen_.say(0, 23, TITLE);
     if (title.help) {
@@ -94,23 +95,29 @@ int Windows::PAINT(const TitleBar& title) {
     return 0;
 }
 
-int Windows::PAINT(int top, int left, int bottom, int right) {
+int Windows::PAINT(const PaintArea& area) {
     Drawing drawing(screen_);
-    background(top, left, bottom, right);
+    background(area.cells());
     return 0;
 }
 
-std::string Windows::SAVE(int top, int left, int bottom, int right) {
+std::string Windows::SAVE(const Rect& area) {
     Drawing drawing(screen_);
-    return screen_.SAVE_SCRN(top, left, bottom, right);
+    return screen_.SAVE_SCRN(area.top, area.left, area.bottom, area.right);
 }
 
-int Windows::RSTSCR(int top, int left, int bottom, int right, const std::string& saved) {
+int Windows::RSTSCR(const Rect& area, const std::string& saved) {
     Drawing drawing(screen_);
     // Only the rectangle is written, whatever the saved area holds beyond it.
-    std::string fitted = screen_.SAVE_SCRN(0, 0, bottom - top, right - left, &saved);
-    screen_.REST_SCRN(fitted, top, left);
+    std::string fitted = screen_.SAVE_SCRN(0, 0, area.bottom - area.top, area.right - area.left, &saved);
+    screen_.REST_SCRN(fitted, area.top, area.left);
     return 0;
+}
+
+void Windows::first_if_mark(int first_if) {
+    Drawing drawing(screen_);
+    set_color(screen_, schemes_.SPECIAL8);
+    screen_.say(0, 63, first_if == 48 ? "48 MHz" : "      ");
 }
 
 int Windows::CURSOR() {
@@ -125,9 +132,9 @@ int Windows::CURSOR(int) {
     return 0;
 }
 
-int Windows::REDRAW(int top, int left, int bottom, int right) {
+int Windows::REDRAW(const Rect& area) {
     const platform::MouseDriver& mouse = screen_.machine.mouse;
-    if (mouse.in_area(platform::BUTTON_LEFT, top, left, bottom, right))
+    if (mouse.in_area(platform::BUTTON_LEFT, area.top, area.left, area.bottom, area.right))
         screen_.SCR_SETATT(mouse.row, mouse.col, mouse.row, mouse.col,
                            color_ ? HIGHLIGHT_COLOR : HIGHLIGHT_MONO);
     return 0;

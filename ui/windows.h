@@ -8,6 +8,7 @@
 
 #include "native/screen.h"
 #include "ui/colors.h"
+#include "ui/rect.h"
 
 namespace ui {
 
@@ -26,17 +27,20 @@ public:
 
     bool cursor_on = false;  // the CURSOR logical
 
-    int BOX(int top, int left, int bottom, int right, std::string_view frame);
-    int PAINT(const TitleBar& title);                       // the whole main screen
-    int PAINT(int top, int left, int bottom, int right);    // background, right bound exclusive
-    std::string SAVE(int top, int left, int bottom, int right);
-    int RSTSCR(int top, int left, int bottom, int right, const std::string& saved);
+    int BOX(const Rect& box, std::string_view frame);
+    int PAINT(const TitleBar& title);  // the whole main screen
+    int PAINT(const PaintArea& area);  // the background under a removed box
+    std::string SAVE(const Rect& area);
+    int RSTSCR(const Rect& area, const std::string& saved);
     int CURSOR();                  // hides the text cursor
     int CURSOR(int /*any value*/); // shows it
-    int REDRAW(int top, int left, int bottom, int right);
+    int REDRAW(const Rect& area);
+    // The title bar's first-IF mark: "48 MHz" when the first IF is 48, else
+    // blanks, so that a change of the first IF shows at once.
+    void first_if_mark(int first_if);
 
 private:
-    void background(int top, int left, int bottom, int right_exclusive);
+    void background(const Rect& cells);
 
     native::Screen& screen_;
     const Schemes& schemes_;

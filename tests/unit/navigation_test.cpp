@@ -115,12 +115,12 @@ struct ToneList {
         rig.mouse.MHIDE();
         rig.console.stuff({key::LIST_START});
         auto chk = ui::chkarrows_hook(rig.console, rig.timer);
-        return rig.console.pick_list(14, 57, 20, 61, texts, 1, 0,
-                                     [&](const ui::PickCall& call) {
-                                         if (call.idle) hook_times.push_back(rig.machine.now_ms());
-                                         return chk(call);
-                                     },
-                                     "BADTONE");
+        return rig.console.pick_list(texts, {{14, 57, 20, 61}, 1, 0,
+                                             [&](const ui::PickCall& call) {
+                                                 if (call.idle) hook_times.push_back(rig.machine.now_ms());
+                                                 return chk(call);
+                                             },
+                                             "BADTONE"});
     }
 };
 

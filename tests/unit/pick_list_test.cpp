@@ -86,8 +86,8 @@ TEST(PickList, MovesScrollsAndPages) {
         Rig rig;
         RecordingHook hook{rig.console, {}};
         rig.term.keys(c.keys);
-        const int got = rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, numbered(10), c.start_item, c.start_row,
-                                              std::ref(hook), "LIST");
+        const int got = rig.console.pick_list(numbered(10), {{TOP, LEFT, BOTTOM, RIGHT}, c.start_item, c.start_row,
+                                              std::ref(hook), "LIST"});
         EXPECT_EQ(got, c.result);
         EXPECT_EQ(rig.text(TOP, LEFT, 8), numbered(10)[static_cast<std::size_t>(c.top_item - 1)] + " ");
         EXPECT_EQ(rig.console.last_key(), c.keys.back());
@@ -99,7 +99,7 @@ TEST(PickList, DrawsTheWindowWithTheHighlight) {
     Rig rig;
     rig.screen.fill(0, 0, 24, 79, '.', 0x07);
     rig.term.key(key::ENTER);
-    rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, {"one", "two", "a very long text"}, 2, 1, {}, "L");
+    rig.console.pick_list({"one", "two", "a very long text"}, {{TOP, LEFT, BOTTOM, RIGHT}, 2, 1, {}, "L"});
     EXPECT_EQ(rig.text(TOP - 1, LEFT - 1, 10), "..........");
     EXPECT_EQ(rig.text(TOP, LEFT - 1, 10), ".one     .");
     EXPECT_EQ(rig.text(TOP + 1, LEFT - 1, 10), ".two     .");
@@ -116,7 +116,7 @@ TEST(PickList, HookRunsOnceAfterAHandledKeyWhenNoKeyWaits) {
     Rig rig;
     RecordingHook hook{rig.console, {}};
     rig.term.keys({key::DOWN, key::DOWN, key::ENTER});
-    EXPECT_EQ(rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, numbered(10), 1, 0, std::ref(hook), "L"), 3);
+    EXPECT_EQ(rig.console.pick_list(numbered(10), {{TOP, LEFT, BOTTOM, RIGHT}, 1, 0, std::ref(hook), "L"}), 3);
     EXPECT_EQ(hook.calls, (std::vector<HookCall>{{true, 2, 1, key::DOWN},
                                                  {true, 3, 2, key::DOWN},
                                                  {false, 3, 2, key::ENTER}}));
@@ -124,7 +124,7 @@ TEST(PickList, HookRunsOnceAfterAHandledKeyWhenNoKeyWaits) {
     // Keys already waiting are read first: the hook sees only the Enter.
     hook.calls.clear();
     rig.console.stuff({key::DOWN, key::DOWN, key::ENTER});
-    EXPECT_EQ(rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, numbered(10), 1, 0, std::ref(hook), "L"), 3);
+    EXPECT_EQ(rig.console.pick_list(numbered(10), {{TOP, LEFT, BOTTOM, RIGHT}, 1, 0, std::ref(hook), "L"}), 3);
     EXPECT_EQ(hook.calls, (std::vector<HookCall>{{false, 3, 2, key::ENTER}}));
 
     // So is a key that the keyboard holds.
@@ -132,7 +132,7 @@ TEST(PickList, HookRunsOnceAfterAHandledKeyWhenNoKeyWaits) {
     rig.machine.keyboard.push(key::DOWN);
     rig.machine.keyboard.push(key::DOWN);
     rig.term.key(key::ENTER);
-    EXPECT_EQ(rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, numbered(10), 1, 0, std::ref(hook), "L"), 3);
+    EXPECT_EQ(rig.console.pick_list(numbered(10), {{TOP, LEFT, BOTTOM, RIGHT}, 1, 0, std::ref(hook), "L"}), 3);
     EXPECT_EQ(hook.calls, (std::vector<HookCall>{{true, 3, 2, key::DOWN}, {false, 3, 2, key::ENTER}}));
 }
 
@@ -151,7 +151,7 @@ TEST(PickList, NextMatchAnswerMovesToTheNextItemWithTheKey) {
         RecordingHook hook{rig.console, {}};
         rig.term.keys(c.keys);
         rig.term.key(key::ENTER);
-        EXPECT_EQ(rig.console.pick_list(TOP, LEFT, TOP + 1, RIGHT, fruit, 1, 0, std::ref(hook), "L"), c.result);
+        EXPECT_EQ(rig.console.pick_list(fruit, {{TOP, LEFT, TOP + 1, RIGHT}, 1, 0, std::ref(hook), "L"}), c.result);
     }
 }
 
@@ -162,22 +162,22 @@ TEST(PickList, BoundKeysRunTheirProcedureInstead) {
     rig.console.bind(key::F1, [&] { seen = std::string(rig.console.wait_variable()); });
     rig.console.bind(key::ENTER, [&] {});
     rig.term.keys({key::F1, key::ENTER, key::ESC});
-    EXPECT_EQ(rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, numbered(3), 2, 0, std::ref(hook), "BADTONE"), 2);
+    EXPECT_EQ(rig.console.pick_list(numbered(3), {{TOP, LEFT, BOTTOM, RIGHT}, 2, 0, std::ref(hook), "BADTONE"}), 2);
     EXPECT_EQ(seen, "BADTONE");
     EXPECT_EQ(hook.calls, (std::vector<HookCall>{{false, 2, 1, key::ESC}}));
 }
 
 TEST(PickList, EmptyListEndsWithZeroAtOnce) {
     Rig rig;
-    EXPECT_EQ(rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, {}, 1, 0, {}, "L"), 0);
+    EXPECT_EQ(rig.console.pick_list({}, {{TOP, LEFT, BOTTOM, RIGHT}, 1, 0, {}, "L"}), 0);
 }
 
 TEST(PickList, WithoutAHookEnterTakesTheItemAndEscGivesZero) {
     Rig rig;
     rig.term.keys({'x', key::DOWN, key::ENTER});
-    EXPECT_EQ(rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, numbered(5), 1, 0, {}, "L"), 2);
+    EXPECT_EQ(rig.console.pick_list(numbered(5), {{TOP, LEFT, BOTTOM, RIGHT}, 1, 0, {}, "L"}), 2);
     rig.term.keys({key::DOWN, key::ESC});
-    EXPECT_EQ(rig.console.pick_list(TOP, LEFT, BOTTOM, RIGHT, numbered(5), 1, 0, {}, "L"), 0);
+    EXPECT_EQ(rig.console.pick_list(numbered(5), {{TOP, LEFT, BOTTOM, RIGHT}, 1, 0, {}, "L"}), 0);
     EXPECT_EQ(rig.console.last_key(), key::ESC);
 }
 

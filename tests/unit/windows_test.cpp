@@ -46,7 +46,7 @@ TEST(Box, FrameAndColourShadow) {
     ui::set_color(rig.screen, rig.schemes.SPECIAL4);
     const native::ColorSet caller = rig.screen.color;
     const platform::TextBuffer before = rig.machine.screen;
-    EXPECT_EQ(rig.windows.BOX(6, 15, 16, 72, rig.frames.DOUBLE), 0);
+    EXPECT_EQ(rig.windows.BOX({6, 15, 16, 72}, rig.frames.DOUBLE), 0);
 
     const std::string d = rig.frames.DOUBLE;
     auto ch = [&](int i) { return static_cast<std::uint8_t>(d[static_cast<std::size_t>(i)]); };
@@ -77,7 +77,7 @@ TEST(Box, FrameAndColourShadow) {
 TEST(Box, TouchingTheRightEdgeHasOnlyARowShadow) {
     Rig rig(true);
     const platform::TextBuffer before = rig.machine.screen;
-    rig.windows.BOX(5, 60, 10, 79, rig.frames.DOUBLE);
+    rig.windows.BOX({5, 60, 10, 79}, rig.frames.DOUBLE);
     for (int c = 61; c <= 79; ++c) EXPECT_EQ(rig.at(11, c).attr, 8) << c;
     expect_only_changed(before, rig.machine.screen, [](int r, int c) {
         return (r >= 5 && r <= 10 && c >= 60) || (r == 11 && c >= 61);
@@ -90,7 +90,7 @@ TEST(Box, MonochromeShadowIsLightShadeIncludingTheCorner) {
         Rig rig(false);
         ui::set_color(rig.screen, rig.schemes.SPECIAL4);
         const platform::TextBuffer before = rig.machine.screen;
-        rig.windows.BOX(6, 15, 16, right, rig.frames.DOUBLE);
+        rig.windows.BOX({6, 15, 16, right}, rig.frames.DOUBLE);
         EXPECT_EQ(rig.at(10, 40), (Cell{' ', 0x0F}));
         auto shadow = [&](int r, int c) {
             return (r == 17 && c >= 16 && c <= right) || (right < 79 && c == right + 1 && r >= 7 && r <= 17);
@@ -164,7 +164,7 @@ TEST(Paint, BackgroundUnderARemovedBox) {
     Rig rig(true);
     const native::ColorSet caller = rig.screen.color;
     const platform::TextBuffer before = rig.machine.screen;
-    EXPECT_EQ(rig.windows.PAINT(7, 20, 11, 60), 0);
+    EXPECT_EQ(rig.windows.PAINT(ui::PaintArea::right_exclusive(7, 20, 11, 60)), 0);
     auto area = [](int r, int c) { return r >= 7 && r <= 11 && c >= 20 && c < 60; };
     for (int r = 7; r <= 11; ++r)
         for (int c = 20; c < 60; ++c) ASSERT_EQ(rig.at(r, c), (Cell{MEDIUM, 0x07}));
@@ -175,16 +175,16 @@ TEST(Paint, BackgroundUnderARemovedBox) {
 TEST(SaveArea, DialogPatternLeavesTheScreenAsItWas) {
     Rig rig(true);
     const platform::TextBuffer before = rig.machine.screen;
-    std::string saved = rig.windows.SAVE(2, 3, 9, 16);
-    rig.windows.BOX(2, 3, 8, 15, rig.frames.DOUBLE);
-    EXPECT_EQ(rig.windows.RSTSCR(2, 3, 9, 16, saved), 0);
+    std::string saved = rig.windows.SAVE({2, 3, 9, 16});
+    rig.windows.BOX({2, 3, 8, 15}, rig.frames.DOUBLE);
+    EXPECT_EQ(rig.windows.RSTSCR({2, 3, 9, 16}, saved), 0);
     EXPECT_EQ(rig.machine.screen.cells, before.cells);
     EXPECT_EQ(rig.machine.mouse.hide_level, 0);
 
     // Written back only inside the rectangle named.
-    rig.windows.BOX(2, 3, 8, 15, rig.frames.DOUBLE);
+    rig.windows.BOX({2, 3, 8, 15}, rig.frames.DOUBLE);
     const platform::TextBuffer boxed = rig.machine.screen;
-    rig.windows.RSTSCR(2, 3, 4, 5, saved);
+    rig.windows.RSTSCR({2, 3, 4, 5}, saved);
     expect_only_changed(boxed, rig.machine.screen, [](int r, int c) { return r <= 4 && c >= 3 && c <= 5; });
     EXPECT_EQ(rig.at(4, 5), before.at(4, 5));
 }
@@ -222,7 +222,7 @@ TEST(Redraw, HighlightsTheCellUnderAHeldLeftButton) {
         rig.machine.mouse.row = k.row;
         rig.machine.mouse.col = k.col;
         const platform::TextBuffer before = rig.machine.screen;
-        EXPECT_EQ(rig.windows.REDRAW(2, 5, 5, 20), 0);
+        EXPECT_EQ(rig.windows.REDRAW({2, 5, 5, 20}), 0);
         if (k.want >= 0) {
             EXPECT_EQ(rig.at(k.row, k.col), (Cell{before.at(k.row, k.col).ch, static_cast<std::uint8_t>(k.want)}));
         }

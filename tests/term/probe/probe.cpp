@@ -57,7 +57,7 @@ void draw(platform::Machine& machine) {
     ui::set_color(screen, schemes.NORMAL);
     windows.PAINT(ui::TitleBar{});
     ui::set_color(screen, schemes.SPECIAL4);  // bright white on magenta
-    windows.BOX(5, 10, 12, 50, ui::FrameSets::make().DOUBLE);
+    windows.BOX({5, 10, 12, 50}, ui::FrameSets::make().DOUBLE);
     put(b, 7, 12, "Highlight", 0x3E);
     put(b, 9, 12, "Shade ░▒▓█ ²≈", 0x5F);
     for (int c = 11; c <= 50; ++c) b.at(14, c) = {0xB0, 0x07};  // the monochrome shadow's glyph

@@ -1,8 +1,9 @@
-// Keeps the mouse pointer hidden while a screen writes its texts.
+// Keeps the mouse pointer hidden while a screen writes, so that it leaves no
+// stale cell behind; hide and show nest.
 #pragma once
 #include "native/mouse.h"
 
-namespace screens {
+namespace ui {
 
 class PointerHidden {
 public:
@@ -15,4 +16,4 @@ private:
     native::Mouse& mouse_;
 };
 
-}  // namespace screens
+}  // namespace ui
