@@ -18,6 +18,8 @@ std::uint8_t byte(std::string_view in, std::size_t at) { return static_cast<std:
 
 }  // namespace
 
+PointerHidden::PointerHidden(Mouse& mouse) : PointerHidden(mouse.driver()) {}
+
 Mouse::Mouse(platform::Machine& machine) : machine_(machine) {}
 
 Mouse::~Mouse() {

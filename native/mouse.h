@@ -22,6 +22,22 @@ struct HotZone {
     friend bool operator==(const HotZone&, const HotZone&) = default;
 };
 
+class Mouse;
+
+// Keeps the mouse pointer hidden for a scope, so that a write leaves no stale
+// cell behind; hide and show nest.
+class PointerHidden {
+public:
+    explicit PointerHidden(platform::MouseDriver& driver) : driver_(driver) { driver_.hide(); }
+    explicit PointerHidden(Mouse& mouse);
+    ~PointerHidden() { driver_.show(); }
+    PointerHidden(const PointerHidden&) = delete;
+    PointerHidden& operator=(const PointerHidden&) = delete;
+
+private:
+    platform::MouseDriver& driver_;
+};
+
 class Mouse {
 public:
     explicit Mouse(platform::Machine& machine);
@@ -48,6 +64,8 @@ public:
     void MT_CLEAR() { count_ = 0; }
     std::string MT_SAVE() const;
     bool MT_RESTORE(std::string_view image);
+
+    platform::MouseDriver& driver() { return machine_.mouse; }
 
     // The table as the click handler sees it, oldest zone first.
     std::vector<HotZone> zones() const { return {zones_.begin(), zones_.begin() + count_}; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "native/mouse.h"
+
 namespace native {
 
 namespace {
@@ -48,16 +50,6 @@ std::size_t cell_offset(int width, int row, int column) {
 }
 
 // Holds the mouse pointer hidden for the lifetime of a write to the buffer.
-class PointerHidden {
-public:
-    explicit PointerHidden(platform::MouseDriver& mouse) : mouse_(mouse) { mouse_.hide(); }
-    ~PointerHidden() { mouse_.show(); }
-    PointerHidden(const PointerHidden&) = delete;
-    PointerHidden& operator=(const PointerHidden&) = delete;
-
-private:
-    platform::MouseDriver& mouse_;
-};
 
 }  // namespace
 

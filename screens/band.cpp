@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "core/session.h"
+#include "native/mouse.h"
 #include "screens/questions.h"
 #include "ui/keys.h"
-#include "ui/pointer_hidden.h"
 #include "ui/ui.h"
 #include "ui/yes_no.h"
 
@@ -50,7 +50,7 @@ bool is_current(const core::RunSettings& run, core::Band band) {
 int band_menu(ui::Ui& ui, core::Session& session) {
     int choice = item_of(core::band_of(session.run));
     {
-        const ui::PointerHidden hidden(ui.mouse);
+        const native::PointerHidden hidden(ui.mouse);
         ui.win.BOX(MENU, ui.frames.DOUBLE);
         ui.scr.say(HEADING_ROW, ITEM_COL, "Select Band");
         for (const BandItem& item : BAND_ITEMS) {

@@ -14,8 +14,8 @@
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "ui/beep.h"
-#include "ui/help.h"
 #include "ui/dialog.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
@@ -196,7 +196,7 @@ public:
 private:
     void open() {
         {
-            const ui::PointerHidden hidden(ui_.mouse);
+            const native::PointerHidden hidden(ui_.mouse);
             if (multi()) {
                 ui_.HELPIDX = "~MULTI-FREQS";
                 ui_.color(&Schemes::NORMAL);
@@ -241,7 +241,7 @@ private:
 
     void draw() {
         {
-            const ui::PointerHidden hidden(ui_.mouse);
+            const native::PointerHidden hidden(ui_.mouse);
             ui_.color(&Schemes::SPECIAL1);
             char channel[16];
             std::snprintf(channel, sizeof channel, "Channel %2d", channel_);
@@ -353,7 +353,7 @@ private:
         const ui::Dialog dialog(ui_, CONFLICT_BOX.with_shadow(), ui::Zones::KEPT);
         ui_.win.BOX(box, ui_.frames.DOUBLE);
         {
-            const ui::PointerHidden hidden(ui_.mouse);
+            const native::PointerHidden hidden(ui_.mouse);
             for (std::size_t i = 0; i < lines.size(); ++i)
                 if (!lines[i].empty()) ui_.scr.say(box.top + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
         }

@@ -149,7 +149,7 @@ private:
         ui_.color(&Schemes::SPECIAL1);
         ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
         {
-            const ui::PointerHidden hidden(ui_.mouse);
+            const native::PointerHidden hidden(ui_.mouse);
             ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
             ui_.scr.say(WINDOW.top, TITLE_COL, " Common Data ");
             if (const int fw = session_.MAP(B_FIRMWARE); fw != 0) {
@@ -173,7 +173,7 @@ private:
         std::vector<const Line*> present;
         ui_.color(&Schemes::SPECIAL1);
         {
-            const ui::PointerHidden hidden(ui_.mouse);
+            const native::PointerHidden hidden(ui_.mouse);
             for (const Line& line : LINES) {
                 if (!in_edition(line, session_.settings)) continue;
                 const int row = row_of(line, session_.settings);
@@ -227,7 +227,7 @@ private:
     bool entry(const Line& line, ui::Value& value, std::string_view name, std::string_view picture,
                const ui::Validation& valid) {
         // The pointer stays hidden while the field is edited.
-        const ui::PointerHidden hidden(ui_.mouse);
+        const native::PointerHidden hidden(ui_.mouse);
         ui_.win.CURSOR(1);
         const int end = ui_.con.get(row_of(line, session_.settings), line.column + static_cast<int>(line.label.size()),
                                     value, name, picture, valid);

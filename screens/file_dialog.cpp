@@ -48,7 +48,7 @@ FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view titl
     ui.color(&ui::Schemes::SPECIAL1);
     bind_picker(ui, session, field_);
 
-    const ui::PointerHidden hidden(ui.mouse);
+    const native::PointerHidden hidden(ui.mouse);
     ui.win.BOX(FRAME, ui.frames.DOUBLE);
     ui.scr.say(15, 42, platform::cp437("╡ Esc ╞"));
     ui.scr.say(FRAME.top, 38, title);

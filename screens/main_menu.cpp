@@ -148,7 +148,7 @@ bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
         ui.win.CURSOR();
         {
             // A command run from the pull-down leaves zones of its own: they are set anew.
-            const ui::PointerHidden hidden(ui.mouse);
+            const native::PointerHidden hidden(ui.mouse);
             ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
             ui.mouse.MT_SET(key::MOUSE_BAR, 1, ui::BAR_ROW, 0, ui::BAR_ROW, 79);
             for (const Item& item : p.items) {
@@ -186,7 +186,7 @@ void main_menu(ui::Ui& ui, core::Session& session) {
         unbind_arrows(ui);  // Left and Right move between pull-downs only
         ui.win.CURSOR();
         {
-            const ui::PointerHidden hidden(ui.mouse);
+            const native::PointerHidden hidden(ui.mouse);
             ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
             for (const BarItem& b : BAR) ui.mouse.MT_SET(b.prompt[0], 1, ui::BAR_ROW, b.col, ui::BAR_ROW, b.right);
             for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);

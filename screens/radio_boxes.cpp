@@ -6,10 +6,10 @@
 
 #include "core/protocol.h"
 #include "core/session.h"
+#include "native/mouse.h"
 #include "ui/beep.h"
 #include "ui/help.h"
 #include "ui/keys.h"
-#include "ui/pointer_hidden.h"
 #include "ui/ui.h"
 
 namespace screens {
@@ -79,7 +79,7 @@ bool cable_prompt(ui::Ui& ui, const TransferLook& look) {
     transfer_box(ui);
     ui.con.stuff({});  // a key typed before the cable is in must not start the transfer
     {
-        const ui::PointerHidden hidden(ui.mouse);
+        const native::PointerHidden hidden(ui.mouse);
         ui.color(look.title);
         ui.scr.say(TITLE_ROW, TITLE_COL, look.title_text);
         ui.color(look.box);
@@ -100,24 +100,24 @@ bool cable_prompt(ui::Ui& ui, const TransferLook& look) {
 }
 
 void clear_prompt(ui::Ui& ui) {
-    const ui::PointerHidden hidden(ui.mouse);
+    const native::PointerHidden hidden(ui.mouse);
     ui.scr.clear(PROMPT_TOP, TEXT_COL, PROMPT_BOTTOM, PROMPT_RIGHT);
 }
 
 void progress_bar(ui::Ui& ui) {
-    const ui::PointerHidden hidden(ui.mouse);
+    const native::PointerHidden hidden(ui.mouse);
     ui.scr.clear(BAR_CLEAR_TOP, BAR_CLEAR_LEFT, BAR_CLEAR_BOTTOM, BAR_CLEAR_RIGHT);
     ui.scr.say(BAR_ROW, BAR_COL, std::string(core::protocol::GROUP_COUNT, LIGHT_SHADE));
 }
 
 void progress_cell(ui::Ui& ui, int group) {
-    const ui::PointerHidden hidden(ui.mouse);
+    const native::PointerHidden hidden(ui.mouse);
     ui.scr.say(BAR_ROW, BAR_COL + group, std::string(1, FULL_BLOCK));
 }
 
 void show_answer(ui::Ui& ui, core::Session& session, const TransferLook& look, std::string_view answer) {
     if (!session.DEBUG) return;
-    const ui::PointerHidden hidden(ui.mouse);
+    const native::PointerHidden hidden(ui.mouse);
     ui.color(&Schemes::NORMAL);
     ui.scr.clear(ANSWER_ROW, ANSWER_COL, ANSWER_ROW, ANSWER_RIGHT);
     ui.color(look.box);
@@ -132,7 +132,7 @@ void outcome_box(ui::Ui& ui, const TransferLook& look, Outcome outcome) {
     if (!box.help.empty()) ui.HELPIDX = box.help;
     ui.color(look.box);
     {
-        const ui::PointerHidden hidden(ui.mouse);
+        const native::PointerHidden hidden(ui.mouse);
         ui.scr.say(BAR_ROW, OUTCOME_COL, box.line11);
         ui.scr.say(BAR_ROW + 1, OUTCOME_COL, box.line12);
     }
@@ -151,7 +151,7 @@ void dual_tone_warning(ui::Ui& ui) {
     transfer_box(ui);
     ui::warning_beep(ui);
     {
-        const ui::PointerHidden hidden(ui.mouse);
+        const native::PointerHidden hidden(ui.mouse);
         for (std::size_t i = 0; i < DUAL_TONE_TEXT.size(); ++i)
             ui.scr.say(TITLE_ROW + static_cast<int>(i), TEXT_COL, DUAL_TONE_TEXT[i]);
     }

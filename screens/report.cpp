@@ -84,7 +84,7 @@ int PRINT_CHK(ui::Ui& ui, core::Session& session) {
     while (session.printer.status() != platform::PRINTER_READY) {
         {
             // The tone sounds with the frame up and before the words.
-            const ui::PointerHidden hidden(ui.mouse);
+            const native::PointerHidden hidden(ui.mouse);
             ui.win.BOX(NOT_READY_BOX, ui.frames.DOUBLE);
             ui.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
             ui::warning_beep(ui);
@@ -104,7 +104,7 @@ void print_configuration(ui::Ui& ui, core::Session& session) {
     ui.mouse.MT_CLEAR();
     ui::set_zones(ui.mouse, READY_ZONES);
     {
-        const ui::PointerHidden hidden(ui.mouse);
+        const native::PointerHidden hidden(ui.mouse);
         ui.win.BOX(READY_BOX, ui.frames.DOUBLE);
         ui.scr.say(10, 29, "Ready printer and press");
         ui.scr.say(11, 29, "any key to continue...");

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/pointer_hidden.h"
+#include "native/mouse.h"
 #include "ui/rect.h"
 
 namespace ui {

@@ -95,7 +95,7 @@ void scroll(Ui& ui, const std::vector<std::string>& lines) {
     // The seven lines are composed here and reach the screen in one copy per key.
     std::string page;
     {
-        const PointerHidden hidden(mouse);
+        const native::PointerHidden hidden(mouse);
         page = scr.SAVE_SCRN(TEXT_TOP, TEXT_LEFT, TEXT_TOP + TEXT_ROWS - 1, TEXT_LEFT + TEXT_WIDTH - 1);
     }
     draw_scroll_bar(ui, TEXT_TOP);
@@ -105,7 +105,7 @@ void scroll(Ui& ui, const std::vector<std::string>& lines) {
         for (int k = 0; k < TEXT_ROWS; ++k)
             scr.PUTS_SCRN(k, 0, page, native::Screen::UNTRIM(lines[static_cast<std::size_t>(p - 1 + k)], TEXT_WIDTH));
         {
-            const PointerHidden hidden(mouse);
+            const native::PointerHidden hidden(mouse);
             scr.REST_SCRN(page, TEXT_TOP, TEXT_LEFT);
         }
 
@@ -171,7 +171,7 @@ void HELP(Ui& ui) {
     const int cursor_row = ui.scr.cursor_row();
     const int cursor_col = ui.scr.cursor_col();
     {
-        const PointerHidden hidden(ui.mouse);
+        const native::PointerHidden hidden(ui.mouse);
         ui.win.BOX(WINDOW, ui.frames.DOUBLE);
         standard_zones(ui.mouse, LeftAnywhere::NOTHING);  // F1 on "[Help]" is read and ignored
         if (scrolls)

@@ -32,7 +32,7 @@ bool ask_yes_no(Ui& ui, const YesNo& q, std::string_view line, const std::functi
     ui.HELPIDX = q.help;
     if (line.empty()) line = q.line;
     {
-        const PointerHidden hidden(ui.mouse);
+        const native::PointerHidden hidden(ui.mouse);
         ui.win.BOX(q.box, ui.frames.DOUBLE);
         if (!line.empty()) ui.scr.say(q.box.top + 1, q.box.left + 2, line);
     }
