@@ -3,12 +3,8 @@
 #include <span>
 #include <string>
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
+#include "screens/screen.h"
+
 namespace app {
 
 enum class Ending {

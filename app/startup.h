@@ -3,12 +3,8 @@
 #include <span>
 #include <string>
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
+#include "screens/screen.h"
+
 namespace app {
 
 // The colour schemes are in use when the display shows colours and no -B

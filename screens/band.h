@@ -1,13 +1,8 @@
 // The Radio pull-down's Band item: the band menu, the confirmation and the
 // rewrite of the image for the band chosen.
 #pragma once
+#include "screens/screen.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 // Runs inside RADIO, with its mouse zones and the cursor on.

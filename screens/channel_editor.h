@@ -1,13 +1,8 @@
 // The channel editor: one channel record in the " Frequency Data " window, its
 // frequencies and tones written back into the image on every key.
 #pragma once
+#include "screens/screen.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 // Data, Frequencies: channel 1 (or all 14 with the multi-channel edition)

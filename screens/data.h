@@ -1,12 +1,7 @@
 // The Data pull-down's commands: DCHOICE 1 the channel editor, 2 the common data editor.
 #pragma once
+#include "screens/screen.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 void DATA(ui::Ui& ui, core::Session& session);
 }  // namespace screens

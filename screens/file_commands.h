@@ -1,12 +1,7 @@
 // The commands of the File pull-down, which FILE dispatches to.
 #pragma once
+#include "screens/screen.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 void load_file(ui::Ui& ui, core::Session& session);  // asks for a data file and makes it the image

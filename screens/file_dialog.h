@@ -6,14 +6,9 @@
 #include <string_view>
 
 #include "screens/picker.h"
+#include "screens/screen.h"
 #include "ui/dialog.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 class FileDialog {

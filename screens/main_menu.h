@@ -1,13 +1,8 @@
 // The main menu: the menu bar, its four pull-downs, the port change and the
 // quit dialog.
 #pragma once
+#include "screens/screen.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 // Runs until the user confirms Quit; the shutdown sequence is the caller's.

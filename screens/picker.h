@@ -4,14 +4,9 @@
 #pragma once
 #include <string_view>
 
+#include "screens/screen.h"
 #include "ui/console_value.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 // The dialog's name field, which the picker changes while it is being edited.

@@ -1,13 +1,8 @@
 // The notice that the serial port of the transfer cannot be had, at start-up
 // and after the port change.
 #pragma once
+#include "screens/screen.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 // The fault tone and the notice naming PC_COM, then the background repainted

@@ -1,12 +1,7 @@
 // The Radio pull-down's commands: RCHOICE 1 send, 2 receive, 3 band.
 #pragma once
+#include "screens/screen.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 void RADIO(ui::Ui& ui, core::Session& session);
 }  // namespace screens

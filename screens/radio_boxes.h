@@ -5,14 +5,9 @@
 #include <string_view>
 
 #include "core/transfer.h"
+#include "screens/screen.h"
 #include "ui/colors.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 // How the transfer box of one direction looks.

@@ -3,14 +3,9 @@
 #pragma once
 #include <functional>
 
+#include "screens/screen.h"
 #include "ui/errors.h"
 
-namespace ui {
-struct Ui;
-}
-namespace core {
-struct Session;
-}
 namespace screens {
 
 // The Print command.
