@@ -218,6 +218,9 @@ TEST(RadioOptions, ParseIntoTheSettingsTheyName) {
          }},
         {{"--help"}, [](const radio::Options& o) { return o.help; }},
         {{"--once"}, [](const radio::Options& o) { return o.once; }},
+        {{"--slow=250", "--echo", "--"}, [](const radio::Options& o) { return o.answer_ms == 250 && o.echo; }},
+        {{"--version"}, [](const radio::Options& o) { return o.version; }},
+        {{"-h"}, [](const radio::Options& o) { return o.help; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -234,7 +237,7 @@ TEST(RadioOptions, RejectWhatMakesNoSense) {
         {"--stop-after", "-1"},    {"--firmware", "256"},  {"--slow", "fast"},
         {"--slow"},                {"--image"},            {"--link", ""},
         {"--loud"},                {"echo"},               {"--link", "a", "--device", "b"},
-        {"--once", "--device", "b"},
+        {"--once", "--device", "b"},   {"-x"},                 {"--", "echo"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -48,11 +48,15 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = radio::parse_options(args, error);
     if (!options) {
-        std::fprintf(stderr, "qbt610-radio: %s\n%s", error.c_str(), radio::USAGE);
+        std::fprintf(stderr, "qbt610-radio: %s\nTry 'qbt610-radio --help' for more information.\n", error.c_str());
         return 2;
     }
     if (options->help) {
         std::fputs(radio::USAGE, stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("qbt610-radio %s\n", QBT610_VERSION);
         return 0;
     }
     const radio::Options& o = *options;

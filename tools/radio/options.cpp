@@ -1,5 +1,7 @@
 #include "tools/radio/options.h"
 
+#include <getopt.h>
+
 #include <charconv>
 
 namespace radio {
@@ -25,7 +27,9 @@ const char* const USAGE =
     "  --bad-checksum    a wrong checksum: the last byte of a Send, byte 8 of a Receive\n"
     "  --short-group N   group N (1-16) of a Receive is cut short\n"
     "  --stop-after N    go silent after N groups (0-16)\n"
-    "  --noise           random bytes between exchanges\n";
+    "  --noise           random bytes between exchanges\n"
+    "  -h, --help        this text;  --version: the version\n"
+    "Options may be written --opt=value; -- ends them.\n";
 
 namespace {
 
@@ -42,77 +46,102 @@ std::optional<int> number(std::string_view text, int lo, int hi) {
 std::optional<Options> parse_options(const std::vector<std::string_view>& args, std::string& error) {
     Options o;
     struct Flag {
-        std::string_view name;
+        const char* name;
         bool Options::*field;
     };
     struct Faulty {
-        std::string_view name;
+        const char* name;
         bool Faults::*field;
     };
     struct Text {
-        std::string_view name;
+        const char* name;
         std::string Options::*field;
     };
     struct Number {
-        std::string_view name;
+        const char* name;
         int lo, hi;
         int* (*field)(Options&);
     };
     constexpr Flag flags[] = {
-        {"--echo", &Options::echo}, {"--noise", &Options::noise}, {"--once", &Options::once},
-        {"--help", &Options::help}};
-    constexpr Faulty faults[] = {{"--silent", &Faults::silent},
-                                 {"--nak-request", &Faults::nak_request},
-                                 {"--bad-checksum", &Faults::bad_checksum}};
-    constexpr Text texts[] = {{"--link", &Options::link_path},
-                              {"--device", &Options::device_path},
-                              {"--image", &Options::image_path},
-                              {"--log", &Options::log_path}};
+        {"echo", &Options::echo}, {"noise", &Options::noise}, {"once", &Options::once},
+        {"help", &Options::help}, {"version", &Options::version}};
+    constexpr Faulty faults[] = {{"silent", &Faults::silent},
+                                 {"nak-request", &Faults::nak_request},
+                                 {"bad-checksum", &Faults::bad_checksum}};
+    constexpr Text texts[] = {{"link", &Options::link_path},
+                              {"device", &Options::device_path},
+                              {"image", &Options::image_path},
+                              {"log", &Options::log_path}};
     const Number numbers[] = {
-        {"--slow", 0, 60'000, [](Options& x) { return &x.answer_ms; }},
-        {"--firmware", 0, 255, [](Options& x) { return &x.firmware; }},
-        {"--drop-ack", 1, 8, [](Options& x) { return &x.faults.drop_ack; }},
-        {"--short-group", 1, 16, [](Options& x) { return &x.faults.short_group; }},
-        {"--stop-after", 0, 16, [](Options& x) { return &x.faults.stop_after; }},
+        {"slow", 0, 60'000, [](Options& x) { return &x.answer_ms; }},
+        {"firmware", 0, 255, [](Options& x) { return &x.firmware; }},
+        {"drop-ack", 1, 8, [](Options& x) { return &x.faults.drop_ack; }},
+        {"short-group", 1, 16, [](Options& x) { return &x.faults.short_group; }},
+        {"stop-after", 0, 16, [](Options& x) { return &x.faults.stop_after; }},
     };
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            return args[++i];
-        };
-        bool known = false;
-        for (const Flag& f : flags)
-            if (arg == f.name) o.*f.field = known = true;
-        for (const Faulty& f : faults)
-            if (arg == f.name) o.faults.*f.field = known = true;
-        for (const Text& t : texts) {
-            if (arg != t.name) continue;
-            known = true;
-            const auto v = value();
-            if (!v || v->empty()) {
-                error = std::string(arg) + " needs a path";
-                return std::nullopt;
-            }
-            o.*t.field = std::string(*v);
+    // getopt_long's table, each entry's value its place in the lists above.
+    std::vector<option> table;
+    auto add = [&](const char* name, int has_arg) { table.push_back({name, has_arg, nullptr, static_cast<int>(table.size())}); };
+    for (const Flag& f : flags) add(f.name, no_argument);
+    for (const Faulty& f : faults) add(f.name, no_argument);
+    for (const Text& t : texts) add(t.name, required_argument);
+    for (const Number& n : numbers) add(n.name, required_argument);
+    table.push_back({nullptr, 0, nullptr, 0});
+
+    std::vector<std::string> words{"qbt610-radio"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    opterr = 0;
+    optind = 0;  // a fresh scan
+    for (;;) {
+        const int before = optind ? optind : 1;
+        const int id = getopt_long(static_cast<int>(words.size()), argv.data(), "+h", table.data(), nullptr);
+        if (id == -1) break;
+        const std::string word = before < static_cast<int>(words.size()) ? words[static_cast<std::size_t>(before)] : "";
+        if (id == 'h') {
+            o.help = true;
+            continue;
         }
-        for (const Number& n : numbers) {
-            if (arg != n.name) continue;
-            known = true;
-            const auto v = value();
-            const auto x = v ? number(*v, n.lo, n.hi) : std::nullopt;
-            if (!x) {
-                error = std::string(arg) + " needs a number from " + std::to_string(n.lo) + " to " +
-                        std::to_string(n.hi);
-                return std::nullopt;
-            }
-            *n.field(o) = *x;
-        }
-        if (!known) {
-            error = "unknown option " + std::string(arg);
+        if (id == '?' || id == ':') {
+            const bool known = word.starts_with("--") && optopt > 0 && optopt < static_cast<int>(table.size()) - 1;
+            error = known ? "option '" + word + "' requires an argument" : "unrecognized option '" + word + "'";
             return std::nullopt;
         }
+        std::size_t k = static_cast<std::size_t>(id);
+        if (k < std::size(flags)) {
+            o.*flags[k].field = true;
+            continue;
+        }
+        k -= std::size(flags);
+        if (k < std::size(faults)) {
+            o.faults.*faults[k].field = true;
+            continue;
+        }
+        k -= std::size(faults);
+        const std::string_view value = optarg;
+        if (k < std::size(texts)) {
+            if (value.empty()) {
+                error = std::string("--") + texts[k].name + " needs a path";
+                return std::nullopt;
+            }
+            o.*texts[k].field = std::string(value);
+            continue;
+        }
+        k -= std::size(texts);
+        const Number& n = numbers[k];
+        const auto x = number(value, n.lo, n.hi);
+        if (!x) {
+            error = std::string("--") + n.name + " needs a number from " + std::to_string(n.lo) + " to " + std::to_string(n.hi);
+            return std::nullopt;
+        }
+        *n.field(o) = *x;
+    }
+    if (optind < static_cast<int>(words.size())) {
+        error = "unexpected argument '" + words[static_cast<std::size_t>(optind)] + "'";
+        return std::nullopt;
     }
     if (!o.link_path.empty() && !o.device_path.empty()) {
         error = "--link makes a pseudo-terminal: it does not go with --device";

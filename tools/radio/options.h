@@ -22,6 +22,7 @@ struct Options {
     int answer_ms = 20;
     Faults faults;
     bool help = false;
+    bool version = false;
 };
 
 // args without the program name; nullopt with error set when they make no sense.
