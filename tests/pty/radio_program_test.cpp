@@ -317,24 +317,40 @@ INSTANTIATE_TEST_SUITE_P(Echo, AtTrueSpeed, testing::Bool(),
 
 // A powered repeater stays on the line while the cable is unplugged: one
 // emulator serves one session of the program after another, closed for a
-// while or opened again at once, and keeps the image a Send gave it.
+// while or opened again at once, and keeps the image a Send gave it. Every
+// byte is read and nothing discarded, so a busy machine only slows it down.
 TEST(RadioProgram, ServesOneOpenAfterAnother) {
+    constexpr int ANSWER_S = 5;
     const std::string file = temp_path("sessions.QB6");
-    Emulator radio({"--echo", "--image", file});
+    Emulator radio({"--image", file});
     support::Com1 com(radio.path());
     const core::Image img = data_image("pattern.qb6");
+    const std::string ack(1, static_cast<char>(p::ACK));
     for (int session = 1; session <= 4; ++session) {
         SCOPED_TRACE("session " + std::to_string(session));
         {
             core::SerialPort port;
             ASSERT_EQ(port.TP_OPEN(1, "", "", 38400, p::DATA_BITS, p::PARITY, p::STOP_BITS), 0);
-            Program program(port);
+            const auto ask = [&port](const std::string& bytes, int count) {
+                EXPECT_EQ(port.TP_SEND(1, bytes, 1), static_cast<int>(bytes.size()));
+                return port.TP_RECV(1, count, ANSWER_S);
+            };
             if (session == 1) {
-                EXPECT_EQ(program.send(img), "");
+                ASSERT_EQ(ask(std::string(1, static_cast<char>(p::REQUEST_SEND)), 1), ack);
+                for (int k = 0; k < p::BLOCK_COUNT; ++k) {
+                    SCOPED_TRACE("block " + std::to_string(k + 1));
+                    const std::string block(reinterpret_cast<const char*>(img.bytes.data()) + p::BLOCK_SIZE * k,
+                                            p::BLOCK_SIZE);
+                    const bool last = k + 1 == p::BLOCK_COUNT;
+                    const std::string answer = ask(block, last ? 3 : 1);  // the last: closing byte, checksum
+                    ASSERT_EQ(answer.substr(0, 1), ack);
+                    if (last) {
+                        EXPECT_EQ(answer.substr(2), std::string(1, static_cast<char>(img(8))));
+                    }
+                }
             } else {
-                const auto back = program.receive();
-                ASSERT_TRUE(back);
-                EXPECT_EQ(*back, img);
+                const std::string back = ask(std::string(1, static_cast<char>(p::REQUEST_RECEIVE)), 129);
+                EXPECT_EQ(Bytes(back.begin(), back.end()), concat({{p::ACK}, image_bytes(img)}));
             }
         }
         // Longer than a close that ends --once, or no time at all; then an
