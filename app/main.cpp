@@ -2,7 +2,6 @@
 // the program from start-up to its end.
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,10 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (const auto status = app::answer_shell_words(arguments, std::cout)) return *status;
+    if (const auto answer = app::answer_shell_words(arguments)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     try {
         platform::NcursesTerminal terminal;
         platform::SystemClock clock;

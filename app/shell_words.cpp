@@ -22,17 +22,11 @@ constexpr const char* HELP_TEXT =
 
 }  // namespace
 
-std::optional<int> answer_shell_words(std::span<const std::string> arguments, std::ostream& out) {
+std::optional<std::string> answer_shell_words(std::span<const std::string> arguments) {
     for (const std::string& word : arguments) {
         if (word == "--") break;
-        if (word == "--help") {
-            out << HELP_TEXT;
-            return 0;
-        }
-        if (word == "--version") {
-            out << "qbt610 " << QBT610_VERSION << "\n";
-            return 0;
-        }
+        if (word == "--help") return HELP_TEXT;
+        if (word == "--version") return std::string("qbt610 ") + QBT610_VERSION + "\n";
     }
     return std::nullopt;
 }

@@ -3,13 +3,13 @@
 // (-h, -c1, ...) know neither, and take them as words to ignore.
 #pragma once
 #include <optional>
-#include <ostream>
 #include <span>
 #include <string>
 
 namespace app {
 
-// The exit status when one of the words came (before a "--"), else nothing.
-std::optional<int> answer_shell_words(std::span<const std::string> arguments, std::ostream& out);
+// What to print when one of the words came (before a "--"), else nothing.
+// No stream library here: it would cost the program's start-up memory.
+std::optional<std::string> answer_shell_words(std::span<const std::string> arguments);
 
 }  // namespace app

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,20 +12,21 @@ namespace {
 TEST(ShellWords, HelpAndVersionAnswerAndEverythingElseRunsTheProgram) {
     const struct {
         std::vector<std::string> args;
-        std::optional<int> status;
-        const char* printed;  // a pattern of the whole output
+        const char* printed;  // a pattern of the whole answer; nullptr: the program runs
     } cases[] = {
-        {{"--version"}, 0, R"(qbt610 \d+\.\d+\n)"},
-        {{"-c1", "--help"}, 0, R"(usage: qbt610 [^]*--version[^]*)"},
-        {{"-h"}, std::nullopt, ""},           // the usage box is the program's
-        {{"-HELP", "-c1"}, std::nullopt, ""},  // a switch of its own
-        {{"--", "--help"}, std::nullopt, ""},
+        {{"--version"}, R"(qbt610 \d+\.\d+\n)"},
+        {{"-c1", "--help"}, R"(usage: qbt610 [^]*--version[^]*)"},
+        {{"-h"}, nullptr},           // the usage box is the program's
+        {{"-HELP", "-c1"}, nullptr},  // a switch of its own
+        {{"--", "--help"}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        std::ostringstream out;
-        EXPECT_EQ(app::answer_shell_words(c.args, out), c.status);
-        EXPECT_TRUE(std::regex_match(out.str(), std::regex(c.printed))) << out.str();
+        const std::optional<std::string> answer = app::answer_shell_words(c.args);
+        ASSERT_EQ(answer.has_value(), c.printed != nullptr);
+        if (answer) {
+            EXPECT_TRUE(std::regex_match(*answer, std::regex(c.printed))) << *answer;
+        }
     }
 }
 
