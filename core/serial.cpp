@@ -160,7 +160,9 @@ std::string SerialPort::TP_RECV(int port, int count, int timeout_s) {
     got = held_.substr(0, static_cast<std::size_t>(count));
     held_.erase(0, got.size());
     sent_.clear();
-    const std::int64_t deadline = now_ms() + platform::ticks_to_ms(timeout_ticks(timeout_s));
+    // The plain clock counts whole milliseconds: a call begun late in one
+    // still waits its whole time-out.
+    const std::int64_t deadline = now_ms() + platform::ticks_to_ms(timeout_ticks(timeout_s)) + (machine_ ? 0 : 1);
     std::uint8_t buf[256];
     for (;;) {
         const std::size_t want = std::min<std::size_t>(sizeof buf, count - got.size());
