@@ -68,6 +68,7 @@ DataFileRead read_data_file(const std::string& path, platform::Access access) {
     } else {
         read.size = static_cast<std::size_t>(got);
         if (read.size < IMAGE_SIZE) read.result = FileResult::IO_FAILED;
+        read.length = platform::seek(fd, 0, 2);
     }
     platform::close_file(fd);
     return read;

@@ -2,6 +2,7 @@
 // and the extension ".QB6", kept in the current directory by the program.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ struct DataFileRead {
     FileResult result = FileResult::OK;
     Image image;
     std::size_t size = 0;  // bytes found, at most 128
+    std::int64_t length = -1;  // of the whole file, when it could be told
     int error = 0;         // the system's error number, when a call failed
 };
 

@@ -17,10 +17,7 @@ ReadResult read_image_file(const std::string& path) {
                                                                                               : ReadResult::UNREADABLE;
         result.error = platform::error_text(read.error);
     }
-    if (const int fd = platform::open_file(path, platform::Access::READ); fd >= 0) {
-        result.length = platform::seek(fd, 0, 2);
-        platform::close_file(fd);
-    }
+    result.length = read.length;
     return result;
 }
 
