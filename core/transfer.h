@@ -48,6 +48,7 @@ public:
     // with a checksum that does not match.
     Outcome receive(std::optional<core::Image>& received);
 
+private:
     // The request byte, then its acknowledgement: true when the repeater accepted.
     bool request(std::uint8_t request);
 
@@ -62,7 +63,6 @@ public:
     // that does not come in whole within its second.
     std::optional<core::Image> receive_groups();
 
-private:
     void at(Stage stage);
     void transmit(std::string_view bytes);  // queued and gone down the line
     std::string read_byte();
