@@ -8,6 +8,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/cp437.h"
+#include "platform/cups_queue.h"
 #include "platform/files.h"
 #include "platform/system_clock.h"
 
@@ -20,6 +22,7 @@ constexpr int IO_ERROR = 0x08;   // what a missing or silent printer reports
 constexpr int USB_LP_MAJOR = 180;
 // How long a printer may take to accept the next bytes before it counts as not answering.
 constexpr int SEND_TIMEOUT_MS = 10'000;
+constexpr const char* JOB_TITLE = "QBT-610 report";
 
 }  // namespace
 
@@ -29,15 +32,20 @@ std::string Printer::device_path() {
 }
 
 bool Printer::open() {
-    if (fd_ >= 0) return true;
+    if (fd_ >= 0 || queue_) return true;
+    const std::string device = device_path();
+    queue_ = cups_queue_of(device);
+    if (queue_) return true;
     // Non-blocking, so that neither a printer that is off nor a FIFO without a reader holds the open.
-    fd_ = ::open(device_path().c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd_ = ::open(device.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     return fd_ >= 0;
 }
 
 void Printer::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    queue_.reset();
+    job_.clear();
 }
 
 int Printer::device_status() {
@@ -53,6 +61,7 @@ int Printer::device_status() {
 
 int Printer::status() {
     if (status_source) return status_source();
+    if (open() && queue_) return cups_queue_ready(*queue_) ? PRINTER_READY : IO_ERROR;
     const int first = device_status();
     // An acknowledge pulse reads as busy: look once more before calling the printer not ready.
     return first == PRINTER_READY ? first : device_status();
@@ -62,9 +71,21 @@ int Printer::status() {
 // pipe fails the send, as a printer that stops does.
 bool Printer::send(std::string_view bytes) {
     if (!open()) return false;
+    if (queue_) {
+        // A text queue prints no code page 437: the frame goes as the characters it shows.
+        job_ += utf8_of(bytes);
+        return true;
+    }
     if (write_until(fd_, bytes, monotonic_now_ms() + SEND_TIMEOUT_MS) == bytes.size()) return true;
     close();
     return false;
+}
+
+bool Printer::finish() {
+    if (!queue_ || job_.empty()) return true;
+    if (!cups_print_text(*queue_, JOB_TITLE, job_)) return false;
+    job_.clear();
+    return true;
 }
 
 }  // namespace platform

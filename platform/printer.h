@@ -1,7 +1,9 @@
 // The printer: the device named by QBT610_PRINTER (by default /dev/lp0), its
-// status as the PC printer status byte, and a raw byte stream to it.
+// status as the PC printer status byte, and a raw byte stream to it; or a CUPS
+// queue ("cups:NAME"), which takes the stream as one text job.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +22,18 @@ public:
     static std::string device_path();
 
     // The status byte; the device is opened for it when not open yet. A
-    // regular file or FIFO is ready when it opens for appending; a device
-    // that cannot be opened, or that does not answer, reports an I/O error.
+    // regular file or FIFO is ready when it opens for appending, a CUPS queue
+    // when it exists, is enabled and accepts jobs; a device that cannot be
+    // opened, or that does not answer, reports an I/O error.
     int status();
     // Sends every byte, opening the device when needed; false when it did not
-    // take them all in time. The device is closed after a failure.
+    // take them all in time. The device is closed after a failure. A CUPS
+    // queue's bytes are kept, as UTF-8, for the job finish() gives it.
     bool send(std::string_view bytes);
+    // Ends a report: a CUPS queue is given what was sent as one job. False
+    // when the queue did not take it; the job is kept for another try.
+    bool finish();
+    // Drops a job not yet given to its queue.
     void close();
 
     // Stands in for the device's status (tests): set, it answers status().
@@ -36,6 +44,8 @@ private:
     int device_status();
 
     int fd_ = -1;
+    std::optional<std::string> queue_;  // the CUPS queue while open
+    std::string job_;                   // what the queue is to be given
 };
 
 // The PC status byte from a parallel port's status register.

@@ -1,6 +1,7 @@
 #include "screens/report.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "core/report_lines.h"
@@ -44,19 +45,24 @@ std::string moves(int& row, int& col, int r, int c) {
     return out;
 }
 
+// Tries the printer until it takes what attempt gives it; false when fault gave up.
+bool until_taken(const std::function<bool()>& attempt, const PrinterFault& fault, const ui::SourceLocation& where) {
+    while (!attempt())
+        if (!fault(ui::FaultSite::here(where))) return false;
+    return true;
+}
+
 // Prints text at (r, c); false when the printer failed and fault gave up.
 bool print_at(core::Session& session, int r, int c, const std::string& text, const PrinterFault& fault,
               const ui::SourceLocation& where = ui::SourceLocation::current()) {
-    for (;;) {
+    return until_taken([&] {
         int row = session.printer_row;
         int col = session.printer_col;
-        if (session.printer.send(moves(row, col, r, c) + text)) {
-            session.printer_row = row;
-            session.printer_col = col + static_cast<int>(text.size());
-            return true;
-        }
-        if (!fault(ui::FaultSite::here(where))) return false;
-    }
+        if (!session.printer.send(moves(row, col, r, c) + text)) return false;
+        session.printer_row = row;
+        session.printer_col = col + static_cast<int>(text.size());
+        return true;
+    }, fault, where);
 }
 
 core::Date today(ui::Ui& ui) {
@@ -73,7 +79,9 @@ void print_report(ui::Ui& ui, core::Session& session, const PrinterFault& fault)
         printing = print_at(session, line.row, core::REPORT_COLUMN, line.text, fault);
         if (!printing) break;
     }
-    if (printing) print_at(session, lines.back().row + 1, FORM_FEED_COL, std::string(1, FORM_FEED), fault);
+    if (printing) printing = print_at(session, lines.back().row + 1, FORM_FEED_COL, std::string(1, FORM_FEED), fault);
+    // A print queue gets the report only once it is whole.
+    if (printing) until_taken([&session] { return session.printer.finish(); }, fault, ui::SourceLocation::current());
     session.printer.close();
 }
 

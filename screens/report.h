@@ -21,7 +21,8 @@ using PrinterFault = std::function<bool(const ui::FaultSite& site)>;
 
 // Sends the form, the form feed after it included, from the printer position
 // the run has reached. A line the printer does not take goes to fault, and
-// the report resumes with that line, on the printer, while fault answers true.
+// the report resumes with that line, on the printer, while fault answers true;
+// a print queue that does not take the finished job goes to fault the same way.
 void print_report(ui::Ui& ui, core::Session& session, const PrinterFault& fault);
 
 }  // namespace screens

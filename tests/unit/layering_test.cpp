@@ -1,6 +1,6 @@
 // The layers as the build keeps them: every #include of the source tree read
 // and held against what its layer may reach, and the command-line tools
-// checked to hold neither the terminal library nor a screen.
+// checked to hold neither the terminal library, nor a screen, nor the print service.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -110,13 +110,14 @@ TEST(Layering, TheRulesCatchWhatTheyAreFor) {
     for (const char* h : {"cstdio", "cerrno", "string", "ctype.h", "stdint.h"}) EXPECT_FALSE(system_header(h)) << h;
 }
 
-TEST(Layering, TheToolsHoldNoTerminalLibraryAndNoScreen) {
+TEST(Layering, TheToolsHoldNoTerminalLibraryNoScreenAndNoPrintService) {
     for (const char* tool : {"qbt610-image", "qbt610-radio"}) {
         const std::string path = std::string(QBT610_BINARY_DIR) + "/" + tool;
         ASSERT_TRUE(fs::exists(path)) << path;
         const std::string libraries = output_of("ldd '" + path + "' 2>&1");
         EXPECT_EQ(libraries.find("curses"), std::string::npos) << tool << ":\n" << libraries;
         EXPECT_EQ(libraries.find("tinfo"), std::string::npos) << tool << ":\n" << libraries;
+        EXPECT_EQ(libraries.find("libcups"), std::string::npos) << tool << " prints nothing:\n" << libraries;
         const std::string symbols = output_of("nm -C '" + path + "' 2>&1");
         ASSERT_NE(symbols.find("core::"), std::string::npos) << tool << ": nm gave no symbols";
         for (const char* part : {"ui::", "screens::", "app::", "NcursesTerminal"})
