@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -165,9 +167,9 @@ std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots, const AccessC
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(roots.sys) / "class" / "tty", ec)) {
         const std::string name = entry.path().filename().string();
-        const fs::path device = resolved(entry.path() / "device");
         // Consoles and pseudo-terminals sit on no device.
         if (!fs::exists(entry.path() / "device")) continue;
+        const fs::path device = resolved(entry.path() / "device");
         SerialPortInfo port;
         port.device = (fs::path(roots.dev) / name).string();
         if (!uart_answers(entry.path(), name, port.device)) continue;
