@@ -113,17 +113,17 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         std::vector<std::string> args;      // "@" stands for the emulator's path
         int status;
         std::string out;  // "" or the file that must not exist afterwards
-        std::string says;  // on standard error
+        std::string says;  // on standard error; a leading "@" stands for the device
     };
     const std::vector<Case> cases = {
-        {"silent", {"--silent"}, {"receive", "--device", "@", at("SILENT.QB6")}, 3, at("SILENT.QB6"), "not responding"},
+        {"silent", {"--silent"}, {"receive", "--device", "@", at("SILENT.QB6")}, 3, at("SILENT.QB6"), "@: not responding"},
         {"no ack for block 3", {"--drop-ack", "3"}, {"send", "--device=@", at("GOOD.QB6")}, 4, "", "time-out"},
         {"short group", {"--short-group", "5"}, {"receive", "--device", "@", at("SHORT.QB6")}, 4, at("SHORT.QB6"), "time-out"},
         {"bad checksum", {"--bad-checksum"}, {"receive", "--device", "@", at("BADSUM.QB6")}, 5, at("BADSUM.QB6"), "checksum error"},
         {"bad checksum of a send", {"--bad-checksum"}, {"send", "--device", "@", at("GOOD.QB6")}, 5, "", "checksum error"},
         {"backup fails", {"--silent"}, {"send", "--backup", at("BACKUP.QB6"), "--device", "@", at("GOOD.QB6")}, 3, at("BACKUP.QB6"), "not responding"},
-        {"no such device", {}, {"receive", "--device", at("nothing-here"), at("NONE.QB6")}, 6, at("NONE.QB6"), "No such file or directory"},
-        {"not a terminal", {}, {"send", "--device", at("GOOD.QB6"), at("GOOD.QB6")}, 6, "", "cannot open"},
+        {"no such device", {}, {"receive", "--device", at("nothing-here"), at("NONE.QB6")}, 6, at("NONE.QB6"), "@: No such file or directory (no such device; `qbt610-image ports` lists the serial ports)\n"},
+        {"not a terminal", {}, {"send", "--device", at("GOOD.QB6"), at("GOOD.QB6")}, 6, "", "GOOD.QB6: Inappropriate ioctl for device (not a serial port)"},
         {"no file", {}, {"receive", "--device", "@"}, 2, "", "one file expected"},
         {"two files", {}, {"verify", "--device", "@", "A.QB6", "B.QB6"}, 2, "", "one file expected"},
         {"unknown option", {}, {"receive", "--multi", "--device", "@", at("X.QB6")}, 2, at("X.QB6"), "unknown option --multi"},
@@ -134,16 +134,18 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         {"dual tone", {}, {"send", "--device", "@", at("DUAL.QB6")}, 2, "", "dual tone"},
     };
     std::vector<Ran> ran(cases.size());
+    std::vector<std::string> device(cases.size());
     std::vector<std::function<void()>> runs;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         runs.emplace_back([&, i] {
             const Case& c = cases[i];
             std::optional<support::Emulator> radio;
             if (!c.emulator.empty()) radio.emplace(c.emulator);
+            device[i] = radio ? radio->path() : at("nothing-here");
             std::vector<std::string> args = c.args;
             for (std::string& a : args) {
-                if (a == "@") a = radio ? radio->path() : at("nothing-here");
-                if (a == "--device=@") a = "--device=" + (radio ? radio->path() : at("nothing-here"));
+                if (a == "@") a = device[i];
+                if (a == "--device=@") a = "--device=" + device[i];
             }
             ran[i] = run(args);
         });
@@ -152,7 +154,9 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(ran[i].status, cases[i].status) << ran[i].err;
-        EXPECT_THAT(ran[i].err, HasSubstr(cases[i].says));
+        std::string says = cases[i].says;
+        if (says.starts_with("@")) says.replace(0, 1, device[i]);
+        EXPECT_THAT(ran[i].err, HasSubstr(says));
         if (!cases[i].out.empty()) {
             EXPECT_FALSE(fs::exists(cases[i].out));
         }

@@ -7,6 +7,7 @@
 #include "tools/image/cli.h"
 #include "tools/image/commands.h"
 #include "tools/image/online.h"
+#include "tools/image/ports.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr image_tool::cli::Command COMMANDS[] = {
     {"send", image_tool::send_main},
     {"verify", image_tool::verify_main},
     {"fleet", image_tool::fleet_main},
+    {"ports", image_tool::ports_main},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/transfer.h"
 #include "platform/files.h"
 #include "platform/serial_device.h"
+#include "platform/serial_ports.h"
 #include "platform/system_clock.h"
 #include "tools/image/cli.h"
 #include "tools/image/diff.h"
@@ -58,7 +59,7 @@ public:
             return fail(BAD_INPUT, "bad trace", *job_.trace + ": cannot write: " + platform::error_text(errno));
         }
         if (port_.open_device(PORT_NUMBER, job_.device, "", "", p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS) != 0) {
-            return fail(NO_PORT, "cannot open", job_.device + ": cannot open: " + platform::error_text(port_.open_error()));
+            return fail(NO_PORT, "cannot open", platform::open_failure_text(job_.device, port_.open_error()));
         }
         return true;
     }
@@ -306,6 +307,8 @@ int run_online(const std::vector<std::string>& args, std::ostream& out, std::ost
     const JobResult result = run_job(line.job, input, *progress);
     for (const std::string& l : result.lines) out << l << "\n";
     for (const std::string& e : result.errors) err << e << "\n";
+    // Said once: by the error that ended it, or else by the device and the outcome.
+    if (result.status != DONE && result.errors.empty()) err << line.job.device << ": " << result.outcome << "\n";
     return result.status;
 }
 

@@ -22,6 +22,7 @@ const char* const cli::USAGE =
     "       qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--verify] [--quiet] [--trace FILE] FILE.QB6\n"
     "       qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6\n"
     "       qbt610-image fleet [--multi] [--edition NAME] [--quiet] PLAN\n"
+    "       qbt610-image ports [--root DIR]\n"
     "         PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n"
     "       qbt610-image --help | --version\n"
     "Every command takes -h/--help and --version; options may be written --opt=value.\n";

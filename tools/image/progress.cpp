@@ -21,7 +21,8 @@ public:
         draw(0);
     }
     void group(int g) override { draw(g + 1); }
-    void outcome(std::string_view what, bool) override {
+    void outcome(std::string_view what, bool failed) override {
+        if (failed) return end_line();
         if (open_) err_ << " " << what << "\n" << std::flush;
         else err_ << what << "\n" << std::flush;
         open_ = false;
@@ -35,7 +36,7 @@ private:
         open_ = true;
     }
     void end_line() {
-        if (open_) err_ << "\n";
+        if (open_) err_ << "\n" << std::flush;
         open_ = false;
     }
     std::ostream& err_;
@@ -51,7 +52,7 @@ public:
     }
     void group(int) override {}
     void outcome(std::string_view what, bool failed) override {
-        if (!quiet_ || failed) err_ << what << "\n" << std::flush;
+        if (!quiet_ && !failed) err_ << what << "\n" << std::flush;
     }
 
 private:

@@ -29,7 +29,8 @@ enum class ProgressStyle { BAR, LINES, QUIET };
 // BAR when standard error is a terminal.
 ProgressStyle progress_style(bool quiet);
 
-// The progress of a single device.
+// The progress of a single device. A failure is left to the caller, who
+// names the device with it.
 std::unique_ptr<Progress> single_progress(ProgressStyle style, std::ostream& err);
 
 // "[████░░░░░░░░░░░░]" with cells filled.

@@ -9,6 +9,7 @@
 #include "core/protocol.h"
 #include "platform/files.h"
 #include "platform/serial_device.h"
+#include "platform/serial_ports.h"
 #include "platform/signal_descriptor.h"
 #include "platform/symbolic_link.h"
 #include "tools/radio/cable.h"
@@ -88,8 +89,7 @@ int main(int argc, char** argv) {
         platform::SerialDevice device;
         const platform::LineSettings line{core::protocol::BAUD, core::protocol::DATA_BITS,
                                           core::protocol::PARITY[0], core::protocol::STOP_BITS};
-        if (!device.open(o.device_path, line))
-            return fail("cannot open " + o.device_path + " as a serial port");
+        if (!device.open(o.device_path, line)) return fail(platform::open_failure_text(o.device_path, device.open_error()));
         std::printf("%s\n", o.device_path.c_str());
         std::fflush(stdout);
         radio::DeviceCable cable(device);

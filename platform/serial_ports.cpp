@@ -1,0 +1,234 @@
+#include "platform/serial_ports.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* PORTS_HINT = "`qbt610-image ports` lists the serial ports";
+
+std::optional<std::string> first_line(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    return line;
+}
+
+std::string file_text(const fs::path& path) { return first_line(path).value_or(""); }
+
+// Where a name leads, or the name itself when it leads nowhere.
+fs::path resolved(const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? path : real;
+}
+
+// "ttyS2" before "ttyS10".
+bool natural_less(const std::string& a, const std::string& b) {
+    const auto split = [](const std::string& s) {
+        std::size_t i = s.size();
+        while (i > 0 && std::isdigit(static_cast<unsigned char>(s[i - 1]))) --i;
+        return std::pair{s.substr(0, i), i < s.size() ? std::stol(s.substr(i)) : -1L};
+    };
+    return split(a) < split(b);
+}
+
+// The USB device an interface or a port sits on: the nearest directory
+// above that says its vendor.
+std::optional<fs::path> usb_device_of(fs::path dir, const fs::path& sys) {
+    for (; dir.has_relative_path() && dir != sys; dir = dir.parent_path())
+        if (fs::exists(dir / "idVendor")) return dir;
+    return std::nullopt;
+}
+
+// The driver of the hardware: the nearest above the device, past the serial
+// core's own port and controller layer that newer kernels put between.
+std::string driver_of(fs::path dir, const fs::path& sys) {
+    for (; dir.has_relative_path() && dir != sys; dir = dir.parent_path()) {
+        if (!fs::exists(dir / "driver")) continue;
+        const fs::path driver = resolved(dir / "driver");
+        if (driver.parent_path().parent_path().filename() != "serial-base") return driver.filename().string();
+    }
+    return {};
+}
+
+void read_usb(SerialPortInfo& port, const fs::path& usb) {
+    port.usb_id = file_text(usb / "idVendor") + ":" + file_text(usb / "idProduct");
+    const std::string maker = file_text(usb / "manufacturer"), product = file_text(usb / "product");
+    port.usb_name = maker.empty() || product.empty() ? maker + product : maker + " " + product;
+    port.serial = file_text(usb / "serial");
+}
+
+// A UART driver makes a node for every port the machine might have; sysfs
+// says the type of the one behind it, 0 where none answers.
+bool uart_answers(const fs::path& tty, const std::string& name, const std::string& node) {
+    if (const auto type = first_line(tty / "type")) return std::atoi(type->c_str()) != 0;
+    if (!name.starts_with("ttyS")) return true;
+    const int fd = ::open(node.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES;  // cannot tell: listed, with the reason
+    serial_struct s{};
+    const bool known = ::ioctl(fd, TIOCGSERIAL, &s) == 0 && s.type != PORT_UNKNOWN;
+    ::close(fd);
+    return known;
+}
+
+// The stable names, by the tty each leads to.
+std::vector<std::pair<std::string, std::string>> stable_names(const fs::path& by_id) {
+    std::vector<std::pair<std::string, std::string>> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(by_id, ec)) {
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (ec) continue;
+        names.emplace_back(target.filename().string(), entry.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string name_of_user(uid_t uid) {
+    const passwd* p = ::getpwuid(uid);
+    return p ? p->pw_name : std::to_string(uid);
+}
+
+std::string name_of_group(gid_t gid) {
+    const group* g = ::getgrgid(gid);
+    return g ? g->gr_name : std::to_string(gid);
+}
+
+bool in_group(gid_t gid) {
+    if (::getegid() == gid) return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+std::string holders_text(const std::vector<PortHolder>& holders) {
+    if (holders.empty()) return "in use by another program";
+    std::string text = "held by ";
+    for (std::size_t i = 0; i < holders.size(); ++i)
+        text += (i ? " and " : "") + holders[i].name + ", pid " + std::to_string(holders[i].pid);
+    return text;
+}
+
+std::string hint_for(const std::string& path, int error, const std::vector<PortHolder>& holders) {
+    switch (error) {
+    case ENOENT: return std::string("no such device; ") + PORTS_HINT;
+    case ENXIO:
+    case ENODEV:
+    case EIO: return std::string("no port answers there; ") + PORTS_HINT;
+    case ENOTTY: return "not a serial port";
+    case EINVAL: return "the port does not take the line settings";
+    case EBUSY: return holders_text(holders);
+    case EACCES:
+    case EPERM: {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return {};
+        return denied_hint({name_of_user(st.st_uid), name_of_group(st.st_gid), st.st_mode & 07777u},
+                           in_group(st.st_gid));
+    }
+    default: return {};
+    }
+}
+
+std::string reason_with(const std::string& path, int error, const std::vector<PortHolder>& holders) {
+    const std::string hint = hint_for(path, error, holders);
+    return error_text(error) + (hint.empty() ? "" : " (" + hint + ")");
+}
+
+}  // namespace
+
+int access_for_read_write(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots, const AccessCheck& check) {
+    const fs::path sys = resolved(roots.sys);
+    const auto names = stable_names(fs::path(roots.dev) / "serial" / "by-id");
+    std::vector<SerialPortInfo> ports;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(roots.sys) / "class" / "tty", ec)) {
+        const std::string name = entry.path().filename().string();
+        // Consoles and pseudo-terminals sit on no device.
+        if (!fs::exists(entry.path() / "device")) continue;
+        const fs::path device = resolved(entry.path() / "device");
+        SerialPortInfo port;
+        port.device = (fs::path(roots.dev) / name).string();
+        if (!uart_answers(entry.path(), name, port.device)) continue;
+        for (const auto& [tty, link] : names)
+            if (tty == name) port.by_id.push_back(link);
+        port.driver = driver_of(device, sys);
+        if (const auto usb = usb_device_of(device, sys)) read_usb(port, *usb);
+
+        const std::vector<PortHolder> holders = port_holders(port.device, roots.proc);
+        if (!fs::exists(port.device)) port.error = ENOENT;
+        else if (const int denied = check(port.device)) port.error = denied;
+        else if (!holders.empty()) port.error = EBUSY;
+        if (port.error) port.reason = reason_with(port.device, port.error, holders);
+        ports.push_back(std::move(port));
+    }
+    std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
+        if (a.by_id.empty() != b.by_id.empty()) return !a.by_id.empty();
+        if (!a.by_id.empty()) return a.by_id < b.by_id;
+        return natural_less(a.device, b.device);
+    });
+    return ports;
+}
+
+std::vector<PortHolder> port_holders(const std::string& path, const std::string& proc_root) {
+    const fs::path wanted = resolved(path);
+    std::vector<PortHolder> holders;
+    std::error_code ec;
+    for (const auto& process : fs::directory_iterator(proc_root, ec)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+        // Another user's descriptors are closed to us, and a process may end while it is read.
+        std::error_code fd_ec;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", fd_ec)) {
+            std::error_code link_ec;
+            if (fs::read_symlink(fd.path(), link_ec) != wanted || link_ec) continue;
+            holders.push_back({file_text(process.path() / "comm"), std::stoi(pid)});
+            break;
+        }
+    }
+    std::sort(holders.begin(), holders.end(), [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
+    return holders;
+}
+
+std::string denied_hint(const DeviceNode& node, bool member) {
+    constexpr unsigned GROUP_READ_WRITE = 060;
+    if ((node.mode & GROUP_READ_WRITE) == GROUP_READ_WRITE && !member && node.group != "root") {
+        return "join group " + node.group + ": sudo adduser $USER " + node.group + ", then log in again";
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", node.mode);
+    return "owner " + node.owner + ", group " + node.group + ", mode " + mode;
+}
+
+std::string open_failure_reason(const std::string& path, int error, const SystemRoots& roots) {
+    return reason_with(path, error, error == EBUSY ? port_holders(path, roots.proc) : std::vector<PortHolder>{});
+}
+
+std::string open_failure_text(const std::string& path, int error, const SystemRoots& roots) {
+    return path + ": " + open_failure_reason(path, error, roots);
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// The serial devices of this machine, as sysfs, /dev and /proc show them, and
+// why one cannot be opened: the words every message about a port is made of.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Where the system's trees are; a test hands in a directory of its own.
+struct SystemRoots {
+    std::string sys = "/sys";
+    std::string dev = "/dev";
+    std::string proc = "/proc";
+};
+
+// A process that has the device open.
+struct PortHolder {
+    std::string name;  // as /proc/PID/comm gives it
+    int pid = 0;
+};
+
+// Who may open a device node.
+struct DeviceNode {
+    std::string owner, group;  // names, or numbers where the system has none
+    unsigned mode = 0;         // permission bits
+};
+
+struct SerialPortInfo {
+    std::string device;              // the node under /dev
+    std::vector<std::string> by_id;  // the stable names in /dev/serial/by-id that lead to it
+    std::string driver;              // "ftdi_sio", "cdc_acm", "serial8250"
+    std::string usb_id;              // vendor:product in hex, "" off USB
+    std::string usb_name;            // manufacturer and product as the adapter tells them
+    std::string serial;              // the adapter's serial number
+    int error = 0;                   // 0 when this user can open it now, else why not
+    std::string reason;              // "" or open_failure_reason()
+};
+
+// 0 when this user may open path for reading and writing, else the errno.
+using AccessCheck = std::function<int(const std::string& path)>;
+int access_for_read_write(const std::string& path);
+
+// Every serial device: those with a stable name first, by that name, then the
+// rest by name. On-board UARTs only where one answers: the driver offers
+// nodes for ports the machine may not have.
+std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots = {},
+                                         const AccessCheck& check = access_for_read_write);
+
+// The processes that hold path (or what it leads to) open, by pid.
+std::vector<PortHolder> port_holders(const std::string& path, const std::string& proc_root = "/proc");
+
+// What to do about a denial: join the node's group where that opens it,
+// else who may.
+std::string denied_hint(const DeviceNode& node, bool in_group);
+
+// The system's words for an open of path that failed with error, and what
+// lies behind them: "Permission denied (join group dialout: ...)".
+std::string open_failure_reason(const std::string& path, int error, const SystemRoots& roots = {});
+// "PATH: " and the reason.
+std::string open_failure_text(const std::string& path, int error, const SystemRoots& roots = {});
+
+}  // namespace platform

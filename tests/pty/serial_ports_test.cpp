@@ -1,0 +1,284 @@
+// Finding the serial ports in a made-up machine (a directory standing in for
+// /sys and /dev, its devices pseudo-terminals held by the test), and the
+// words both tools use when a port cannot be opened.
+#include "platform/serial_ports.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_pair.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What /proc/self/comm says of this test program: the holder the tools see.
+std::string held_by_this_test() {
+    std::string name = slurp("/proc/self/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return "held by " + name + ", pid " + std::to_string(::getpid());
+}
+
+class FakeMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qbt610-ports-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "sys/class/tty");
+        fs::create_directories(root_ / "dev/serial/by-id");
+        fs::create_directory_symlink("/proc", root_ / "proc");
+        roots_ = {(root_ / "sys").string(), (root_ / "dev").string(), (root_ / "proc").string()};
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path sys(const std::string& p) const { return root_ / "sys" / p; }
+    std::string dev(const std::string& name) const { return (root_ / "dev" / name).string(); }
+
+    void write(const fs::path& path, const std::string& text) const {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text << "\n";
+    }
+    void link(const fs::path& at, const fs::path& target) const {
+        fs::create_directories(at.parent_path());
+        fs::create_symlink(target, at);
+    }
+    // A hardware device under sys/devices, bound to a driver of a bus.
+    void device(const std::string& path, const std::string& bus, const std::string& driver) const {
+        fs::create_directories(sys("bus/" + bus + "/drivers/" + driver));
+        link(sys("devices/" + path + "/driver"), sys("bus/" + bus + "/drivers/" + driver));
+    }
+    // The tty name in the class, sitting on a device; its node in dev.
+    void tty(const std::string& name, const std::string& on, const std::string& node_target) const {
+        fs::create_directories(sys("class/tty/" + name));
+        link(sys("class/tty/" + name + "/device"), sys("devices/" + on));
+        if (!node_target.empty()) fs::create_symlink(node_target, dev(name));
+    }
+
+    fs::path root_;
+    platform::SystemRoots roots_;
+};
+
+// An FTDI adapter with its stable name, a CDC modem, two on-board UARTs
+// behind the serial core's port layer, a UART that is not there, a console.
+TEST_F(FakeMachine, ListsTheStableNameFirstWithWhatSitsBehindEachPort) {
+    support::PtyPair adapter, modem, uart, far_uart;
+    device("usb1/1-1/1-1:1.0/ttyUSB0", "usb-serial", "ftdi_sio");
+    for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+             {"idVendor", "0403"}, {"idProduct", "6001"}, {"serial", "A50285BI"},
+             {"manufacturer", "FTDI"}, {"product", "FT232R USB UART"}})
+        write(sys("devices/usb1/1-1/" + file), text);
+    tty("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0", adapter.path);
+    link(root_ / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "../../ttyUSB0");
+
+    device("usb1/1-2/1-2:1.0", "usb", "cdc_acm");
+    write(sys("devices/usb1/1-2/idVendor"), "2341");
+    write(sys("devices/usb1/1-2/idProduct"), "0043");
+    tty("ttyACM0", "usb1/1-2/1-2:1.0", modem.path);
+
+    for (const std::string n : {"2", "10", "3"}) {
+        device("pnp0/00:0" + n, "pnp", "serial");
+        device("pnp0/00:0" + n + "/ctrl", "serial-base", "ctrl");
+        device("pnp0/00:0" + n + "/ctrl/port", "serial-base", "port");
+        write(sys("class/tty/ttyS" + n + "/type"), n == "3" ? "0" : "4");  // 0: no UART answers
+    }
+    tty("ttyS2", "pnp0/00:02/ctrl/port", uart.path);
+    tty("ttyS10", "pnp0/00:010/ctrl/port", far_uart.path);
+    tty("ttyS3", "pnp0/00:03/ctrl/port", uart.path);
+    fs::create_directories(sys("class/tty/tty0"));  // a console sits on no device
+    fs::create_symlink(uart.path, dev("tty0"));
+    tty("ttyUSB1", "usb1/1-1/1-1:1.0/ttyUSB0", "");  // in sysfs, its node not made
+
+    // The modem refused by the check the test hands in: root is never refused.
+    const auto check = [&](const std::string& path) { return path == dev("ttyACM0") ? EACCES : 0; };
+    ::close(std::exchange(adapter.slave, -1));
+    ::close(std::exchange(uart.slave, -1));
+    ::close(std::exchange(far_uart.slave, -1));
+    const std::vector<platform::SerialPortInfo> ports = platform::serial_ports(roots_, check);
+
+    struct Expected {
+        std::string device, by_id, driver, usb_id, usb_name, serial;
+        int error;
+    };
+    const std::vector<Expected> expected = {
+        {dev("ttyUSB0"), dev("serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"), "ftdi_sio", "0403:6001",
+         "FTDI FT232R USB UART", "A50285BI", 0},
+        {dev("ttyACM0"), "", "cdc_acm", "2341:0043", "", "", EACCES},
+        {dev("ttyS2"), "", "serial", "", "", "", 0},
+        {dev("ttyS10"), "", "serial", "", "", "", 0},
+        {dev("ttyUSB1"), "", "ftdi_sio", "0403:6001", "FTDI FT232R USB UART", "A50285BI", ENOENT},
+    };
+    ASSERT_EQ(ports.size(), expected.size());
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        SCOPED_TRACE(expected[i].device);
+        const platform::SerialPortInfo& p = ports[i];
+        EXPECT_EQ(p.device, expected[i].device);
+        EXPECT_EQ(p.by_id, expected[i].by_id.empty() ? std::vector<std::string>{} : std::vector{expected[i].by_id});
+        EXPECT_EQ(p.driver, expected[i].driver);
+        EXPECT_EQ(p.usb_id, expected[i].usb_id);
+        EXPECT_EQ(p.usb_name, expected[i].usb_name);
+        EXPECT_EQ(p.serial, expected[i].serial);
+        EXPECT_EQ(p.error, expected[i].error);
+    }
+    // The modem's slave is still open here: the test itself holds it.
+    EXPECT_TRUE(ports[1].reason.starts_with("Permission denied (")) << ports[1].reason;
+    EXPECT_EQ(ports[4].reason, "No such file or directory (no such device; `qbt610-image ports` lists the serial ports)");
+}
+
+// A port this test holds open is busy, and says who holds it, through any
+// name that leads to it.
+TEST_F(FakeMachine, APortHeldOpenNamesItsHolder) {
+    support::PtyPair held;
+    device("usb1/1-1/1-1:1.0", "usb", "cdc_acm");
+    tty("ttyACM0", "usb1/1-1/1-1:1.0", held.path);
+    const auto ports = platform::serial_ports(roots_);
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].error, EBUSY);
+    EXPECT_EQ(ports[0].reason, "Device or resource busy (" + held_by_this_test() + ")");
+    EXPECT_EQ(platform::port_holders(dev("ttyACM0")).size(), 1u);
+
+    ::close(std::exchange(held.slave, -1));
+    EXPECT_TRUE(platform::port_holders(dev("ttyACM0")).empty());
+    EXPECT_EQ(platform::serial_ports(roots_)[0].error, 0);
+}
+
+TEST(DeniedHint, JoiningTheGroupIsAdvisedOnlyWhereItWouldOpenTheDevice) {
+    struct Case {
+        platform::DeviceNode node;
+        bool member;
+        std::string hint;
+    };
+    const std::vector<Case> cases = {
+        {{"root", "dialout", 0660}, false, "join group dialout: sudo adduser $USER dialout, then log in again"},
+        {{"root", "uucp", 0660}, false, "join group uucp: sudo adduser $USER uucp, then log in again"},
+        // A member refused all the same, or a group without read and write: who may.
+        {{"root", "dialout", 0660}, true, "owner root, group dialout, mode 0660"},
+        {{"root", "dialout", 0640}, false, "owner root, group dialout, mode 0640"},
+        {{"root", "root", 0660}, false, "owner root, group root, mode 0660"},
+        {{"alice", "alice", 0000}, true, "owner alice, group alice, mode 0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        EXPECT_EQ(platform::denied_hint(c.node, c.member), c.hint);
+    }
+}
+
+// ---- the tools' own words ----
+
+struct Ran {
+    int status = -1;
+    std::string err, out;
+};
+
+// A tool run to its end; one that opened the port after all is stopped.
+Ran run(const std::vector<std::string>& argv_words, const fs::path& scratch) {
+    const fs::path out = scratch / "out", err = scratch / "err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<std::string> words = argv_words;
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(err), slurp(out)};
+}
+
+TEST_F(FakeMachine, MissingDeniedAndBusyReadDifferentlyInBothTools) {
+    support::PtyPair held;
+    ::fcntl(held.slave, F_SETFD, FD_CLOEXEC);  // the tools run hold nothing of the test's
+    // TIOCEXCL keeps out everyone but root; the lock keeps out root too.
+    ASSERT_EQ(::flock(held.slave, LOCK_EX | LOCK_NB), 0);
+    ::ioctl(held.slave, TIOCEXCL);
+    const std::string locked = dev("locked");
+    fs::create_symlink(held.path, locked);
+    const std::string closed = dev("closed");
+    std::ofstream(closed).put('\n');
+    fs::permissions(closed, fs::perms::none);
+    const bool root = ::geteuid() == 0;  // never refused
+
+    struct Case {
+        std::string name, device, reason;
+        int image_status;
+    };
+    const std::vector<Case> cases = {
+        {"missing", dev("ttyUSB7"), "No such file or directory (no such device; `qbt610-image ports` lists the serial ports)", 6},
+        {"denied", closed, "Permission denied (owner ", 6},
+        {"busy", locked, "Device or resource busy (" + held_by_this_test() + ")", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == "denied" && root) continue;
+        const std::string message = c.device + ": " + c.reason;
+        const Ran image = run({QBT610_BINARY_DIR "/qbt610-image", "receive", "--device", c.device, dev("OUT.QB6")}, root_);
+        EXPECT_EQ(image.status, c.image_status);
+        EXPECT_TRUE(image.err.starts_with(message)) << image.err;
+        EXPECT_EQ(std::count(image.err.begin(), image.err.end(), '\n'), 1) << image.err;
+        const Ran radio = run({QBT610_BINARY_DIR "/qbt610-radio", "--device", c.device}, root_);
+        EXPECT_EQ(radio.status, 1);
+        EXPECT_TRUE(radio.err.starts_with("qbt610-radio: " + message)) << radio.err;
+        EXPECT_EQ(std::count(radio.err.begin(), radio.err.end(), '\n'), 1) << radio.err;
+    }
+    EXPECT_FALSE(fs::exists(dev("OUT.QB6")));
+}
+
+// What a technician reads: a block a port, the stable name first.
+TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
+    support::PtyPair adapter, held;
+    device("usb1/1-1/1-1:1.0/ttyUSB0", "usb-serial", "pl2303");
+    write(sys("devices/usb1/1-1/idVendor"), "067b");
+    write(sys("devices/usb1/1-1/idProduct"), "2303");
+    write(sys("devices/usb1/1-1/product"), "USB-Serial Controller");
+    tty("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0", adapter.path);
+    link(root_ / "dev/serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0", "../../ttyUSB0");
+    device("pnp0/00:01", "pnp", "serial");
+    write(sys("class/tty/ttyS0/type"), "4");
+    tty("ttyS0", "pnp0/00:01", held.path);
+    ::fcntl(held.slave, F_SETFD, FD_CLOEXEC);
+    ::close(std::exchange(adapter.slave, -1));
+
+    const Ran listed = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()}, root_);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, dev("serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0") + " -> " + dev("ttyUSB0") +
+                              "\n"
+                              "    driver pl2303, USB 067b:2303 USB-Serial Controller\n"
+                              "    can be opened\n" +
+                              dev("ttyS0") +
+                              "\n"
+                              "    driver serial\n"
+                              "    cannot be opened: Device or resource busy (" +
+                              held_by_this_test() + ")\n");
+
+    fs::remove_all(root_ / "sys/class/tty");
+    fs::create_directories(root_ / "sys/class/tty");
+    const Ran none = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()}, root_);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "no serial ports found\n");
+}
+
+}  // namespace

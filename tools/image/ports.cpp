@@ -1,0 +1,50 @@
+#include "tools/image/ports.h"
+
+#include "platform/serial_ports.h"
+#include "tools/image/cli.h"
+
+namespace image_tool {
+
+namespace {
+
+const std::vector<cli::Option> PORTS_OPTIONS = {{"root", true}};
+
+// "driver ftdi_sio, USB 0403:6001 FTDI FT232R USB UART, serial A50285BI"
+std::string details(const platform::SerialPortInfo& port) {
+    std::vector<std::string> parts;
+    if (!port.driver.empty()) parts.push_back("driver " + port.driver);
+    if (!port.usb_id.empty()) parts.push_back("USB " + port.usb_id + (port.usb_name.empty() ? "" : " " + port.usb_name));
+    if (!port.serial.empty()) parts.push_back("serial " + port.serial);
+    std::string text;
+    for (const std::string& p : parts) text += (text.empty() ? "" : ", ") + p;
+    return text;
+}
+
+}  // namespace
+
+void write_ports(const std::vector<platform::SerialPortInfo>& ports, std::ostream& out) {
+    for (const platform::SerialPortInfo& port : ports) {
+        if (port.by_id.empty()) out << port.device << "\n";
+        for (const std::string& name : port.by_id) out << name << " -> " << port.device << "\n";
+        if (const std::string d = details(port); !d.empty()) out << "    " << d << "\n";
+        out << "    " << (port.error ? "cannot be opened: " + port.reason : "can be opened") << "\n";
+    }
+}
+
+int ports_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    const auto args = cli::parse_or_answer(words, PORTS_OPTIONS, out, err, status);
+    if (!args) return status;
+    if (!args->operands.empty()) return cli::usage_error(err, "ports: extra operand '" + args->operands[0] + "'");
+    platform::SystemRoots roots;
+    if (const auto root = args->value("root")) roots = {*root + "/sys", *root + "/dev", *root + "/proc"};
+    const auto ports = platform::serial_ports(roots);
+    if (ports.empty()) {
+        err << "no serial ports found\n";
+        return 1;
+    }
+    write_ports(ports, out);
+    return 0;
+}
+
+}  // namespace image_tool
