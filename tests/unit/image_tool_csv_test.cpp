@@ -127,7 +127,7 @@ TEST_F(ImageTool, ImportRefusesWhatTheEditorWouldNotTake) {
         {with_line(vhf, 15, ""), {"--band", "vhf"}, "IN.csv: no row for channel 14 (every channel 1 to 14 is needed)\n"},
         {with_line(vhf, 15, "15,155.0000,155.0000,0.0,67.0"), {"--band", "vhf"},
          "IN.csv:15:1: '15' is not a channel number 1 to 14\nIN.csv: no row for channel 14 (every channel 1 to 14 is needed)\n"},
-        {with_line(vhf, 3, "2,155.0000,155.0000,0.0"), {"--band", "vhf"}, "IN.csv:3: 4 fields where the header has 5\n"},
+        {with_line(vhf, 3, "2,155.0000,155.0000,0.0"), {"--band", "vhf"}, "IN.csv:3:5: 4 fields where the header has 5\n"},
         {with_line(vhf, 1, "Channel,Transmit,Receive,Encode,Decode,Tx PL"), {"--band", "vhf"},
          "IN.csv:1:6: column 'Tx PL' is no tone of the standard edition (Channel, Transmit, Receive, Encode, Decode)\n"},
         {vhf, {"--band", "vhf", "--edition", "kalvorin"},
@@ -190,7 +190,7 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         {"1,460.612500,,0,,88.5,88.5,,AM", "IN.csv:2:9: mode AM: the repeater is FM only\n"},
         {"1,460.612500,+,5.000000,Tone,88.6,88.5,,FM", "IN.csv:2:6: '88.6' is not a tone of the table (0.0 for none, 67.0 ... 250.3)\n"},
         {"1,511.000000,+,5.000000,,88.5,88.5,,FM", "IN.csv:2:4: 516.000000 is outside the UHF transmit range 400-512\n"},
-        {"0,460.612500,,0,,88.5,88.5,,FM", "IN.csv:2:1: '0' is not a channel number 1 to 14\n"},
+        {"15,460.612500,,0,,88.5,88.5,,FM", "IN.csv:2:1: Location 15 is no channel: Locations 1 to 14 are channels 1 to 14\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
