@@ -90,7 +90,11 @@ std::vector<int> put_rows(std::vector<ChannelRow>& rows, core::Image& img, const
             first_line[row.number] = row.line;
         }
         if (put_row(row, img, run, write_enc)) written.push_back(row.number);
+        // Once each, in the order of the columns: CHIRP's transmit and receive may be one field.
         std::stable_sort(row.refusals.begin(), row.refusals.end(), [](const Refusal& a, const Refusal& b) { return a.column < b.column; });
+        row.refusals.erase(std::unique(row.refusals.begin(), row.refusals.end(),
+                                       [](const Refusal& a, const Refusal& b) { return a.column == b.column && a.reason == b.reason; }),
+                           row.refusals.end());
         for (const Refusal& r : row.refusals) {
             if (skipped) skipped->add(row.line, r.column, r.reason + "; row left out");
             else problems.add(row.line, r.column, r.reason);
