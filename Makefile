@@ -13,7 +13,7 @@ DEBDIR    ?= build-deb
 PREFIX    ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev tmux
+DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev tmux chirp
 FUZZ_PACKAGES = clang libclang-rt-dev
 
 .PHONY: all deps fuzz-deps build asan run test bench fuzz install deb clean
