@@ -245,7 +245,7 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
         {"a bad header once", "Channel,Transmit,Receive,Encode,Decode\n1,460.6125,460.6125,0.0,0.0\n", {}, "",
          "IN.csv:1: not a CHIRP header: no column Location, Frequency, Duplex, Offset, Tone, rToneFreq, cToneFreq\n" + written, {}},
         {"--channels for fewer rows than it names", head + row("1", simplex), {"--channels", "1-3"}, "",
-         "IN.csv: 1 rows where --channels names 3 channels\n" + written, {}},
+         "IN.csv: 1 row where --channels names 3 channels\n" + written, {}},
         {"comments only", "# nothing\n", {}, "", "IN.csv: empty: a header line and a row for each channel to import are needed\n" + written, {}},
     };
     for (const Case& c : cases) {

@@ -8,17 +8,13 @@
 
 namespace image_tool {
 
-namespace {
-
-std::optional<int> channel_of(std::string_view text) {
+std::optional<int> channel_number(std::string_view text) {
     text = trimmed(text);
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     const int k = std::stoi(std::string(text));
     if (k < 1 || k > core::CHANNEL_COUNT) return std::nullopt;
     return k;
 }
-
-}  // namespace
 
 std::optional<std::vector<int>> channel_list(std::string_view text, std::string& error) {
     std::vector<int> channels;
@@ -28,8 +24,8 @@ std::optional<std::vector<int>> channel_list(std::string_view text, std::string&
         const std::string_view item = text.substr(start, comma - start);
         start = comma + 1;
         const std::size_t dash = item.find('-');
-        const auto first = channel_of(item.substr(0, dash));
-        const auto last = dash == std::string_view::npos ? first : channel_of(item.substr(dash + 1));
+        const auto first = channel_number(item.substr(0, dash));
+        const auto last = dash == std::string_view::npos ? first : channel_number(item.substr(dash + 1));
         if (!first || !last) {
             error = "--channels: '" + std::string(item) + "' is not a channel 1 to 14 or a range such as 1-14";
             return std::nullopt;

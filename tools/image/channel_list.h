@@ -8,6 +8,9 @@
 
 namespace image_tool {
 
+// The channel 1 to 14 a text names, blanks around it allowed.
+std::optional<int> channel_number(std::string_view text);
+
 // The channels of "3,5,7" or "1-4,9" in the order written, each 1 to 14 and
 // named once; empty with the reason in error otherwise.
 std::optional<std::vector<int>> channel_list(std::string_view text, std::string& error);

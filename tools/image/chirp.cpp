@@ -252,7 +252,8 @@ ChirpRows chirp_rows(const std::vector<CsvRow>& csv, ChirpView view, const std::
     if (!channels) {
         place_by_location(out.rows);
     } else if (channels->size() != out.rows.size()) {
-        out.file_problems.push_back({0, {0, std::to_string(out.rows.size()) + " rows where --channels names " +
+        const std::size_t n = out.rows.size();
+        out.file_problems.push_back({0, {0, std::to_string(n) + (n == 1 ? " row" : " rows") + " where --channels names " +
                                                 std::to_string(channels->size()) + " channels"}});
     } else {
         for (std::size_t i = 0; i < out.rows.size(); ++i) out.rows[i].number = (*channels)[i];

@@ -37,14 +37,6 @@ private:
     std::vector<std::string> lines_;
 };
 
-std::optional<int> channel_number(std::string_view text) {
-    text = trimmed(text);
-    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    const int k = std::stoi(std::string(text));
-    if (k < 1 || k > core::CHANNEL_COUNT) return std::nullopt;
-    return k;
-}
-
 // The row's values checked as the channel editor checks them, then written
 // into channel row.number when nothing is refused; returns whether it was.
 bool put_row(ChannelRow& row, core::Image& img, const core::RunSettings& run, bool write_enc) {
