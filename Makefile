@@ -16,6 +16,8 @@ FUZZ_SECONDS ?= 60
 DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev tmux
 # The print service: libcups to build, and a private cupsd with a PDF queue for its test.
 DEB_PACKAGES += libcups2-dev cups-daemon cups-client cups-filters printer-driver-cups-pdf poppler-utils
+# CHIRP, the peer of the CSV round trip.
+DEB_PACKAGES += chirp
 FUZZ_PACKAGES = clang libclang-rt-dev
 
 .PHONY: all deps fuzz-deps build asan run test bench fuzz install deb clean

@@ -50,14 +50,19 @@ std::vector<Made> round_trip_images() {
 }
 
 TEST_F(ImageTool, ImportUndoesExportInBothLayouts) {
+    // The users' view swaps both ways, so it comes back too.
+    const std::vector<std::vector<std::string>> layouts = {{"--format=native"}, {"--format=chirp"}, {"--format=chirp", "--view=users"}};
     for (const Made& m : round_trip_images()) {
-        for (const std::string format : {"native", "chirp"}) {
-            SCOPED_TRACE(m.name + ", " + format);
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(m.name + ", " + testing::PrintToString(layout));
             put("A.QB6", m.bytes);
-            const Outcome exported = run({"export", "--csv", "--format", format, "A.QB6"});
+            std::vector<std::string> out = {"export", "--csv", "A.QB6"};
+            out.insert(out.end(), layout.begin(), layout.end());
+            const Outcome exported = run(out);
             ASSERT_EQ(exported.status, 0) << exported.err;
             put("A.csv", exported.out);
-            std::vector<std::string> args = {"import", "--csv", "--format=" + format};
+            std::vector<std::string> args = {"import", "--csv"};
+            args.insert(args.end(), layout.begin(), layout.end());
             args.insert(args.end(), m.band.begin(), m.band.end());
             args.insert(args.end(), {"A.csv", "B.QB6"});
             const Outcome imported = run(args);
@@ -127,7 +132,7 @@ TEST_F(ImageTool, ImportRefusesWhatTheEditorWouldNotTake) {
         {with_line(vhf, 15, ""), {"--band", "vhf"}, "IN.csv: no row for channel 14 (every channel 1 to 14 is needed)\n"},
         {with_line(vhf, 15, "15,155.0000,155.0000,0.0,67.0"), {"--band", "vhf"},
          "IN.csv:15:1: '15' is not a channel number 1 to 14\nIN.csv: no row for channel 14 (every channel 1 to 14 is needed)\n"},
-        {with_line(vhf, 3, "2,155.0000,155.0000,0.0"), {"--band", "vhf"}, "IN.csv:3: 4 fields where the header has 5\n"},
+        {with_line(vhf, 3, "2,155.0000,155.0000,0.0"), {"--band", "vhf"}, "IN.csv:3:5: 4 fields where the header has 5\n"},
         {with_line(vhf, 1, "Channel,Transmit,Receive,Encode,Decode,Tx PL"), {"--band", "vhf"},
          "IN.csv:1:6: column 'Tx PL' is no tone of the standard edition (Channel, Transmit, Receive, Encode, Decode)\n"},
         {vhf, {"--band", "vhf", "--edition", "kalvorin"},
@@ -176,6 +181,91 @@ TEST_F(ImageTool, ImportTakesChirpsLayout) {
     EXPECT_EQ(chirp[3], "3,,456.012500,-,5.000000,TSQL,131.8,131.8,023,NN,023,Tone->Tone,FM,12.50,,\r");
     EXPECT_EQ(chirp[4], "4,,460.000000,+,10.500000,Cross,67.0,71.9,023,NN,023,Tone->Tone,FM,12.50,,\r");
     EXPECT_EQ(chirp[5], "5,,462.550000,,0.000000,Cross,88.5,77.0,023,NN,023,->Tone,FM,12.50,,\r");
+    // A CHIRP without CrossMode reads ->Tone as Tone->Tone and sends the 88.5 placeholder.
+    EXPECT_EQ(run({"export", "--csv", "--format", "chirp", "C.QB6"}).err,
+              "C.QB6: channels 5, 7-13 listen for a tone and send none (Cross, CrossMode ->Tone); "
+              "a CHIRP without the CrossMode column sends 88.5 Hz there\n");
+
+    // The users' radios send the tone the repeater listens for and transmit where it receives.
+    const Outcome users = run({"export", "--csv", "--format", "chirp", "--view", "users", "C.QB6"});
+    const auto view = lines_of(users.out);
+    ASSERT_EQ(view.size(), 15u);
+    EXPECT_EQ(view[2], "2,,456.012500,-,5.000000,Cross,88.5,100.0,023,NN,023,->Tone,FM,12.50,,\r");
+    EXPECT_EQ(view[5], "5,,462.550000,,0.000000,Tone,77.0,88.5,023,NN,023,Tone->Tone,FM,12.50,,\r");
+    EXPECT_EQ(users.err.substr(0, users.err.find(" listen")), "C.QB6: channels 2, 6");
+}
+
+// Files as CHIRP writes them: only the memories in use, Locations counted
+// from 0 on many radios, no CrossMode column in older releases.
+TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
+    fs::copy_file(QBT610_SOURCE_DIR "/tests/data/chirp_uhf.csv", dir_ / "chirp.csv");
+    ASSERT_EQ(run({"import", "--csv", "--format", "chirp", "--band", "uhf", "chirp.csv", "BASE.QB6"}).status, 0);
+    const std::string head = "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,Comment\n";
+    const auto row = [](const std::string& location, const std::string& rest) { return location + ",," + rest + ",023,NN,FM,12.50,,\n"; };
+    const std::string simplex = "460.612500,,0.000000,,88.5,88.5", dcs = "460.612500,,0.000000,DTCS,88.5,88.5";
+    const std::string uhf_rest = " as in the default UHF image\n", written = "OUT.QB6: not written\n";
+    struct Case {
+        std::string name, csv;
+        std::vector<std::string> options;  // besides --band uhf, unless --from
+        std::string out, err;
+        std::vector<std::string> channels;  // lines of the native export, by channel number first
+    };
+    const std::vector<Case> cases = {
+        {"Cross without CrossMode is Tone->Tone, tones without a point", head + row("1", "460.612500,,0.000000,Cross,100,67"), {},
+         "OUT.QB6: 1 channel from IN.csv; channels 2-14" + uhf_rest, "", {"1,460.6125,460.6125,100.0,67.0"}},
+        {"comment lines", "# from CHIRP\n" + head + "#" + row("1", dcs) + row("2", simplex), {},
+         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest, "", {"2,460.6125,460.6125,0.0,0.0"}},
+        {"fewer rows, the others from --from", head + row("2", simplex), {"--from", "BASE.QB6"},
+         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14 as in BASE.QB6\n", "",
+         {"2,460.6125,460.6125,0.0,0.0", "4,470.5000,460.0000,67.0,71.9"}},
+        {"Location 0: the file counts from 0", head + row("0", "451.012500,+,5.000000,Tone,100.0,88.5") + row("13", simplex), {},
+         "OUT.QB6: 2 channels from IN.csv; channels 2-13" + uhf_rest, "",
+         {"1,456.0125,451.0125,100.0,0.0", "14,460.6125,460.6125,0.0,0.0"}},
+        {"--channels in the order of the rows", head + row("40", simplex) + row("7", "462.550000,,0.000000,TSQL,88.5,77.0"),
+         {"--channels", "5,3"}, "OUT.QB6: 2 channels from IN.csv; channels 1, 2, 4, 6-14" + uhf_rest, "",
+         {"3,462.5500,462.5500,77.0,77.0", "5,460.6125,460.6125,0.0,0.0"}},
+        {"--view users", head + row("1", "451.012500,+,5.000000,Cross,100.0,67.0"), {"--view", "users"},
+         "OUT.QB6: 1 channel from IN.csv; channels 2-14" + uhf_rest, "", {"1,451.0125,456.0125,67.0,100.0"}},
+        {"--skip-invalid leaves out and lists", head + row("1", dcs) + row("2", simplex) + row("15", simplex), {"--skip-invalid"},
+         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest,
+         "IN.csv:2:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n"
+         "IN.csv:4:1: Location 15 is no channel: Locations 1 to 14 are channels 1 to 14; row left out\n",
+         {"2,460.6125,460.6125,0.0,0.0"}},
+        {"every problem of the file at once",
+         head + row("1", dcs) + row("2", "460.618000,,0.000000,,88.5,88.5") + "3,,460.612500,off,0,TSQL,88.5,1,023,NN,AM,12.50,,\n" +
+             row("2", simplex),
+         {}, "",
+         "IN.csv:2:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones\n"
+         "IN.csv:3:3: 460.618000 is not a channel of the 12.5 kHz grid (460.6125 and 460.6250 are)\n"
+         "IN.csv:4:4: duplex off (receive only): the repeater transmits on every channel\n"
+         "IN.csv:4:8: '1' is not a tone of the table (0.0 for none, 67.0 ... 250.3)\n"
+         "IN.csv:4:11: mode AM: the repeater is FM only\n"
+         "IN.csv:5:1: channel 2 again (first on line 3)\n" + written,
+         {}},
+        {"a bad header once", "Channel,Transmit,Receive,Encode,Decode\n1,460.6125,460.6125,0.0,0.0\n", {}, "",
+         "IN.csv:1: not a CHIRP header: no column Location, Frequency, Duplex, Offset, Tone, rToneFreq, cToneFreq\n" + written, {}},
+        {"--channels for fewer rows than it names", head + row("1", simplex), {"--channels", "1-3"}, "",
+         "IN.csv: 1 row where --channels names 3 channels\n" + written, {}},
+        {"comments only", "# nothing\n", {}, "", "IN.csv: empty: a header line and a row for each channel to import are needed\n" + written, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("IN.csv", c.csv);
+        std::vector<std::string> args = {"import", "--csv", "--format", "chirp", "IN.csv", "OUT.QB6"};
+        if (std::find(c.options.begin(), c.options.end(), "--from") == c.options.end()) args.insert(args.end(), {"--band", "uhf"});
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, c.out.empty() ? 1 : 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        const auto lines = lines_of(run({"export", "--csv", "OUT.QB6"}).out);
+        for (const std::string& expected : c.channels) {
+            const std::size_t k = std::stoul(expected.substr(0, expected.find(',')));
+            ASSERT_LT(k, lines.size());
+            EXPECT_EQ(lines[k], expected + "\r");
+        }
+        fs::remove(dir_ / "OUT.QB6");
+    }
 }
 
 TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
@@ -190,7 +280,7 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         {"1,460.612500,,0,,88.5,88.5,,AM", "IN.csv:2:9: mode AM: the repeater is FM only\n"},
         {"1,460.612500,+,5.000000,Tone,88.6,88.5,,FM", "IN.csv:2:6: '88.6' is not a tone of the table (0.0 for none, 67.0 ... 250.3)\n"},
         {"1,511.000000,+,5.000000,,88.5,88.5,,FM", "IN.csv:2:4: 516.000000 is outside the UHF transmit range 400-512\n"},
-        {"0,460.612500,,0,,88.5,88.5,,FM", "IN.csv:2:1: '0' is not a channel number 1 to 14\n"},
+        {"15,460.612500,,0,,88.5,88.5,,FM", "IN.csv:2:1: Location 15 is no channel: Locations 1 to 14 are channels 1 to 14\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -250,6 +340,14 @@ TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
         {{"show", "--all=yes", "U.QB6"}, 2, "", "qbt610-image: option '--all' doesn't allow an argument\n" + try_help},
         {{"new", "--band", "hf", "X.QB6"}, 2, "", "qbt610-image: --band is vhf, uhf or 800, not 'hf'\n" + try_help},
         {{"frob"}, 2, "", "qbt610-image: unknown command 'frob'\n" + try_help},
+        {{"import", "--csv", "--band", "uhf", "--view", "users", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: --view goes with --format chirp only\n" + try_help},
+        {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "1-3,3", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: --channels: channel 3 named twice\n" + try_help},
+        {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "5-3", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: --channels: '5-3' runs backwards\n" + try_help},
+        {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "0,15", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: --channels: '0' is not a channel 1 to 14 or a range such as 1-14\n" + try_help},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

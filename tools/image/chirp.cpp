@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/encoding.h"
+#include "tools/image/channel_check.h"
 #include "tools/image/channel_text.h"
 
 namespace image_tool {
@@ -19,8 +20,15 @@ constexpr std::array<std::string_view, 16> COLUMNS = {
     "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode", "TStep", "Skip", "Comment",
 };
 
+// The columns a row cannot be read without; CrossMode and Mode are not among
+// them, as CHIRP releases without them wrote files too.
+constexpr std::array<std::string_view, 7> NEEDED = {"Location", "Frequency", "Duplex", "Offset", "Tone", "rToneFreq", "cToneFreq"};
+
 // CHIRP's placeholder for a tone that is not used.
 constexpr std::string_view UNUSED_TONE = "88.5";
+
+// CHIRP's cross mode where a file has none.
+constexpr std::string_view DEFAULT_CROSS = "Tone->Tone";
 
 long long hertz(double mhz) { return std::llround(mhz * 1e6); }
 
@@ -30,14 +38,15 @@ std::string mhz_text(long long hz) {
     return buf;
 }
 
+bool all_digits(std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; }
+
 // "146.940000" as 146940000 Hz; digits and one point only, six decimals at most.
 std::optional<long long> hertz_of(std::string_view text) {
     text = trimmed(text);
     const auto point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     std::string_view part = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
-    if (text.empty() || whole.size() > 4 || part.size() > 6 || !digits(whole) || !digits(part)) return std::nullopt;
+    if (text.empty() || whole.size() > 4 || part.size() > 6 || !all_digits(whole) || !all_digits(part)) return std::nullopt;
     long long hz = 0;
     for (const char c : whole) hz = hz * 10 + (c - '0');
     for (std::size_t i = 0; i < 6; ++i) hz = hz * 10 + (i < part.size() ? part[i] - '0' : 0);
@@ -50,20 +59,142 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+// CHIRP reads a tone as a number, so "100" and "67.00" name 100.0 and 67.0;
+// a text that names no table tone stays as written for the refusal.
+std::string tone_of(const std::string& text) {
+    const auto point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+    while (part.size() > 1 && part.back() == '0') part.pop_back();
+    const std::string named = whole + "." + (part.empty() ? "0" : part);
+    return channel_tone(named).value ? named : text;
+}
+
+bool is_comment(const CsvRow& row) { return !row.fields.empty() && row.fields[0].starts_with('#'); }
+
+// The encode and decode tones of channel k as CHIRP's tone mode and fields.
+struct ChirpTones {
+    std::string mode, rtone{UNUSED_TONE}, ctone{UNUSED_TONE}, cross{DEFAULT_CROSS};
+};
+
+ChirpTones chirp_tones(const std::string& encode, const std::string& decode) {
+    const bool sends = encode != "0.0", hears = decode != "0.0";
+    ChirpTones t;
+    if (sends && hears && encode == decode) {
+        t.mode = "TSQL";
+        t.rtone = t.ctone = encode;
+    } else if (sends && !hears) {
+        t.mode = "Tone";
+        t.rtone = encode;
+    } else if (hears) {
+        t.mode = "Cross";
+        t.ctone = decode;
+        if (sends) t.rtone = encode;
+        else t.cross = "->Tone";
+    }
+    return t;
+}
+
+// A header's columns by name, 1 on; 0 for a column it lacks.
+struct Columns {
+    int location, frequency, duplex, offset, tone, rtone, ctone, cross, mode;
+};
+
+// The fields of one row, trimmed, by column; empty past the row's end.
+struct RowFields {
+    const CsvRow& row;
+    std::string operator()(int c) const {
+        return c > 0 && static_cast<std::size_t>(c) <= row.fields.size() ? std::string(trimmed(row.fields[static_cast<std::size_t>(c - 1)]))
+                                                                         : std::string();
+    }
+};
+
+// The transmit frequency the Duplex and Offset say, or the refusal.
+void read_frequencies(const RowFields& field, const Columns& c, ChannelRow& row) {
+    row.receive = Field{field(c.frequency), c.frequency};
+    const std::string duplex = lower(field(c.duplex));
+    auto refuse = [&](int column, std::string why) { row.refusals.push_back({column, std::move(why)}); };
+    if (duplex.empty()) {
+        row.transmit = Field{field(c.frequency), c.frequency};
+    } else if (duplex == "split") {
+        row.transmit = Field{field(c.offset), c.offset};
+    } else if (duplex == "+" || duplex == "-") {
+        const auto rx = hertz_of(field(c.frequency)), off = hertz_of(field(c.offset));
+        if (!off) refuse(c.offset, "offset '" + field(c.offset) + "' is not a number of MHz");
+        // A receive frequency that is no number is refused on its own column.
+        else if (rx) row.transmit = Field{mhz_text(duplex == "+" ? *rx + *off : *rx - *off), c.offset};
+    } else if (duplex == "off") {
+        refuse(c.duplex, "duplex off (receive only): the repeater transmits on every channel");
+    } else {
+        refuse(c.duplex, "duplex '" + field(c.duplex) + "' is not '', +, -, split");
+    }
+}
+
+// The repeater holds CTCSS tones only: a sent tone and a tone listened for.
+void read_tones(const RowFields& field, const Columns& c, ChannelRow& row) {
+    const std::string tone = field(c.tone);
+    const std::string cross = c.cross > 0 && !field(c.cross).empty() ? field(c.cross) : std::string(DEFAULT_CROSS);
+    const Field none{"0.0", 0}, rtone{tone_of(field(c.rtone)), c.rtone}, ctone{tone_of(field(c.ctone)), c.ctone};
+    auto tones = [&](const Field& sent, const Field& heard) { row.tones = {{5, sent}, {6, heard}}; };
+    auto refuse = [&](int column, std::string why) { row.refusals.push_back({column, std::move(why)}); };
+    if (tone.empty()) tones(none, none);
+    else if (tone == "Tone") tones(rtone, none);
+    else if (tone == "TSQL") tones(ctone, ctone);  // CHIRP's tone squelch sends and listens for cToneFreq
+    else if (tone == "Cross" && cross == "Tone->Tone") tones(rtone, ctone);
+    else if (tone == "Cross" && cross == "->Tone") tones(none, ctone);
+    else if (tone == "Cross" && cross == "Tone->") tones(rtone, none);
+    else if (tone == "Cross" && cross.find("DTCS") != std::string::npos)
+        refuse(c.cross, "cross mode " + cross + ": the repeater has no DCS, only CTCSS tones");
+    else if (tone == "Cross") refuse(c.cross, "cross mode '" + cross + "' is not Tone->Tone, ->Tone or Tone->");
+    else if (tone.starts_with("DTCS")) refuse(c.tone, "tone mode " + tone + ": the repeater has no DCS, only CTCSS tones");
+    else refuse(c.tone, "tone mode '" + tone + "' is not '', Tone, TSQL or Cross");
+}
+
+// The users' radios transmit where the repeater receives and send what it listens for.
+void as_users(ChannelRow& row) {
+    std::swap(row.transmit, row.receive);
+    for (auto& [record_byte, field] : row.tones) record_byte = record_byte == 5 ? 6 : 5;
+}
+
+std::optional<int> location_number(const std::string& text) {
+    if (text.empty() || text.size() > 6 || !all_digits(text)) return std::nullopt;
+    return std::stoi(text);
+}
+
+// Location as a channel: the same number, or one more in a file that counts from 0.
+void place_by_location(std::vector<ChannelRow>& rows) {
+    const bool from_zero = std::any_of(rows.begin(), rows.end(), [](const ChannelRow& r) { return location_number(r.channel.text) == 0; });
+    for (ChannelRow& row : rows) {
+        const auto n = location_number(row.channel.text);
+        const int k = n ? *n + (from_zero ? 1 : 0) : 0;
+        if (!n) {
+            row.refusals.push_back({row.channel.column, "Location '" + row.channel.text + "' is not a number"});
+        } else if (k < 1 || k > core::CHANNEL_COUNT) {
+            row.refusals.push_back({row.channel.column, "Location " + row.channel.text + " is no channel: " +
+                                                            (from_zero ? "the file counts from 0, Locations 0 to 13 are channels 1 to 14"
+                                                                       : "Locations 1 to 14 are channels 1 to 14")});
+        } else {
+            row.number = k;
+        }
+    }
+}
+
 }  // namespace
 
-std::string chirp_csv(const core::Image& img) {
+ChirpExport chirp_csv(const core::Image& img, ChirpView view) {
     core::RunSettings run;
     core::BAND_FROM_IMAGE(img, run);
-    std::string csv = csv_line({COLUMNS.begin(), COLUMNS.end()});
+    ChirpExport out{csv_line({COLUMNS.begin(), COLUMNS.end()}), {}};
     const auto step = core::channel_step(img, run);
     char tstep[16] = "";
     if (step) std::snprintf(tstep, sizeof tstep, "%.2f", *step * 1000);
+    const bool users = view == ChirpView::USERS;
     for (int k = 1; k <= core::CHANNEL_COUNT; ++k) {
         const auto ch = core::DECODE_CHANNEL(img, run, k);
         std::string frequency, duplex, offset = "0.000000";
         if (ch) {
-            const long long rx = hertz(ch->RX_FREQ), tx = hertz(ch->TX_FREQ);
+            long long rx = hertz(ch->RX_FREQ), tx = hertz(ch->TX_FREQ);
+            if (users) std::swap(rx, tx);
             frequency = mhz_text(rx);
             // Whole hertz on both sides, so the offset always says the transmit frequency exactly.
             if (tx != rx) {
@@ -71,127 +202,63 @@ std::string chirp_csv(const core::Image& img) {
                 offset = mhz_text(tx > rx ? tx - rx : rx - tx);
             }
         }
-        const std::string encode = tone_text(img, k, 5), decode = tone_text(img, k, 6);
-        const bool sends = encode != "0.0", hears = decode != "0.0";
-        std::string mode, rtone(UNUSED_TONE), ctone(UNUSED_TONE), cross = "Tone->Tone";
-        if (sends && hears && encode == decode) {
-            mode = "TSQL";
-            rtone = ctone = encode;
-        } else if (sends && !hears) {
-            mode = "Tone";
-            rtone = encode;
-        } else if (hears) {
-            mode = "Cross";
-            ctone = decode;
-            if (sends) rtone = encode;
-            else cross = "->Tone";
-        }
-        csv += csv_line({std::to_string(k), "", frequency, duplex, offset, mode, rtone, ctone, "023", "NN", "023", cross,
-                         "FM", tstep, "", ""});
+        std::string encode = tone_text(img, k, 5), decode = tone_text(img, k, 6);
+        if (users) std::swap(encode, decode);
+        const ChirpTones t = chirp_tones(encode, decode);
+        if (t.cross == "->Tone") out.listen_only.push_back(k);
+        out.csv += csv_line({std::to_string(k), "", frequency, duplex, offset, t.mode, t.rtone, t.ctone, "023", "NN", "023",
+                             t.cross, "FM", tstep, "", ""});
     }
-    return csv;
+    return out;
 }
 
-std::vector<ChirpRow> chirp_rows(const std::vector<CsvRow>& csv,
-                                 const std::function<void(int, int, const std::string&)>& refuse) {
-    const CsvRow& header = csv[0];
-    auto column = [&](std::string_view name) -> int {
+ChirpRows chirp_rows(const std::vector<CsvRow>& csv, ChirpView view, const std::vector<int>* channels) {
+    ChirpRows out;
+    std::vector<const CsvRow*> rows;
+    for (const CsvRow& r : csv)
+        if (!is_comment(r)) rows.push_back(&r);
+    if (rows.empty()) {
+        out.file_problems.push_back({0, {0, "empty: a header line and a row for each channel to import are needed"}});
+        return out;
+    }
+    const CsvRow& header = *rows[0];
+    auto column = [&](std::string_view name) {
         for (std::size_t i = 0; i < header.fields.size(); ++i)
             if (trimmed(header.fields[i]) == name) return static_cast<int>(i + 1);
         return 0;
     };
-    bool complete = true;
-    for (std::string_view name : {"Location", "Frequency", "Duplex", "Offset", "Tone", "rToneFreq", "cToneFreq"}) {
-        if (column(name) == 0) {
-            refuse(header.line, 0, "no column '" + std::string(name) + "': not a CHIRP file");
-            complete = false;
-        }
+    std::string missing;
+    for (std::string_view name : NEEDED)
+        if (column(name) == 0) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (!missing.empty()) {
+        out.file_problems.push_back({header.line, {0, "not a CHIRP header: no column " + missing}});
+        return out;
     }
-    if (!complete) return {};
-    const int c_location = column("Location"), c_frequency = column("Frequency"), c_duplex = column("Duplex"),
-              c_offset = column("Offset"), c_tone = column("Tone"), c_rtone = column("rToneFreq"),
-              c_ctone = column("cToneFreq"), c_cross = column("CrossMode"), c_mode = column("Mode");
-
-    std::vector<ChirpRow> rows;
-    for (std::size_t r = 1; r < csv.size(); ++r) {
-        const CsvRow& in = csv[r];
-        auto field = [&](int c) { return c > 0 && static_cast<std::size_t>(c) <= in.fields.size() ? std::string(trimmed(in.fields[static_cast<std::size_t>(c - 1)])) : std::string(); };
-        auto no = [&](int c, const std::string& why) { refuse(in.line, c, why); };
-        bool fine = true;
-
-        const std::string mode = field(c_mode);
-        if (!mode.empty() && mode != "FM" && mode != "NFM") {
-            no(c_mode, "mode " + mode + ": the repeater is FM only");
-            fine = false;
-        }
-        ChirpRow row;
-        row.line = in.line;
-        row.location = field(c_location);
-        row.location_column = c_location;
-        row.receive = field(c_frequency);
-        row.receive_column = c_frequency;
-
-        const std::string duplex = lower(field(c_duplex));
-        row.transmit_column = duplex.empty() ? c_frequency : c_offset;
-        if (duplex.empty()) {
-            row.transmit = row.receive;
-        } else if (duplex == "split") {
-            row.transmit = field(c_offset);
-        } else if (duplex == "+" || duplex == "-") {
-            const auto rx = hertz_of(row.receive), off = hertz_of(field(c_offset));
-            if (!off) {
-                no(c_offset, "offset '" + field(c_offset) + "' is not a number of MHz");
-                fine = false;
-            } else if (rx) {
-                row.transmit = mhz_text(duplex == "+" ? *rx + *off : *rx - *off);
-            } else {
-                row.transmit = row.receive;  // refused with the receive frequency
-            }
-        } else if (duplex == "off") {
-            no(c_duplex, "duplex off (receive only): the repeater transmits on every channel");
-            fine = false;
-        } else {
-            no(c_duplex, "duplex '" + field(c_duplex) + "' is not '', +, -, split");
-            fine = false;
-        }
-
-        // The repeater holds CTCSS tones only: a sent tone and a tone listened for.
-        const std::string tone = field(c_tone), cross = field(c_cross);
-        const std::string none = "0.0";
-        row.transmit_tone = row.receive_tone = none;
-        row.transmit_tone_column = c_rtone;
-        row.receive_tone_column = c_ctone;
-        if (tone == "Tone") {
-            row.transmit_tone = field(c_rtone);
-        } else if (tone == "TSQL") {
-            // CHIRP's tone squelch sends and listens for cToneFreq.
-            row.transmit_tone = row.receive_tone = field(c_ctone);
-            row.transmit_tone_column = c_ctone;
-        } else if (tone == "Cross") {
-            if (cross == "Tone->Tone") {
-                row.transmit_tone = field(c_rtone);
-                row.receive_tone = field(c_ctone);
-            } else if (cross == "->Tone") {
-                row.receive_tone = field(c_ctone);
-            } else if (cross == "Tone->") {
-                row.transmit_tone = field(c_rtone);
-            } else if (cross.find("DTCS") != std::string::npos) {
-                no(c_cross, "cross mode " + cross + ": the repeater has no DCS, only CTCSS tones");
-                fine = false;
-            } else {
-                no(c_cross, "cross mode '" + cross + "' is not Tone->Tone, ->Tone or Tone->");
-                fine = false;
-            }
-        } else if (tone.starts_with("DTCS")) {
-            no(c_tone, "tone mode " + tone + ": the repeater has no DCS, only CTCSS tones");
-            fine = false;
-        } else if (!tone.empty()) {
-            no(c_tone, "tone mode '" + tone + "' is not '', Tone, TSQL or Cross");
-            fine = false;
-        }
-        if (fine) rows.push_back(std::move(row));
+    const Columns c{column("Location"), column("Frequency"), column("Duplex"), column("Offset"), column("Tone"),
+                    column("rToneFreq"), column("cToneFreq"), column("CrossMode"), column("Mode")};
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const RowFields field{*rows[r]};
+        ChannelRow row;
+        row.line = rows[r]->line;
+        row.channel = {field(c.location), c.location};
+        if (const std::string mode = field(c.mode); !mode.empty() && mode != "FM" && mode != "NFM")
+            row.refusals.push_back({c.mode, "mode " + mode + ": the repeater is FM only"});
+        read_frequencies(field, c, row);
+        read_tones(field, c, row);
+        if (view == ChirpView::USERS) as_users(row);
+        out.rows.push_back(std::move(row));
     }
-    return rows;
+    if (out.rows.empty()) out.file_problems.push_back({header.line, {0, "no rows after the header: no channel to import"}});
+    if (!channels) {
+        place_by_location(out.rows);
+    } else if (channels->size() != out.rows.size()) {
+        const std::size_t n = out.rows.size();
+        out.file_problems.push_back({0, {0, std::to_string(n) + (n == 1 ? " row" : " rows") + " where --channels names " +
+                                                std::to_string(channels->size()) + " channels"}});
+    } else {
+        for (std::size_t i = 0; i < out.rows.size(); ++i) out.rows[i].number = (*channels)[i];
+    }
+    return out;
 }
 
 }  // namespace image_tool

@@ -5,31 +5,41 @@
 // tone of record byte 5; cToneFreq, the tone listened for, is its receive
 // (decode) tone of record byte 6.
 #pragma once
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/image.h"
+#include "tools/image/channel_row.h"
 #include "tools/image/csv.h"
 
 namespace image_tool {
 
+// Whose radio the rows describe: the repeater's, or the users' radios that
+// work through it, which transmit where the repeater receives and send the
+// tone it listens for.
+enum class ChirpView { REPEATER, USERS };
+
+struct ChirpExport {
+    std::string csv;
+    std::vector<int> listen_only;  // channels written as Cross ->Tone
+};
+
 // The 14 channels in CHIRP's layout: Location 1 to 14, the frequencies in
 // MHz with six decimals, lines ending in CR LF. Empty frequencies when the
 // image has no step.
-std::string chirp_csv(const core::Image& img);
+ChirpExport chirp_csv(const core::Image& img, ChirpView view);
 
-// One CHIRP row as the repeater's values, each text with its column.
-struct ChirpRow {
-    int line = 0;
-    std::string location, transmit, receive, transmit_tone, receive_tone;
-    int location_column = 0, transmit_column = 0, receive_column = 0, transmit_tone_column = 0, receive_tone_column = 0;
+struct ChirpRows {
+    std::vector<std::pair<int, Refusal>> file_problems;  // line and refusal; a bad header leaves no rows
+    std::vector<ChannelRow> rows;                        // in the repeater's view
 };
 
-// The rows of a CHIRP file, its columns found by the header's names; a row
-// the repeater cannot hold (DCS, a transmitter off, a mode other than FM) is
-// refused through refuse(line, column, reason) and left out.
-std::vector<ChirpRow> chirp_rows(const std::vector<CsvRow>& csv,
-                                 const std::function<void(int, int, const std::string&)>& refuse);
+// The rows of a CHIRP file, '#' lines left out, its columns found by the
+// header's names. Each row goes to the channel its Location names (a file
+// with a Location 0 counts from 0) or, given channels, the row's place in it.
+// A row the repeater cannot hold (DCS, a transmitter off, a mode other than
+// FM) carries the refusal.
+ChirpRows chirp_rows(const std::vector<CsvRow>& csv, ChirpView view, const std::vector<int>* channels);
 
 }  // namespace image_tool

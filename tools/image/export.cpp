@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/encoding.h"
+#include "tools/image/channel_list.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/chirp.h"
 #include "tools/image/commands.h"
@@ -34,7 +35,17 @@ int run_export(const ExportCommand& cmd, std::ostream& out, std::ostream& err) {
     const auto image = load_image(path, err);
     if (!image) return 1;
     if (!core::reference_divider(*image)) err << path << ": no channel step; frequencies left empty\n";
-    out << (cmd.format == CsvFormat::CHIRP ? chirp_csv(*image) : channels_csv(*image, cmd.edition));
+    if (cmd.format == CsvFormat::NATIVE) {
+        out << channels_csv(*image, cmd.edition);
+        return 0;
+    }
+    const ChirpExport chirp = chirp_csv(*image, cmd.view);
+    out << chirp.csv;
+    // The CSV stays right for a CHIRP that reads CrossMode; the note is for one that does not.
+    if (!chirp.listen_only.empty()) {
+        err << path << ": " << channel_list_text(chirp.listen_only)
+            << " listen for a tone and send none (Cross, CrossMode ->Tone); a CHIRP without the CrossMode column sends 88.5 Hz there\n";
+    }
     return 0;
 }
 

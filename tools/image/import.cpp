@@ -5,6 +5,8 @@
 
 #include "core/encoding.h"
 #include "tools/image/channel_check.h"
+#include "tools/image/channel_list.h"
+#include "tools/image/channel_row.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/chirp.h"
 #include "tools/image/commands.h"
@@ -35,69 +37,62 @@ private:
     std::vector<std::string> lines_;
 };
 
-// A value as the file gave it, with the column it came from (1 on).
-struct Field {
-    std::string text;
-    int column = 0;
-};
-
-// One channel row, whichever layout it came in.
-struct ChannelRow {
-    int line = 0;
-    Field channel, transmit, receive;
-    std::vector<std::pair<int, Field>> tones;  // record byte and value
-};
-
-std::optional<int> channel_number(std::string_view text) {
-    text = trimmed(text);
-    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    const int k = std::stoi(std::string(text));
-    if (k < 1 || k > core::CHANNEL_COUNT) return std::nullopt;
-    return k;
+// The row's values checked as the channel editor checks them, then written
+// into channel row.number when nothing is refused; returns whether it was.
+bool put_row(ChannelRow& row, core::Image& img, const core::RunSettings& run, bool write_enc) {
+    auto refuse = [&](int column, std::string why) { row.refusals.push_back({column, std::move(why)}); };
+    auto frequency = [&](const std::optional<Field>& field, bool transmit) -> std::optional<double> {
+        if (!field) return std::nullopt;
+        const auto f = channel_frequency(field->text, transmit, img, run);
+        if (!f.value) refuse(field->column, f.error);
+        return f.value;
+    };
+    const auto tx = frequency(row.transmit, true), rx = frequency(row.receive, false);
+    std::vector<std::pair<int, std::string>> tones;
+    for (const auto& [record_byte, field] : row.tones) {
+        const auto tone = channel_tone(field.text);
+        if (tone.value) tones.emplace_back(record_byte, *tone.value);
+        else refuse(field.column, tone.error);
+    }
+    if (!row.refusals.empty() || row.number == 0 || !tx || !rx) return false;
+    auto ch = core::DECODE_CHANNEL(img, run, row.number);
+    if (!ch) return false;
+    for (const auto& [record_byte, tone] : tones) (record_byte == 5 ? ch->TX_TONE : record_byte == 6 ? ch->RX_TONE : ch->ENC_TONE) = tone;
+    ch->TX_FREQ = *tx;
+    ch->RX_FREQ = *rx;
+    const core::EncodeResult result = core::ENCODE_CHANNEL(img, run, row.number, *ch, write_enc);
+    if (result != core::EncodeResult::OK) refuse(row.transmit->column, encode_failure(result, *ch));
+    return result == core::EncodeResult::OK;
 }
 
-// Writes the rows into img, every channel once; says on problems what it refused.
-void put_rows(const std::vector<ChannelRow>& rows, core::Image& img, const core::RunSettings& run, bool write_enc,
-              Problems& problems) {
+// Checks every row and writes into img those nothing is refused in, each
+// channel once; a refused row goes to skipped when given, to problems
+// otherwise. Returns the channels written.
+std::vector<int> put_rows(std::vector<ChannelRow>& rows, core::Image& img, const core::RunSettings& run, bool write_enc,
+                          Problems& problems, Problems* skipped) {
     std::map<int, int> first_line;  // channel -> line
-    for (const ChannelRow& row : rows) {
-        const auto k = channel_number(row.channel.text);
-        if (!k) {
-            problems.add(row.line, row.channel.column, "'" + row.channel.text + "' is not a channel number 1 to 14");
-            continue;
-        }
-        if (const auto seen = first_line.find(*k); seen != first_line.end()) {
-            problems.add(row.line, row.channel.column, "channel " + std::to_string(*k) + " again (first on line " +
-                                                           std::to_string(seen->second) + ")");
-            continue;
-        }
-        first_line[*k] = row.line;
-        bool fine = true;
-        const auto tx = channel_frequency(row.transmit.text, true, img, run);
-        if (!tx.value) problems.add(row.line, row.transmit.column, tx.error);
-        const auto rx = channel_frequency(row.receive.text, false, img, run);
-        if (!rx.value) problems.add(row.line, row.receive.column, rx.error);
-        fine = tx.value && rx.value;
-        auto ch = core::DECODE_CHANNEL(img, run, *k);
-        for (const auto& [record_byte, field] : row.tones) {
-            const auto tone = channel_tone(field.text);
-            if (!tone.value) {
-                problems.add(row.line, field.column, tone.error);
-                fine = false;
+    std::vector<int> written;
+    for (ChannelRow& row : rows) {
+        if (row.number > 0) {
+            if (const auto seen = first_line.find(row.number); seen != first_line.end()) {
+                problems.add(row.line, row.channel.column, "channel " + std::to_string(row.number) + " again (first on line " +
+                                                               std::to_string(seen->second) + ")");
                 continue;
             }
-            if (ch) (record_byte == 5 ? ch->TX_TONE : record_byte == 6 ? ch->RX_TONE : ch->ENC_TONE) = *tone.value;
+            first_line[row.number] = row.line;
         }
-        if (!fine || !ch) continue;
-        ch->TX_FREQ = *tx.value;
-        ch->RX_FREQ = *rx.value;
-        const core::EncodeResult result = core::ENCODE_CHANNEL(img, run, *k, *ch, write_enc);
-        if (result != core::EncodeResult::OK) problems.add(row.line, row.transmit.column, encode_failure(result, *ch));
+        if (put_row(row, img, run, write_enc)) written.push_back(row.number);
+        // Once each, in the order of the columns: CHIRP's transmit and receive may be one field.
+        std::stable_sort(row.refusals.begin(), row.refusals.end(), [](const Refusal& a, const Refusal& b) { return a.column < b.column; });
+        row.refusals.erase(std::unique(row.refusals.begin(), row.refusals.end(),
+                                       [](const Refusal& a, const Refusal& b) { return a.column == b.column && a.reason == b.reason; }),
+                           row.refusals.end());
+        for (const Refusal& r : row.refusals) {
+            if (skipped) skipped->add(row.line, r.column, r.reason + "; row left out");
+            else problems.add(row.line, r.column, r.reason);
+        }
     }
-    std::string missing;
-    for (int k = 1; k <= core::CHANNEL_COUNT; ++k)
-        if (!first_line.contains(k)) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
-    if (!missing.empty()) problems.add(0, 0, "no row for channel " + missing + " (every channel 1 to 14 is needed)");
+    return written;
 }
 
 // The tool's own layout, as export --csv writes it: a header naming the
@@ -122,15 +117,28 @@ std::vector<ChannelRow> native_rows(const std::vector<CsvRow>& csv, Edition edit
     std::vector<ChannelRow> rows;
     for (std::size_t r = 1; r < csv.size(); ++r) {
         const CsvRow& in = csv[r];
+        ChannelRow row{in.line, {in.fields[0], 1}, channel_number(in.fields[0]).value_or(0), {}, {}, {}, {}};
+        if (row.number == 0) row.refusals.push_back({1, "'" + in.fields[0] + "' is not a channel number 1 to 14"});
         if (in.fields.size() != header.size()) {
-            problems.add(in.line, 0, std::to_string(in.fields.size()) + " fields where the header has " + std::to_string(header.size()));
-            continue;
+            // The first column the row lacks or has too many.
+            row.refusals.push_back({static_cast<int>(std::min(in.fields.size(), header.size()) + 1),
+                                    std::to_string(in.fields.size()) + " fields where the header has " + std::to_string(header.size())});
+        } else {
+            row.transmit = Field{in.fields[1], 2};
+            row.receive = Field{in.fields[2], 3};
+            for (std::size_t t = 0; t < tones.size(); ++t) row.tones.push_back({tones[t].record_byte, {in.fields[3 + t], static_cast<int>(4 + t)}});
         }
-        ChannelRow row{in.line, {in.fields[0], 1}, {in.fields[1], 2}, {in.fields[2], 3}, {}};
-        for (std::size_t t = 0; t < tones.size(); ++t) row.tones.push_back({tones[t].record_byte, {in.fields[3 + t], static_cast<int>(4 + t)}});
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+// The rows of the file in either layout; what it refuses of the file as a whole goes to problems.
+std::vector<ChannelRow> file_rows(const ImportCommand& cmd, const std::vector<CsvRow>& csv, Problems& problems) {
+    if (cmd.format == CsvFormat::NATIVE) return native_rows(csv, cmd.edition, problems);
+    ChirpRows chirp = chirp_rows(csv, cmd.view, cmd.channels ? &*cmd.channels : nullptr);
+    for (const auto& [line, refusal] : chirp.file_problems) problems.add(line, refusal.column, refusal.reason);
+    return std::move(chirp.rows);
 }
 
 }  // namespace
@@ -138,8 +146,10 @@ std::vector<ChannelRow> native_rows(const std::vector<CsvRow>& csv, Edition edit
 int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     core::Image img;
     core::RunSettings run = cmd.run;
+    std::string base_name = "the default " + std::string(core::band_word(core::band_of(run))) + " image";
     if (!cmd.base.empty()) {
-        const auto base = load_image(cli::file_to_read(cmd.base), err);
+        base_name = cli::file_to_read(cmd.base);
+        const auto base = load_image(base_name, err);
         if (!base) return 1;
         img = *base;
         core::BAND_FROM_IMAGE(img, run);
@@ -153,25 +163,26 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
         err << error << "\n";
         return 1;
     }
-    Problems problems(csv_path);
+    Problems problems(csv_path), skipped(csv_path);
     const std::vector<CsvRow> csv = read_csv(*text);
-    if (csv.empty()) {
+    if (csv.empty() && cmd.format == CsvFormat::NATIVE) {
         problems.add(0, 0, "empty: a header line and a row for each of the 14 channels are needed");
         problems.tell(err);
         return 1;
     }
-    std::vector<ChannelRow> rows;
-    if (cmd.format == CsvFormat::CHIRP) {
-        for (const ChirpRow& c : chirp_rows(csv, [&](int line, int column, const std::string& why) { problems.add(line, column, why); })) {
-            ChannelRow row{c.line, {c.location, c.location_column}, {c.transmit, c.transmit_column}, {c.receive, c.receive_column}, {}};
-            row.tones.push_back({5, {c.transmit_tone, c.transmit_tone_column}});
-            row.tones.push_back({6, {c.receive_tone, c.receive_tone_column}});
-            rows.push_back(std::move(row));
-        }
-    } else {
-        rows = native_rows(csv, cmd.edition, problems);
+    std::vector<ChannelRow> rows = file_rows(cmd, csv, problems);
+    const bool header_read = !problems.any();  // rows not read are not reported missing besides
+    const std::vector<int> written = put_rows(rows, img, run, cmd.edition == Edition::WQZ, problems, cmd.skip_invalid ? &skipped : nullptr);
+    std::vector<int> others;
+    for (int k = 1; k <= core::CHANNEL_COUNT; ++k)
+        if (std::find(written.begin(), written.end(), k) == written.end()) others.push_back(k);
+    // The tool's own layout is written whole by export; a missing row is a mistake.
+    if (cmd.format == CsvFormat::NATIVE && header_read) {
+        std::vector<int> missing;
+        for (int k = 1; k <= core::CHANNEL_COUNT; ++k)
+            if (std::none_of(rows.begin(), rows.end(), [k](const ChannelRow& r) { return r.number == k; })) missing.push_back(k);
+        if (!missing.empty()) problems.add(0, 0, "no row for " + channel_list_text(missing) + " (every channel 1 to 14 is needed)");
     }
-    if (!problems.any()) put_rows(rows, img, run, cmd.edition == Edition::WQZ, problems);
     if (problems.any()) {
         problems.tell(err);
         err << cmd.path << ": not written\n";
@@ -182,7 +193,10 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
         err << cmd.path << ": " << failure << "\n";
         return 1;
     }
-    out << cmd.path << ": 14 channels from " << csv_path << "\n";
+    skipped.tell(err);
+    out << cmd.path << ": " << written.size() << (written.size() == 1 ? " channel" : " channels") << " from " << csv_path;
+    if (!others.empty()) out << "; " << channel_list_text(others) << " as in " << base_name;
+    out << "\n";
     return 0;
 }
 

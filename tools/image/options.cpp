@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "tools/image/channel_list.h"
+
 namespace image_tool {
 
 const char* const cli::USAGE =
@@ -12,10 +14,11 @@ const char* const cli::USAGE =
     "       qbt610-image show --brief FILE.QB6...\n"
     "       qbt610-image check FILE.QB6...\n"
     "       qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6\n"
-    "       qbt610-image export --csv [--format native|chirp] [--edition standard|kalvorin|wqz] FILE.QB6\n"
+    "       qbt610-image export --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
+    "                    [--view repeater|users] FILE.QB6\n"
     "       qbt610-image import --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
     "                    [--band vhf|uhf|800] [--step 5|6.25] [--if 45|48] [--from BASE.QB6] [--force]\n"
-    "                    IN.csv OUT.QB6\n"
+    "                    [--view repeater|users] [--channels LIST] [--skip-invalid] IN.csv OUT.QB6\n"
     "       qbt610-image dump --json FILE.QB6\n"
     "       qbt610-image build --json [--force] IN.json OUT.QB6\n"
     "       qbt610-image receive [PORT] [--quiet] [--trace FILE] OUT.QB6\n"
@@ -83,6 +86,17 @@ std::string read_format(const cli::Args& args, CsvFormat& format, Edition editio
     return {};
 }
 
+// --view, --channels and --skip-invalid read CHIRP's rows only.
+std::string read_chirp_options(const cli::Args& args, CsvFormat format, ChirpView& view) {
+    for (std::string_view name : {"view", "channels", "skip-invalid"})
+        if (args.has(name) && format != CsvFormat::CHIRP) return "--" + std::string(name) + " goes with --format chirp only";
+    if (const auto v = args.value("view")) {
+        if (lower(*v) == "users") view = ChirpView::USERS;
+        else if (lower(*v) != "repeater") return "--view is repeater or users, not '" + *v + "'";
+    }
+    return {};
+}
+
 std::string operand_count(const cli::Args& args, std::string_view command, std::size_t n, std::string_view what) {
     if (args.operands.size() < n) return std::string(command) + ": missing " + std::string(what);
     if (args.operands.size() > n) return std::string(command) + ": extra operand '" + args.operands[n] + "'";
@@ -95,9 +109,10 @@ const std::vector<Option> NEW_OPTIONS = {{"band", true}, {"step", true}, {"if", 
 const std::vector<Option> SHOW_OPTIONS = {{"all", false, 'a'}, {"brief", false}};
 const std::vector<Option> CHECK_OPTIONS = {};
 const std::vector<Option> DIFF_OPTIONS = {{"edition", true}};
-const std::vector<Option> EXPORT_OPTIONS = {{"csv", false}, {"format", true}, {"edition", true}};
+const std::vector<Option> EXPORT_OPTIONS = {{"csv", false}, {"format", true}, {"edition", true}, {"view", true}};
 const std::vector<Option> IMPORT_OPTIONS = {{"csv", false},  {"format", true}, {"edition", true}, {"band", true},
-                                            {"step", true},  {"if", true},     {"from", true},    {"force", false, 'f'}};
+                                            {"step", true},  {"if", true},     {"from", true},    {"force", false, 'f'},
+                                            {"view", true},  {"channels", true}, {"skip-invalid", false}};
 const std::vector<Option> DUMP_OPTIONS = {{"json", false}};
 const std::vector<Option> BUILD_OPTIONS = {{"json", false}, {"force", false, 'f'}};
 
@@ -143,6 +158,7 @@ ParsedCommand<ExportCommand> export_command(const cli::Args& args) {
     if (!args.has("csv")) return "export needs --csv";
     if (auto e = read_edition(args, cmd.edition); !e.empty()) return e;
     if (auto e = read_format(args, cmd.format, cmd.edition); !e.empty()) return e;
+    if (auto e = read_chirp_options(args, cmd.format, cmd.view); !e.empty()) return e;
     if (auto e = operand_count(args, "export", 1, "file operand"); !e.empty()) return e;
     cmd.path = args.operands[0];
     return cmd;
@@ -153,6 +169,13 @@ ParsedCommand<ImportCommand> import_command(const cli::Args& args) {
     if (!args.has("csv")) return "import needs --csv";
     if (auto e = read_edition(args, cmd.edition); !e.empty()) return e;
     if (auto e = read_format(args, cmd.format, cmd.edition); !e.empty()) return e;
+    if (auto e = read_chirp_options(args, cmd.format, cmd.view); !e.empty()) return e;
+    if (const auto v = args.value("channels")) {
+        std::string error;
+        cmd.channels = channel_list(*v, error);
+        if (!cmd.channels) return error;
+    }
+    cmd.skip_invalid = args.has("skip-invalid");
     // The base image says its own band, first IF and step.
     if (args.has("from") && (args.has("band") || args.has("step") || args.has("if"))) {
         return "--from does not go with --band, --step or --if";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "tools/image/chirp.h"
 #include "tools/image/cli.h"
 #include "tools/image/edition.h"
 
@@ -40,6 +41,7 @@ enum class CsvFormat { NATIVE, CHIRP };
 struct ExportCommand {
     Edition edition = Edition::STANDARD;  // names the tone columns and says which there are
     CsvFormat format = CsvFormat::NATIVE;
+    ChirpView view = ChirpView::REPEATER;
     std::string path;
 };
 
@@ -48,6 +50,9 @@ struct ImportCommand {
     CsvFormat format = CsvFormat::NATIVE;
     core::RunSettings run;    // of the default image the channels go into, without --from
     std::string base;         // --from: the image whose other bytes are kept
+    ChirpView view = ChirpView::REPEATER;
+    std::optional<std::vector<int>> channels;  // --channels: the channel of each row, in order
+    bool skip_invalid = false;                 // leave out, and list, rows the repeater cannot hold
     bool force = false;
     std::string csv, path;
 };
