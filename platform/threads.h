@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Runs every task in a thread of its own and returns when all have ended.
+// Runs every task in a thread of its own and returns when all have ended;
+// the first exception a task let out is thrown then.
 void run_together(const std::vector<std::function<void()>>& tasks);
 
 }  // namespace platform

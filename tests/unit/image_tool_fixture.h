@@ -1,6 +1,7 @@
 // qbt610-image as a technician runs it: the built binary in a private directory.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,12 +49,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs the tool in the private directory with its output in two files.
-    Outcome run(const std::vector<std::string>& args) {
+    // Runs the tool in the private directory with its output in two files;
+    // with memory, in that much address space.
+    Outcome run(const std::vector<std::string>& args, rlim_t memory = RLIM_INFINITY) {
         const fs::path out = dir_ / "..out", err = dir_ / "..err";
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            const rlimit limit{memory, memory};
+            if (memory != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
             const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(o, 1);

@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 #include "platform/threads.h"
+#include "tools/image/image_file.h"
+#include "tools/image/problems.h"
 
 namespace image_tool {
 
@@ -25,22 +27,6 @@ std::vector<std::string> fields_of(std::string_view line) {
         i = j;
     }
     return fields;
-}
-
-std::optional<std::string> read_text(const std::string& path, std::string& text) {
-    const int fd = platform::open_file(path, platform::Access::READ);
-    if (fd < 0) return platform::error_text(errno);
-    char buf[4096];
-    for (long n; (n = platform::read_some(fd, buf, sizeof buf)) != 0;) {
-        if (n < 0) {
-            const int error = errno;
-            platform::close_file(fd);
-            return platform::error_text(error);
-        }
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    platform::close_file(fd);
-    return std::nullopt;
 }
 
 std::string seconds_text(double s) {
@@ -64,7 +50,7 @@ std::variant<std::vector<PlanLine>, PlanError> parse_plan(std::string_view name,
         const std::vector<std::string> f = fields_of(raw);
         if (f.empty()) continue;
         auto refuse = [&](const std::string& why) {
-            return PlanError{std::string(name) + ":" + std::to_string(number) + ": " + why};
+            return PlanError{std::string(name) + ":" + std::to_string(number) + ": " + excerpt(why, REASON_SHOWN)};
         };
         if (f.size() != 3) return refuse("expected DEVICE ACTION FILE, found " + std::to_string(f.size()) + " fields");
         const auto action = action_named(f[1]);
@@ -86,12 +72,13 @@ std::variant<std::vector<PlanLine>, PlanError> parse_plan(std::string_view name,
 
 int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle style, std::ostream& out,
               std::ostream& err) {
-    std::string text;
-    if (const auto error = read_text(plan, text)) {
-        err << plan << ": cannot read: " << *error << "\n";
+    std::string error;
+    const auto text = read_text_file(plan, error);
+    if (!text) {
+        err << error << "\n";
         return BAD_INPUT;
     }
-    const auto parsed = parse_plan(plan, text, defaults);
+    const auto parsed = parse_plan(plan, *text, defaults);
     if (const auto* refused = std::get_if<PlanError>(&parsed)) {
         err << refused->message << "\n";
         return BAD_INPUT;

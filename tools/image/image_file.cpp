@@ -68,11 +68,16 @@ std::optional<std::string> read_text_file(const std::string& path, std::string& 
     std::string text;
     char buffer[4096];
     long got = 0;
-    while ((got = platform::read_some(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    while (text.size() <= TEXT_LIMIT && (got = platform::read_some(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
     const int saved = errno;
     platform::close_file(fd);
     if (got < 0) {
         error = path + ": cannot read: " + platform::error_text(saved);
+        return std::nullopt;
+    }
+    if (text.size() > TEXT_LIMIT) {
+        error = path + ": too large: more than " + std::to_string(TEXT_LIMIT) + " bytes (" + std::to_string(TEXT_LIMIT >> 20) + " MiB) are not read";
         return std::nullopt;
     }
     return text;

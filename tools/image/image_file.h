@@ -38,7 +38,12 @@ std::optional<core::Image> load_image(const std::string& path, std::ostream& err
 // kept; the new file appears whole or not at all.
 std::string write_image_file(const std::string& path, const core::Image& image, bool force);
 
-// A whole text file (CSV, JSON); empty with why in error when it cannot be read.
+// The most a text file may hold: far above any real CSV, JSON or plan, far
+// below what would strain the machine.
+constexpr std::size_t TEXT_LIMIT = 1 << 20;
+
+// A whole text file (CSV, JSON, plan); empty with why in error when it cannot
+// be read or is larger than TEXT_LIMIT, which is found without reading it all.
 std::optional<std::string> read_text_file(const std::string& path, std::string& error);
 
 }  // namespace image_tool

@@ -12,30 +12,11 @@
 #include "tools/image/commands.h"
 #include "tools/image/csv.h"
 #include "tools/image/image_file.h"
+#include "tools/image/problems.h"
 
 namespace image_tool {
 
 namespace {
-
-// Every refusal of one input file, each as "IN.csv:5:3: reason".
-class Problems {
-public:
-    explicit Problems(std::string file) : file_(std::move(file)) {}
-    void add(int line, int column, const std::string& reason) {
-        std::string where = file_;
-        if (line > 0) where += ":" + std::to_string(line);
-        if (column > 0) where += ":" + std::to_string(column);
-        lines_.push_back(where + ": " + reason);
-    }
-    bool any() const { return !lines_.empty(); }
-    void tell(std::ostream& err) const {
-        for (const std::string& l : lines_) err << l << "\n";
-    }
-
-private:
-    std::string file_;
-    std::vector<std::string> lines_;
-};
 
 // The row's values checked as the channel editor checks them, then written
 // into channel row.number when nothing is refused; returns whether it was.

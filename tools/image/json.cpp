@@ -4,8 +4,6 @@
 // refuses) is written as null, and what no value says (spare bits, the
 // unused eighth bytes of records 2 to 14, high bits of a tone code, the bytes
 // after a name's end) is kept by byte number under "unknown".
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -18,12 +16,13 @@
 #include "tools/image/channel_text.h"
 #include "tools/image/commands.h"
 #include "tools/image/image_file.h"
+#include "tools/image/json_read.h"
+#include "tools/image/problems.h"
 
 namespace image_tool {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 using core::Common;
 
 // The two words of a one-bit common setting, true first, as the editor shows them.
@@ -166,7 +165,7 @@ Json image_json(const core::Image& img) {
 // Reads a JSON image, gathering every refusal as "path: reason".
 class Builder {
 public:
-    explicit Builder(const Json& j) : j_(j) {}
+    Builder(const Json& j, Problems& problems) : j_(j), problems_(problems) {}
 
     std::optional<core::Image> build() {
         if (!j_.is_object()) {
@@ -178,21 +177,19 @@ public:
         unknown_bytes();
         common();
         // Channels are read in the band and step of the header: not without them.
-        if (errors_.empty()) channels();
+        if (!problems_.any()) channels();
         cover_check();
         checksum();
-        if (!errors_.empty()) return std::nullopt;
+        if (problems_.any()) return std::nullopt;
         return img_;
     }
 
-    const std::vector<std::string>& errors() const { return errors_; }
-
 private:
-    void fail(const std::string& path, const std::string& why) { errors_.push_back((path.empty() ? "" : path + ": ") + why); }
+    void fail(const std::string& path, const std::string& why) { problems_.add(0, 0, (path.empty() ? "" : path + ": ") + why); }
 
     void keys(const Json& o, const std::string& path, std::set<std::string> allowed, std::set<std::string> optional = {"unknown"}) {
         for (const auto& [k, v] : o.items())
-            if (!allowed.contains(k)) fail(path + (path.empty() ? "" : ".") + k, "unknown key");
+            if (!allowed.contains(k)) fail(path + (path.empty() ? "" : ".") + excerpt(k), "unknown key");
         for (const std::string& k : allowed)
             if (!o.contains(k) && !optional.contains(k)) fail(path + (path.empty() ? "" : ".") + k, "missing");
     }
@@ -204,7 +201,7 @@ private:
         const Json* v = member(o, key);
         if (!v) return std::nullopt;
         if (!v->is_string()) {
-            fail(path, "a text in quotes is expected, not " + v->dump());
+            fail(path, "a text in quotes is expected, not " + json_excerpt(*v));
             return std::nullopt;
         }
         return v->get<std::string>();
@@ -214,7 +211,7 @@ private:
         const Json* v = member(o, key);
         if (!v) return std::nullopt;
         if (!v->is_number_integer() || v->get<long long>() < low || v->get<long long>() > high) {
-            fail(path, v->dump() + " is not a whole number " + std::to_string(low) + " to " + std::to_string(high));
+            fail(path, json_excerpt(*v) + " is not a whole number " + std::to_string(low) + " to " + std::to_string(high));
             return std::nullopt;
         }
         return v->get<int>();
@@ -226,7 +223,7 @@ private:
             else if (*band == "UHF" || *band == "uhf") core::set_band(run_, core::Band::UHF);
             else if (*band == "800") core::set_band(run_, core::Band::B800);
             else {
-                fail("band", "'" + *band + "' is not VHF, UHF or 800");
+                fail("band", "'" + excerpt(*band) + "' is not VHF, UHF or 800");
                 return;  // the step and the channels mean nothing without it
             }
         }
@@ -243,7 +240,7 @@ private:
                 return st.band == band && s->is_number() && s->get<double>() == st.khz;
             });
             if (it == STEPS.end()) {
-                fail("step_khz", s->dump() + " is not a step of the " + std::string(core::band_word(band)) +
+                fail("step_khz", json_excerpt(*s) + " is not a step of the " + std::string(core::band_word(band)) +
                                      " band (" + (band == core::Band::VHF ? "5 or 6.25" : band == core::Band::UHF ? "12.5" : "6.25") + ")");
             } else {
                 img_(core::B_R_HIGH) = static_cast<std::uint8_t>(it->r / 256);
@@ -258,7 +255,7 @@ private:
                        minor >= 0 && minor <= 15 && fw->find_first_not_of("0123456789.") == std::string::npos && !(major == 0 && minor == 0)) {
                 img_(core::B_FIRMWARE) = static_cast<std::uint8_t>(major * 16 + minor);
             } else {
-                fail("firmware", "'" + *fw + "' is not none or a version such as 3.0 (each part 0 to 15)");
+                fail("firmware", "'" + excerpt(*fw) + "' is not none or a version such as 3.0 (each part 0 to 15)");
             }
         }
         if (const auto n = whole(j_, "channel_count", "channel_count", 0, 255)) img_(core::B_CHANNELS) = static_cast<std::uint8_t>(*n);
@@ -272,7 +269,7 @@ private:
             return;
         }
         for (const auto& [key, v] : u->items()) {
-            const std::string path = "unknown." + key;
+            const std::string path = "unknown." + excerpt(key);
             int n = 0;
             if (key.empty() || key.size() > 3 || key.find_first_not_of("0123456789") != std::string::npos ||
                 (n = std::stoi(key)) < 1 || n > core::IMAGE_SIZE) {
@@ -280,7 +277,7 @@ private:
                 continue;
             }
             if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 255) {
-                fail(path, v.dump() + " is not a byte value 0 to 255");
+                fail(path, json_excerpt(v) + " is not a byte value 0 to 255");
                 continue;
             }
             unknown_[n] = v.get<int>();
@@ -305,16 +302,16 @@ private:
             if (!v) continue;
             if (f.on.empty()) {
                 if (v->is_boolean()) common.*f.flag = v->get<bool>();
-                else fail(path, v->dump() + " is not true or false");
+                else fail(path, json_excerpt(*v) + " is not true or false");
             } else if (v->is_string() && (v->get<std::string>() == f.on || v->get<std::string>() == f.off)) {
                 common.*f.flag = v->get<std::string>() == f.on;
             } else {
-                fail(path, v->dump() + " is not \"" + std::string(f.on) + "\" or \"" + std::string(f.off) + "\"");
+                fail(path, json_excerpt(*v) + " is not \"" + std::string(f.on) + "\" or \"" + std::string(f.off) + "\"");
             }
         }
         if (const auto t = text(*c, "system_tone", "common.system_tone")) {
             const auto it = std::find(core::LOCK.begin(), core::LOCK.end(), *t);
-            if (it == core::LOCK.end()) fail("common.system_tone", "'" + *t + "' is not 832.5, 847.5 or 682.5");
+            if (it == core::LOCK.end()) fail("common.system_tone", "'" + excerpt(*t) + "' is not 832.5, 847.5 or 682.5");
             else common.TONE = static_cast<int>(it - core::LOCK.begin()) + 1;
         }
         tone3_ = common.TONE == 3;
@@ -326,7 +323,7 @@ private:
                 t->find_first_not_of("0123456789.") == std::string::npos && whole_s * 100 + cents <= 255) {
                 common.RATE = static_cast<int>(whole_s * 100 + cents);
             } else {
-                fail("common.interval", "'" + *t + "' is not an interval in seconds with two decimals, 0.00 to 2.55");
+                fail("common.interval", "'" + excerpt(*t) + "' is not an interval in seconds with two decimals, 0.00 to 2.55");
             }
         }
         const Json* tot = member(*c, "time_out");
@@ -348,7 +345,7 @@ private:
         name_named_ = name && !name->is_null();
         if (name_named_) {
             if (const auto n = text(j_, "name", "name")) {
-                if (!name_is_named(*n)) fail("name", "'" + *n + "' is not a name of up to 8 characters A-Z, 0-9, - and _");
+                if (!name_is_named(*n)) fail("name", "'" + excerpt(*n) + "' is not a name of up to 8 characters A-Z, 0-9, - and _");
                 else common.FILE = *n;
                 name_size_ = static_cast<int>(n->size());
             }
@@ -451,7 +448,7 @@ private:
         if (!c) return;
         if (c->is_string() && c->get<std::string>() == "good") img_(core::B_CHECKSUM) = core::CHECKSUM(img_);
         else if (c->is_number_integer() && c->get<long long>() >= 0 && c->get<long long>() <= 255) img_(core::B_CHECKSUM) = c->get<std::uint8_t>();
-        else fail("checksum", c->dump() + " is not \"good\" or a byte value 0 to 255");
+        else fail("checksum", json_excerpt(*c) + " is not \"good\" or a byte value 0 to 255");
     }
 
     const Json& j_;
@@ -461,7 +458,7 @@ private:
     std::set<int> tone_bytes_, words_named_;
     bool step_named_ = false, tot_named_ = false, name_named_ = false, tone3_ = false;
     int name_size_ = 0;
-    std::vector<std::string> errors_;
+    Problems& problems_;
 };
 
 }  // namespace
@@ -481,19 +478,12 @@ int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err) {
         err << error << "\n";
         return 1;
     }
-    Json j;
-    try {
-        j = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (const auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        err << path << ": " << what << "\n" << cmd.path << ": not written\n";
-        return 1;
-    }
-    Builder builder(j);
-    const auto image = builder.build();
+    Problems problems(path);
+    std::optional<core::Image> image;
+    if (const auto j = read_json(*text, error)) image = Builder(*j, problems).build();
+    else problems.add(0, 0, error);
     if (!image) {
-        for (const std::string& e : builder.errors()) err << path << ": " << e << "\n";
+        problems.tell(err);
         err << cmd.path << ": not written\n";
         return 1;
     }

@@ -1,6 +1,7 @@
 // qbt610-image: makes, shows, checks, compares, exports and imports the technicians' data files,
 // and sends them to repeaters, receives and verifies them over serial lines.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ constexpr image_tool::cli::Command COMMANDS[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> words(argv + 1, argv + argc);
-    return image_tool::cli::dispatch(COMMANDS, words, std::cout, std::cerr);
+    try {
+        const std::vector<std::string> words(argv + 1, argv + argc);
+        return image_tool::cli::dispatch(COMMANDS, words, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        // Inputs are bounded, so only a machine short of memory comes here: said, not an abort.
+        std::cerr << "qbt610-image: out of memory\n";
+        return 2;
+    }
 }
