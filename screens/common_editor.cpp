@@ -11,7 +11,6 @@
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "ui/dialog.h"
-#include "ui/keys.h"
 #include "ui/ui.h"
 #include "ui/zones.h"
 
@@ -22,7 +21,6 @@ namespace {
 // The editors work on the image in its own terms.
 using namespace core;
 
-namespace key = ui::key;
 using ui::Schemes;
 
 constexpr ui::Rect WINDOW{7, 22, 22, 62};
@@ -204,8 +202,8 @@ private:
         switch (line.action) {
         case Action::NAME: {
             ui::Value name(common_.FILE);
-            if (entry(line, name, "FILE", "@!K", [](const ui::Value& v) { return core::DOS_NAME(v.text()); }))
-                common_.FILE = name.text();
+            entry(line, name, "FILE", "@!K", [](const ui::Value& v) { return core::DOS_NAME(v.text()); });
+            common_.FILE = name.text();
             break;
         }
         case Action::TOGGLE: common_.*line.flag = !(common_.*line.flag); break;
@@ -213,26 +211,25 @@ private:
         case Action::INTERVAL: common_.RATE = next_rate(common_.RATE); break;
         case Action::TIME_OUT: {
             ui::Value tot(common_.TOT);
-            if (entry(line, tot, "TOT", "999",
-                      [](const ui::Value& v) { return v.number() >= TOT_LOW && v.number() <= TOT_HIGH; }))
-                common_.TOT = static_cast<int>(std::lround(tot.number()));
+            entry(line, tot, "TOT", "999",
+                  [](const ui::Value& v) { return v.number() >= TOT_LOW && v.number() <= TOT_HIGH; });
+            common_.TOT = static_cast<int>(std::lround(tot.number()));
             break;
         }
         }
     }
 
-    // The field right after the line's label; false when it was abandoned with
-    // Esc. The setting then keeps the value it had when the field opened: the
-    // field's own Esc goes back only to its last restart by Up or Down.
-    bool entry(const Line& line, ui::Value& value, std::string_view name, std::string_view picture,
+    // The field right after the line's label. The setting takes what the field
+    // ends with, Esc included: Esc gives back the value of the field's last
+    // start, which a restart by Up or Down has already checked.
+    void entry(const Line& line, ui::Value& value, std::string_view name, std::string_view picture,
                const ui::Validation& valid) {
         // The pointer stays hidden while the field is edited.
         const native::PointerHidden hidden(ui_.mouse);
         ui_.win.CURSOR(1);
-        const int end = ui_.con.get(row_of(line, session_.settings), line.column + static_cast<int>(line.label.size()),
-                                    value, name, picture, valid);
+        ui_.con.get(row_of(line, session_.settings), line.column + static_cast<int>(line.label.size()), value, name,
+                    picture, valid);
         ui_.win.CURSOR();
-        return end != key::ESC;
     }
 
     void close() {
@@ -240,9 +237,9 @@ private:
         // The window, its shadow and the status row.
         ui_.win.PAINT(ui::PaintArea::under({WINDOW.top, WINDOW.left, STATUS_ROW, WINDOW.right + 1}));
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        const Image before = session_.MAP;
+        // Only a chosen line makes the data unsaved: what the write-back alone
+        // changes is the editor's own tidying of what it showed.
         ENCODE_COMMON(session_.MAP, common_);
-        session_.mark_changes(before);
     }
 
     ui::Ui& ui_;
