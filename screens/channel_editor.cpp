@@ -405,12 +405,11 @@ private:
 
     // Every turn writes the shown channel back; a refusal leaves the record as
     // it was and shows it again, so the screen never shows what is not stored.
-    // A byte the write changes (a tone code above 39 comes back masked) makes
-    // the data unsaved, so Quit and Load ask.
+    // Only a completed entry makes the data unsaved: a byte the write-back
+    // alone changes (a tone code above 39 comes back masked) is the editor's
+    // tidying of what it shows, not the user's change.
     void store() {
-        const Image before = session_.MAP;
         const EncodeResult result = ENCODE_CHANNEL(session_.MAP, session_.run, channel_, ch_, edition_ == Edition::WQZ);
-        session_.mark_changes(before);
         if (result == EncodeResult::OK) return;
         const auto it = std::find_if(REFUSALS.begin(), REFUSALS.end(), [&](const Refusal& r) { return r.result == result; });
         ui_.color(&Schemes::NORMAL);
