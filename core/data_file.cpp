@@ -35,6 +35,11 @@ bool opens(const std::string& path, platform::Access access) {
     return true;
 }
 
+platform::WholeFile put_image(const std::string& path, const Image& image, bool replace) {
+    const std::string_view bytes(reinterpret_cast<const char*>(image.bytes.data()), image.bytes.size());
+    return platform::write_whole_file(path, bytes, replace);
+}
+
 }  // namespace
 
 std::vector<std::string> data_file_names() {
@@ -75,13 +80,17 @@ DataFileRead read_data_file(const std::string& path, platform::Access access) {
 }
 
 bool store_image(const std::string& path, const Image& image, bool replace) {
-    const std::string_view bytes(reinterpret_cast<const char*>(image.bytes.data()), image.bytes.size());
-    return platform::write_whole_file(path, bytes, replace);
+    return put_image(path, image, replace) == platform::WholeFile::WRITTEN;
 }
 
 FileResult write_data_file(const std::string& path, const Image& image) {
     if (platform::name_exists(path) && !opens(path, platform::Access::WRITE)) return FileResult::OPEN_FAILED;
-    return store_image(path, image, true) ? FileResult::OK : FileResult::IO_FAILED;
+    switch (put_image(path, image, true)) {
+    case platform::WholeFile::WRITTEN: return FileResult::OK;
+    case platform::WholeFile::NOT_CREATED: return FileResult::OPEN_FAILED;
+    case platform::WholeFile::NOT_WRITTEN: break;
+    }
+    return FileResult::IO_FAILED;
 }
 
 }  // namespace core

@@ -46,8 +46,9 @@ DataFileRead read_data_file(const std::string& path, platform::Access access);
 // replace) keeping it; false with errno set when it could not.
 bool store_image(const std::string& path, const Image& image, bool replace);
 
-// The program's Save: the old file is replaced, never written, and an
-// existing file that may not be written counts as not opened.
+// The program's Save: the old file is replaced, never written. An existing
+// file that may not be written, or a directory that takes no new file, counts
+// as not opened; a failure once the new file was made is IO_FAILED.
 FileResult write_data_file(const std::string& path, const Image& image);
 
 }  // namespace core

@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/rules_channel.h"
+
 namespace core {
 
 namespace {
-
-constexpr double REF_12_8 = 12.8;  // MHz, VHF and 800 MHz
-constexpr double REF_14_5 = 14.5;  // MHz, UHF
 
 // 800 MHz: the word holds the low 16 bits of N, and its bit 15 stands for
 // bits 16 and 17: set, N lies from 98304 to 131071; clear, from 131072 to 163839.
@@ -56,7 +55,7 @@ std::string_view trim_blanks(std::string_view s) {
 std::optional<double> channel_step(const Image& img, const RunSettings& run) {
     const int r = reference_divider(img);
     if (r == 0) return std::nullopt;
-    return (band_of(run) == Band::UHF ? REF_14_5 : REF_12_8) / r;
+    return band_rules(band_of(run)).reference_mhz / r;
 }
 
 std::optional<Channel> DECODE_CHANNEL(const Image& img, const RunSettings& run, int k) {
@@ -64,7 +63,7 @@ std::optional<Channel> DECODE_CHANNEL(const Image& img, const RunSettings& run, 
     if (!step) return std::nullopt;
     const Band band = band_of(run);
     // The receive word is the first-IF injection: above the receive frequency on VHF.
-    const double offset = band == Band::VHF ? -run.FIRST_IF : run.FIRST_IF;
+    const double offset = receive_offset(run);
     Channel ch;
     ch.STEP = *step;
     ch.TX_FREQ = static_cast<double>(steps_of(word_at(img, band, k, 1), band)) * ch.STEP;
@@ -78,7 +77,7 @@ std::optional<Channel> DECODE_CHANNEL(const Image& img, const RunSettings& run, 
 EncodeResult ENCODE_CHANNEL(Image& img, const RunSettings& run, int k, const Channel& ch, bool write_enc) {
     if (!(ch.STEP > 0) || !std::isfinite(ch.STEP)) return EncodeResult::NO_STEP;
     const Band band = band_of(run);
-    const double injection = band == Band::VHF ? ch.RX_FREQ + run.FIRST_IF : ch.RX_FREQ - run.FIRST_IF;
+    const double injection = ch.RX_FREQ - receive_offset(run);
     const auto tx = word_of(ch.TX_FREQ / ch.STEP, band);
     if (!tx) return EncodeResult::TX_UNFIT;
     const auto rx = word_of(injection / ch.STEP, band);
@@ -103,8 +102,7 @@ double SNAP_FREQ(double f, double STEP) {
 }
 
 std::string_view TONE_TEXT(int code) {
-    const int v = code >= 0 && code < static_cast<int>(CTCSS.size()) ? code : code & 31;
-    return CTCSS[static_cast<std::size_t>(v)];
+    return CTCSS[static_cast<std::size_t>(tone_code_read(code))];
 }
 
 std::optional<int> TONE_CODE(std::string_view text) {

@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/rules_channel.h"
+#include "core/rules_common.h"
+
 namespace core {
 
 namespace {
-
-constexpr std::uint8_t bit(int n) { return static_cast<std::uint8_t>(1u << n); }
-
-// Byte 6 bits 0-1.
-constexpr std::uint8_t BAND_CODE_MASK = 3;
-
-struct BandCode {
-    Band band;
-    std::uint8_t code;
-};
-constexpr std::array<BandCode, 3> BAND_CODES = {{{Band::VHF, 1}, {Band::B800, 2}, {Band::UHF, 0}}};
 
 // Bytes 1 to 4 of every default record: the band's default channel on its own
 // grid, the receive word holding the first-IF injection.
@@ -39,31 +31,6 @@ constexpr std::array<DefaultRecord, 8> DEFAULT_RECORDS = {{
 
 constexpr std::string_view DEFAULT_NAME = "QUORVEX ";  // 81 85 79 82 86 69 88 32
 
-// Byte 1 bit of each logical of flags A, and byte 6 bit of flags B.
-struct FlagBit {
-    bool Common::*flag;
-    int byte;
-    int bit;
-};
-constexpr std::array<FlagBit, 9> FLAG_BITS = {{
-    {&Common::MCOR, B_FLAGS_A, 0},
-    {&Common::TRUNK, B_FLAGS_A, 1},
-    {&Common::ONAIR, B_FLAGS_A, 2},
-    {&Common::DEMP, B_FLAGS_A, 3},
-    {&Common::PREMP, B_FLAGS_A, 4},
-    {&Common::PRISAMP, B_FLAGS_A, 6},
-    {&Common::LOCMIC, B_FLAGS_A, 7},
-    {&Common::DUAL_TONE, B_FLAGS_B, 6},
-    {&Common::COURTESY, B_FLAGS_B, 7},
-}};
-constexpr int TONE_BIT_A = 5;  // byte 1: system tone 2
-constexpr int TONE_BIT_B = 5;  // byte 6: system tone 3, whatever byte 1 says
-constexpr int IF48_BIT = 4;    // byte 6
-// Byte 6 bits the common settings leave alone: band code, the unused pair, first IF.
-constexpr std::uint8_t FLAGS_B_KEPT = 0x1F;
-
-std::uint8_t saturate(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
-
 }  // namespace
 
 Band band_of(const RunSettings& run) {
@@ -76,14 +43,7 @@ void set_band(RunSettings& run, Band band) {
     run.EHM = band == Band::B800;
 }
 
-std::string_view band_word(Band band) {
-    switch (band) {
-        case Band::VHF: return "VHF";
-        case Band::B800: return "800";
-        case Band::UHF: break;
-    }
-    return "UHF";
-}
+std::string_view band_word(Band band) { return band_rules(band).word; }
 
 void write_name(Image& img, std::string_view name, NamePad pad) {
     for (int i = 0; i < NAME_SIZE; ++i) {
@@ -107,8 +67,8 @@ Image DEFAULT_IMAGE(const RunSettings& run) {
     img(B_FLAGS_A) = 73;
     img(B_CHANNELS) = 1;
     BAND_DEFAULTS(img, band_of(run), run);
-    img(B_FLAGS_B) |= bit(TONE_BIT_B);
-    if (run.FIRST_IF == 48) img(B_FLAGS_B) |= bit(IF48_BIT);
+    img(SYSTEM_TONE_3.byte) |= SYSTEM_TONE_3.mask;
+    if (run.FIRST_IF == 48) img(FIRST_IF_48.byte) |= FIRST_IF_48.mask;
     img(B_RATE) = 75;
     img(B_TOT) = 47;
     write_name(img, DEFAULT_NAME, NamePad::BLANK);
@@ -119,13 +79,10 @@ Image DEFAULT_IMAGE(const RunSettings& run) {
 void BAND_DEFAULTS(Image& img, Band band, const RunSettings& run) {
     const bool splinter = band == Band::VHF && run.SPLINTER;
     const int first_if = run.FIRST_IF == 48 ? 48 : 45;
-    const int r = band == Band::UHF ? 1160 : (band == Band::VHF && !splinter ? 2560 : 2048);
+    const int r = standard_divider(band, splinter);
     img(B_R_HIGH) = static_cast<std::uint8_t>(r / 256);
     img(B_R_LOW) = static_cast<std::uint8_t>(r % 256);
-
-    const auto code = std::find_if(BAND_CODES.begin(), BAND_CODES.end(),
-                                   [&](const BandCode& c) { return c.band == band; });
-    img(B_FLAGS_B) = static_cast<std::uint8_t>((img(B_FLAGS_B) & ~BAND_CODE_MASK) | code->code);
+    img(BAND_CODE.byte) = static_cast<std::uint8_t>((img(BAND_CODE.byte) & ~BAND_CODE.mask) | band_rules(band).code);
 
     const auto rec = std::find_if(DEFAULT_RECORDS.begin(), DEFAULT_RECORDS.end(), [&](const DefaultRecord& d) {
         return d.band == band && d.splinter == splinter && d.first_if == first_if;
@@ -138,22 +95,24 @@ void BAND_DEFAULTS(Image& img, Band band, const RunSettings& run) {
 }
 
 void BAND_FROM_IMAGE(const Image& img, RunSettings& run) {
-    const std::uint8_t b6 = img(B_FLAGS_B);
-    run.VHF = (b6 & bit(0)) != 0;  // code 3 sets both and so reads as VHF
-    run.EHM = (b6 & bit(1)) != 0;
-    run.FIRST_IF = (b6 & bit(IF48_BIT)) != 0 ? 48 : 45;
+    const std::uint8_t code = img(BAND_CODE.byte) & BAND_CODE.mask;
+    // Code 3 holds both bits and so reads as VHF, which is asked first.
+    run.VHF = (code & band_rules(Band::VHF).code) != 0;
+    run.EHM = (code & band_rules(Band::B800).code) != 0;
+    run.FIRST_IF = (img(FIRST_IF_48.byte) & FIRST_IF_48.mask) != 0 ? 48 : 45;
 }
 
 Common DECODE_COMMON(const Image& img) {
     Common c;
-    for (const FlagBit& f : FLAG_BITS) c.*f.flag = (img(f.byte) & bit(f.bit)) != 0;
-    if (img(B_FLAGS_B) & bit(TONE_BIT_B)) {
+    for (const CommonSetting& s : COMMON_SETTINGS)
+        if (s.kind == Kind::FLAG) c.*s.flag = (img(s.bits.byte) & s.bits.mask) != 0;
+    if (img(SYSTEM_TONE_3.byte) & SYSTEM_TONE_3.mask) {
         c.TONE = 3;
     } else {
-        c.TONE = (img(B_FLAGS_A) & bit(TONE_BIT_A)) ? 2 : 1;
+        c.TONE = (img(SYSTEM_TONE_2.byte) & SYSTEM_TONE_2.mask) ? 2 : 1;
     }
     c.RATE = img(B_RATE);
-    c.TOT = img(B_TOT) * 256 / 100;
+    c.TOT = time_out_seconds(img(B_TOT));
     for (int i = 0; i < NAME_SIZE && img(B_NAME + i) != 0; ++i) c.FILE.push_back(static_cast<char>(img(B_NAME + i)));
     return c;
 }
@@ -161,18 +120,14 @@ Common DECODE_COMMON(const Image& img) {
 void ENCODE_COMMON(Image& img, const Common& c) {
     write_name(img, c.FILE, NamePad::ZERO);
     // Byte 1 is rebuilt whole.
-    std::uint8_t a = c.TONE == 2 ? bit(TONE_BIT_A) : 0;
-    std::uint8_t b = img(B_FLAGS_B) & FLAGS_B_KEPT;
-    if (c.TONE == 3) b |= bit(TONE_BIT_B);
-    for (const FlagBit& f : FLAG_BITS) {
-        if (!(c.*f.flag)) continue;
-        (f.byte == B_FLAGS_A ? a : b) |= bit(f.bit);
-    }
-    img(B_FLAGS_A) = a;
-    img(B_FLAGS_B) = b;
-    img(B_RATE) = saturate(c.RATE);
-    // Nearest 2.56 s unit, halves up; the clamp keeps the product in range.
-    img(B_TOT) = saturate((std::clamp(c.TOT, 0, 1000) * 100 + 128) / 256);
+    img(B_FLAGS_A) = 0;
+    img(B_FLAGS_B) &= FLAGS_B_KEPT;
+    if (c.TONE == 2) img(SYSTEM_TONE_2.byte) |= SYSTEM_TONE_2.mask;
+    if (c.TONE == 3) img(SYSTEM_TONE_3.byte) |= SYSTEM_TONE_3.mask;
+    for (const CommonSetting& s : COMMON_SETTINGS)
+        if (s.kind == Kind::FLAG && c.*s.flag) img(s.bits.byte) |= s.bits.mask;
+    img(B_RATE) = static_cast<std::uint8_t>(std::clamp(c.RATE, 0, INTERVAL_MAX));
+    img(B_TOT) = time_out_byte(c.TOT);
 }
 
 std::string rate_text(int rate) {

@@ -1,10 +1,10 @@
 #include "core/report_lines.h"
 
-#include <array>
 #include <cstdio>
 #include <string_view>
 
 #include "core/encoding.h"
+#include "core/rules_common.h"
 #include "platform/cp437.h"
 
 namespace core {
@@ -12,25 +12,6 @@ namespace core {
 namespace {
 
 constexpr int INNER_WIDTH = 62;  // between the two side frames
-
-// One common setting shown in words; a null flag marks the system tone line.
-struct SettingLine {
-    std::string_view label;
-    bool Common::*flag;
-    std::string_view on;
-    std::string_view off;
-};
-constexpr std::array<SettingLine, 9> SETTING_LINES = {{
-    {"    Mobile COR Polarity :          ", &Common::MCOR, "High", "Low "},
-    {"    Mobile Type:                   ", &Common::TRUNK, "Trunking    ", "Conventional"},
-    {"    On-Air Polarity                ", &Common::ONAIR, "High", "Low "},
-    {"    Tx Response (QBT-610->Mobile): ", &Common::DEMP, "De-Emphasis", "Flat       "},
-    {"    Rx Response (Mobile->QBT-610): ", &Common::PREMP, "Pre-Emphasis", "Flat        "},
-    {"    System tone:                   ", nullptr, "", ""},
-    {"    Local Mic Repeat:              ", &Common::LOCMIC, "Yes", "No "},
-    {"    Courtesy Blip:                 ", &Common::COURTESY, "Yes", "No "},
-    {"    Priority Sampling:             ", &Common::PRISAMP, "Yes", "No "},
-}};
 
 // The content between the side frames, blank-filled to the frame's width.
 std::string framed(std::string content) {
@@ -43,6 +24,19 @@ std::string rule(std::string_view left, std::string_view fill, std::string_view 
     std::string line = platform::cp437(left);
     line.append(INNER_WIDTH, platform::cp437(fill)[0]);
     return line + platform::cp437(right);
+}
+
+// A setting's value in the report's words; empty for a blank line.
+std::string report_value(const CommonSetting& s, const Common& common) {
+    if (s.shown_if && !(common.*s.shown_if)) return {};
+    switch (s.kind) {
+    case Kind::FLAG: return std::string(common.*s.flag ? s.report.on : s.report.off);
+    case Kind::SYSTEM_TONE: return std::string(LOCK[static_cast<std::size_t>(common.TONE - 1)]);
+    case Kind::INTERVAL: return rate_text(common.RATE) + std::string(s.report.on);
+    case Kind::NAME:
+    case Kind::TIME_OUT: break;
+    }
+    return {};
 }
 
 std::string channel_line(const Image& img, const RunSettings& run, int k) {
@@ -80,14 +74,11 @@ std::vector<ReportLine> report_lines(const Image& img, const RunSettings& run, i
     add(framed("    File Name: " + name));
     add(framed("    Date: " + date_text(date)));
     add(divider);
-    for (const SettingLine& s : SETTING_LINES) {
-        const std::string_view value =
-            s.flag ? (common.*s.flag ? s.on : s.off) : LOCK[static_cast<std::size_t>(common.TONE - 1)];
-        add(framed(std::string(s.label) + std::string(value)));
+    for (const CommonSetting& s : COMMON_SETTINGS) {
+        if (s.report_label.empty()) continue;
+        const std::string value = report_value(s, common);
+        add(value.empty() ? empty : framed(std::string(s.report_label) + value));
     }
-    add(common.PRISAMP ? framed("    Interval:                      " + rate_text(common.RATE) + " Seconds")
-                                  : empty);
-    add(common.DUAL_TONE ? framed("    Dual Tone Detect:              Enabled ") : empty);
     add(divider);
     add(empty);
     add(framed("    CH    Transmit  Receive   Encode    Decode"));

@@ -25,11 +25,6 @@ struct Session {
 
     Image MAP;
     bool SAVED = true;
-    // After a write-back: an image that differs from before is unsaved, so
-    // Quit and Load ask before it is lost.
-    void mark_changes(const Image& before) {
-        if (MAP != before) SAVED = false;
-    }
 
     // Choice variables keep their values between openings.
     int CHOICE = 0;

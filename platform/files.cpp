@@ -77,10 +77,11 @@ std::string base_of(const std::string& path) {
 
 // A new file beside path, created exclusively under a name nobody can guess
 // (so no link planted beforehand is followed), holding bytes on the disk.
-// Its name, or empty with errno set.
-std::string written_temporary(const std::string& path, std::string_view bytes) {
+// Its name, or empty with errno set and created telling whether it was made.
+std::string written_temporary(const std::string& path, std::string_view bytes, bool& created) {
     std::string temporary = directory_of(path) + "/." + base_of(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    created = fd >= 0;
     if (fd < 0) return {};
     bool ok = ::fchmod(fd, new_file_mode()) == 0 && write_fully(fd, bytes) && ::fsync(fd) == 0;
     int error = errno;
@@ -200,18 +201,19 @@ std::vector<std::string> regular_files_here() {
     return names;
 }
 
-bool write_whole_file(const std::string& path, std::string_view bytes, bool replace) {
+WholeFile write_whole_file(const std::string& path, std::string_view bytes, bool replace) {
     // A signal that ends the program waits until the temporary file has taken
     // path's place or is gone.
     const SignalsHeld held;
-    const std::string temporary = written_temporary(path, bytes);
-    if (temporary.empty()) return false;
+    bool created = false;
+    const std::string temporary = written_temporary(path, bytes, created);
+    if (temporary.empty()) return created ? WholeFile::NOT_WRITTEN : WholeFile::NOT_CREATED;
     // A hard link never replaces a name, so a file that appeared meanwhile is kept too.
     const int placed = replace ? ::rename(temporary.c_str(), path.c_str()) : ::link(temporary.c_str(), path.c_str());
     const int error = errno;
     if (placed != 0 || !replace) ::unlink(temporary.c_str());
     errno = error;
-    return placed == 0;
+    return placed == 0 ? WholeFile::WRITTEN : WholeFile::NOT_WRITTEN;
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }

@@ -61,8 +61,11 @@ std::vector<std::string> regular_files_here();
 // flushed to the disk and then takes path's place (with replace, over an
 // existing file; without, never: an existing name is kept and EEXIST
 // reported). The signals that end the program wait meanwhile. On any failure
-// path is as it was and no other file is left.
-bool write_whole_file(const std::string& path, std::string_view bytes, bool replace);
+// path is as it was and no other file is left, and errno says why: the new
+// file could not be made at all, or it was made and failed afterwards (a
+// write, the flush, taking path's place).
+enum class WholeFile { WRITTEN, NOT_CREATED, NOT_WRITTEN };
+WholeFile write_whole_file(const std::string& path, std::string_view bytes, bool replace);
 
 // Whether the descriptor is a terminal (standard error shown to a person).
 bool is_terminal(int fd);

@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdio>
 #include <limits>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/editions.h"
 #include "core/encoding.h"
+#include "core/rules_channel.h"
 #include "core/session.h"
 #include "platform/cp437.h"
 #include "ui/beep.h"
@@ -57,36 +57,15 @@ struct Prompt {
     int column = 0;
 };
 
-// Everything else an edition changes: the tone prompts, and the two conflict
-// boxes as rows 11 to 16 (empty: nothing).
-struct EditionTexts {
-    std::array<Prompt, 3> prompts;
-    std::array<std::string_view, 6> transmit_conflict;
-    std::array<std::string_view, 6> receive_conflict;
-};
-
-constexpr std::array<EditionTexts, 3> EDITIONS{{
-    {{{{"Enter transmit tone and press <Enter>", 19}, {"Enter receive tone and press <Enter>", 19}, {}}},
-     {"Sub-Audible Encode cannot", "be the same as Decode or", "the QBT-610 will not be able",
-      "to tell the difference between", "the handhelds and other QBT-610s.", "Press any key to continue..."},
-     {"Sub-Audible Decode cannot", "be the same as Encode or", "the QBT-610 will not be able",
-      "to tell the difference between", "the handhelds and other QBT-610s.", "Press any key to continue..."}},
-    {{{{"Enter Emergency Decode PL tone and press <Enter>", 11},
-       {"Enter Repeater Decode tone and press <Enter>", 11},
-       {}}},
-     {"Emergency tone cannot", "be the same as Repeat", "tone!!", "", "", "Press any key to continue..."},
-     {"Emergency tone cannot", "be the same as Repeat", "tone!!", "", "Press any key to continue...", ""}},
-    {{{{"Enter Car-Car Decode PL tone and press <Enter>", 12},
-       {"Enter Car-Base Decode tone and press <Enter>", 11},
-       {"Enter Encode tone and press <Enter>", 19}}},
-     {"\"C\" tone cannot be the", "same as \"S\" tone!!!", "", "", "", "Press any key to continue..."},
-     {"\"S\" tone cannot be the", "same as \"C\" tone!!!", "", "", "Press any key to continue...", ""}},
+// The tone prompts of each edition.
+using Prompts = std::array<Prompt, 3>;
+constexpr std::array<Prompts, 3> PROMPTS{{
+    {{{"Enter transmit tone and press <Enter>", 19}, {"Enter receive tone and press <Enter>", 19}, {}}},
+    {{{"Enter Emergency Decode PL tone and press <Enter>", 11}, {"Enter Repeater Decode tone and press <Enter>", 11}, {}}},
+    {{{"Enter Car-Car Decode PL tone and press <Enter>", 12},
+      {"Enter Car-Base Decode tone and press <Enter>", 11},
+      {"Enter Encode tone and press <Enter>", 19}}},
 }};
-
-constexpr std::array<std::string_view, 5> ZERO_DECODE = {
-    "Sub-Audible Decode cannot", "be 0.0.  The QBT-610 must", "be tone protected on the",
-    "handheld to base direction", "Press any key...",
-};
 
 // Warning boxes share one saved area, the larger box's; the zero decode box is smaller.
 constexpr ui::Rect CONFLICT_BOX{10, 37, 17, 76};
@@ -117,33 +96,6 @@ constexpr std::array<ToneField, 3> TONE_FIELDS{{
     {10, &Channel::ENC_TONE, "ENC_TONE"},
 }};
 
-struct Range {
-    double low;
-    double high;
-};
-struct BandRanges {
-    Band band;
-    Range transmit;
-    Range receive;
-};
-constexpr std::array<BandRanges, 3> RANGES{{
-    {Band::VHF, {136, 175}, {136, 174}},
-    {Band::UHF, {400, 512}, {400, 512}},
-    {Band::B800, {800, 950}, {800, 950}},
-}};
-
-// Why a channel could not be written back; shown on row 24, the image untouched.
-struct Refusal {
-    EncodeResult result;
-    std::string_view text;
-};
-constexpr std::array<Refusal, 4> REFUSALS{{
-    {EncodeResult::NO_STEP, "This data has no channel step: change the band to edit channels"},
-    {EncodeResult::TX_UNFIT, "Transmit frequency does not fit this data's channel step: not stored"},
-    {EncodeResult::RX_UNFIT, "Receive frequency does not fit this data's channel step: not stored"},
-    {EncodeResult::UNKNOWN_TONE, "Tone not in the tone table: not stored"},
-}};
-
 // The tone pick list: its box, list area and scroll arrows.
 constexpr ui::Rect LIST_BOX{13, 54, 21, 64};
 constexpr ui::Rect LIST{14, 57, 20, 61};
@@ -160,7 +112,8 @@ public:
     explicit ChannelEditor(ui::Ui& ui, core::Session& session)
         : ui_(ui), session_(session),
           edition_(edition_of(session.settings.PC_KALVORI, session.settings.PC_WQZ)),
-          texts_(EDITIONS[static_cast<std::size_t>(edition_)]),
+          prompts_(PROMPTS[static_cast<std::size_t>(edition_)]),
+          conflicts_(tone_conflicts(edition_)),
           labels_(tone_labels(edition_)) {}
 
     void run() {
@@ -286,15 +239,9 @@ private:
         ui_.color(&Schemes::SPECIAL1);
     }
 
-    Range range(bool transmit) const {
-        const Band band = band_of(session_.run);
-        const auto it = std::find_if(RANGES.begin(), RANGES.end(), [&](const BandRanges& r) { return r.band == band; });
-        return transmit ? it->transmit : it->receive;
-    }
-
     void frequency_entry(const FreqEntry& e) {
         prompt(e.prompt, FREQ_PROMPT_COL);
-        const Range r = range(e.transmit);
+        const FrequencyRange r = frequency_range(band_of(session_.run), e.transmit);
         const double old = ch_.*e.value;
         ui::Value value(old);
         ui_.win.CURSOR(1);
@@ -315,7 +262,7 @@ private:
 
     void tone_entry(Tone t) {
         const ToneField& field = TONE_FIELDS[t];
-        prompt(texts_.prompts[t].text, texts_.prompts[t].column);
+        prompt(prompts_[t].text, prompts_[t].column);
         std::string& tone = ch_.*field.value;
         const std::string old = tone;
         ui::Value value(tone);
@@ -334,20 +281,19 @@ private:
             tone = CTCSS[static_cast<std::size_t>(find_tone(1) - 1)];
         }
 
-        if (t == TX && ch_.TX_TONE == ch_.RX_TONE) {
-            warning(texts_.transmit_conflict, CONFLICT_BOX);
+        if (t == TX && check_tone_conflict(ch_.TX_TONE, ch_.RX_TONE, edition_)) {
+            warning(conflicts_.transmit, CONFLICT_BOX);
         } else if (t == RX) {
-            if (ch_.RX_TONE == CTCSS[0]) {
-                // The handheld-to-base direction must stay tone protected.
+            if (check_decode_tone(ch_.RX_TONE)) {
                 warning(ZERO_DECODE, ZERO_BOX);
-                ch_.RX_TONE = CTCSS[1];
-            } else if (ch_.RX_TONE == ch_.TX_TONE) {
-                warning(texts_.receive_conflict, CONFLICT_BOX);
+                ch_.RX_TONE = stored_decode_tone(ch_.RX_TONE);
+            } else if (check_tone_conflict(ch_.TX_TONE, ch_.RX_TONE, edition_)) {
+                warning(conflicts_.receive, CONFLICT_BOX);
             }
         }
     }
 
-    void warning(std::span<const std::string_view> lines, const ui::Rect& box) {
+    void warning(const Warning& lines, const ui::Rect& box) {
         ui::warning_beep(ui_);
         ui_.color(&Schemes::SPECIAL6);
         const ui::Dialog dialog(ui_, CONFLICT_BOX.with_shadow(), ui::Zones::KEPT);
@@ -405,17 +351,16 @@ private:
 
     // Every turn writes the shown channel back; a refusal leaves the record as
     // it was and shows it again, so the screen never shows what is not stored.
-    // A byte the write changes (a tone code above 39 comes back masked) makes
-    // the data unsaved, so Quit and Load ask.
+    // Only a completed entry makes the data unsaved: a byte the write-back
+    // alone changes (a tone code above 39 comes back masked) is the editor's
+    // tidying of what it shows, not the user's change.
     void store() {
-        const Image before = session_.MAP;
         const EncodeResult result = ENCODE_CHANNEL(session_.MAP, session_.run, channel_, ch_, edition_ == Edition::WQZ);
-        session_.mark_changes(before);
         if (result == EncodeResult::OK) return;
-        const auto it = std::find_if(REFUSALS.begin(), REFUSALS.end(), [&](const Refusal& r) { return r.result == result; });
+        const std::string_view refusal = encode_refusal(result);
         ui_.color(&Schemes::NORMAL);
         ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.scr.say(STATUS_ROW, (80 - static_cast<int>(it->text.size())) / 2, it->text);
+        ui_.scr.say(STATUS_ROW, (80 - static_cast<int>(refusal.size())) / 2, refusal);
         decode();
     }
 
@@ -436,7 +381,8 @@ private:
     ui::Ui& ui_;
     core::Session& session_;
     const Edition edition_;
-    const EditionTexts& texts_;
+    const Prompts& prompts_;
+    const ToneConflicts& conflicts_;
     const ToneLabels& labels_;
     int channel_ = 1;  // CHAN_NUM
     int row_ = 11;     // ROW, COL: the highlighted field

@@ -50,19 +50,10 @@ std::string base_of(std::string_view name) {
     return core::upper(name.substr(0, name.size() - core::EXT.size()));
 }
 
-// Load looks for the field's text and ".QB6": a base longer than the field,
-// or one the name check refuses, would be listed and then not found. The
-// check lets trailing blanks pass, but the dialog trims them off.
-bool loadable(std::string_view name) {
-    const std::string base = base_of(name);
-    return base.size() <= static_cast<std::size_t>(core::NAME_SIZE) && base.find(' ') == std::string::npos &&
-           core::DOS_NAME(base);
-}
-
 // The data files the field can name.
 std::vector<std::string> loadable_names() {
     std::vector<std::string> names = core::data_file_names();
-    std::erase_if(names, [](const std::string& name) { return !loadable(name); });
+    std::erase_if(names, [](const std::string& name) { return !core::loadable(base_of(name)); });
     return names;
 }
 

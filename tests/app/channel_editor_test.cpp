@@ -137,7 +137,8 @@ TEST_F(MonoChannels, TheHighlightIsLightGreyOnBlack) {
 
 TEST_F(Channels, AnyKeyWritesTheShownChannelBack) {
     // A code above 39 reads by its low five bits and is stored that way; the
-    // encode tone byte is the WQZ edition's only.
+    // encode tone byte is the WQZ edition's only. An arrow is no entry: the
+    // data stays saved.
     for (const Edition e : {STANDARD, KALVORIN, WQZ}) {
         SCOPED_TRACE(e);
         session.MAP = core::DEFAULT_IMAGE(session.run);
@@ -149,10 +150,11 @@ TEST_F(Channels, AnyKeyWritesTheShownChannelBack) {
         expected(record_byte(1, 6)) = 31;
         if (e == WQZ) expected(record_byte(1, 7)) = 13;
         edition(e);
+        session.SAVED = true;
         term.keys({key::RIGHT, key::ESC});
         run();
         EXPECT_EQ(session.MAP, expected);
-        EXPECT_FALSE(session.SAVED);  // the image changed
+        EXPECT_TRUE(session.SAVED);
     }
 }
 

@@ -300,6 +300,23 @@ TEST_F(Files, AnEntryThatCannotBeWrittenFailsToOpen) {
     }
 }
 
+// A current directory that was removed takes no new file, for root as for anyone.
+TEST_F(Files, ADirectoryThatTakesNoFileFailsToOpenOnSave) {
+    std::filesystem::create_directory("GONE");
+    std::filesystem::current_path("GONE");
+    std::filesystem::remove(dir.path() / "GONE");
+    const core::Image before = session.MAP;
+    session.SAVED = false;
+    type_name("TEST");
+    run_until_waiting(SAVE);
+    const std::string message = row(24, 14, 49);
+    std::filesystem::current_path(dir.path());
+
+    EXPECT_EQ(message, "Problem opening file: TEST.QB6...Press any key...");
+    EXPECT_EQ(session.MAP, before);
+    EXPECT_FALSE(session.SAVED);
+}
+
 // Running out of space half-way must neither destroy the old file nor count as saved.
 TEST_F(Files, AFailedWriteKeepsTheOldFileTheImageAndSaved) {
     const Bytes old = bytes_of(data_image("vhf_default.qb6"));
