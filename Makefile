@@ -18,6 +18,8 @@ DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchm
 DEB_PACKAGES += libcups2-dev cups-daemon cups-client cups-filters printer-driver-cups-pdf poppler-utils
 # CHIRP, the peer of the CSV round trip.
 DEB_PACKAGES += chirp
+# make test checks the Debian package and the manual pages with these.
+DEB_PACKAGES += lintian mandoc
 FUZZ_PACKAGES = clang libclang-rt-dev
 
 .PHONY: all deps fuzz-deps build asan run test bench fuzz install deb clean
@@ -47,7 +49,9 @@ build: deps $(BUILD)/CMakeCache.txt
 asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
-run: build
+# Only the programs: the test suite is not built before the program appears.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	@bash scripts/run.sh $(BUILD) $(RUNDIR) $(ARGS)
 
 test: build asan
@@ -78,8 +82,11 @@ deb: deps
 	cmake -S . -B $(DEBDIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	cmake --build $(DEBDIR) -j $(JOBS) --target $(PROGRAMS)
+	rm -f $(DEBDIR)/*.deb
 	cd $(DEBDIR) && cpack -G DEB
 	@ls $(DEBDIR)/*.deb
+	@if command -v lintian >/dev/null; then lintian --fail-on error,warning $(DEBDIR)/*.deb; \
+	else echo "lintian is not installed: the package is not checked"; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZDIR) $(INSTALLDIR) $(DEBDIR)

@@ -406,7 +406,7 @@ TEST(SerialRealTime, ReceiveTimesOutAfterItsTicksAndReturnsEarlyOnTheCount) {
     t0 = clock::now();
     std::thread writer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        ::write(pty.master, "AB", 2);
+        EXPECT_EQ(::write(pty.master, "AB", 2), 2);
     });
     EXPECT_EQ(port.TP_RECV(1, 2, 1), "AB");
     EXPECT_LT(ms_since(t0), 400);

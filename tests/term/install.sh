@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix: the three programs, the help file,
 # the compressed manual pages and the bash completions land under the prefix
-# and nowhere else, and the installed programs run.
+# and nowhere else, and the installed programs run; then the Debian package.
 # Arguments: build directory, source directory.
 set -u
-build=$1
+build=$(cd "$1" && pwd)
 src=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -36,6 +36,10 @@ for program in qbt610 qbt610-radio qbt610-image; do
         warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
         [ -z "$warnings" ] || fail "$program.1.gz: $warnings"
     fi
+    if command -v mandoc >/dev/null; then
+        lint=$(mandoc -T lint -W warning "$page" 2>&1)
+        [ -z "$lint" ] || fail "$program.1.gz: $lint"
+    fi
     [ ! -e "$prefix/share/man/man1/$program.1" ] || fail "$program.1 installed uncompressed too"
     completion=$prefix/share/bash-completion/completions/$program
     if [ ! -f "$completion" ]; then
@@ -52,7 +56,8 @@ fi
 # The completion offers what the program takes: commands, option values, data files.
 completions() {
     # shellcheck disable=SC1091
-    (cd "$prefix" && source "$prefix/share/bash-completion/completions/qbt610-image" &&
+    # compopt works only inside a completion that readline runs.
+    (cd "$prefix" && source "$prefix/share/bash-completion/completions/qbt610-image" && compopt() { :; } &&
         COMP_WORDS=("$@") && COMP_CWORD=$(($# - 1)) && _qbt610_image && echo "${COMPREPLY[*]}")
 }
 touch "$prefix/PLANT7.QB6" "$prefix/old.qb6" "$prefix/notes.txt"
@@ -70,6 +75,31 @@ usage=$("$prefix/bin/qbt610-image" --help) || fail "qbt610-image --help failed"
 data=$prefix/TEST.QB6
 "$prefix/bin/qbt610-image" new --band uhf "$data" >/dev/null || fail "qbt610-image new failed"
 "$prefix/bin/qbt610-image" check "$data" >/dev/null || fail "qbt610-image check rejects a new file"
+
+# The Debian package as `make deb` builds it, here of this build's programs put
+# under /usr. cpack rewrites the install manifest read above, so this comes
+# last. The sanitizer build's programs are not the ones shipped.
+if ! grep -q '^QBT610_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && command -v dpkg-deb >/dev/null; then
+    debdir=$prefix/deb
+    mkdir "$debdir"
+    if ! (cd "$debdir" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$debdir" \
+        -D CPACK_PACKAGING_INSTALL_PREFIX=/usr) >"$debdir/cpack.log" 2>&1; then
+        cat "$debdir/cpack.log"
+        fail "cpack"
+    else
+        deb=$(echo "$debdir"/qbt610_*.deb)
+        dpkg-deb -x "$deb" "$debdir/root"
+        [ -f "$debdir/root/usr/share/doc/qbt610/copyright" ] || fail "the package has no copyright file"
+        changelog=$debdir/root/usr/share/doc/qbt610/changelog.Debian.gz
+        # A new version needs its entry at the head of the changelog.
+        latest=$(gzip -dc "$changelog" 2>/dev/null | sed -n '1s/^qbt610 (\([^)]*\)).*/\1/p')
+        [ "$latest" = "$(dpkg-deb -f "$deb" Version)" ] ||
+            fail "the changelog's latest entry is '$latest', the package $(dpkg-deb -f "$deb" Version)"
+        if command -v lintian >/dev/null; then
+            lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds errors or warnings in the package"
+        fi
+    fi
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "install: all in place under the prefix"

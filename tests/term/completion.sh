@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The bash completion as bash calls it: COMP_WORDS split as readline splits
+# them (`--band=u` is `--band`, `=`, `u`), the function run, COMPREPLY read.
+# compopt works only inside a real completion, so it is recorded instead:
+# file names must come with `-o filenames`, which has bash quote a name with
+# a blank and put a slash, not a blank, after a folder.
+# Arguments: build directory, source directory.
+set -u
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir sub "a dir"
+touch "my file.QB6" PLANT7.QB6 old.qb6 notes.txt plan.csv image.json
+
+# shellcheck disable=SC1091
+source "$src/data/completion/qbt610"
+compopt() { asked+=" $*"; }
+
+# complete WORD...: COMPREPLY for the command line WORD..., the last word
+# the one being completed.
+complete_words() {
+    asked=""
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    case $1 in
+        qbt610) _qbt610 ;;
+        qbt610-radio) _qbt610_radio ;;
+        qbt610-image) _qbt610_image ;;
+    esac
+}
+
+failures=0
+# expect REPLIES FILENAMES WORD...: the sorted replies joined by `|`, and
+# whether `-o filenames` was asked (yes or no), for the command line WORD...
+expect() {
+    local want=$1 want_files=$2 got files=no
+    shift 2
+    complete_words "$@"
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd '|')
+    [[ $asked == *"-o filenames"* ]] && files=yes
+    if [[ $got != "$want" || $files != "$want_files" ]]; then
+        echo "FAIL: $*: got '$got' (filenames $files), want '$want' (filenames $want_files)"
+        failures=$((failures + 1))
+    fi
+}
+
+# Command words and options, the companion's newest among them.
+expect 'check' no qbt610-image ch
+expect 'backups|build' no qbt610-image b
+expect 'ports' no qbt610-image po
+expect '--prune' no qbt610-image backups --p
+expect '--no-backup' no qbt610-image send --no
+expect '--backup|--backup-dir' no qbt610-image send --backup
+expect '--channels' no qbt610-image import --ch
+expect '--skip-invalid' no qbt610-image import --sk
+expect '--view' no qbt610-image export --vi
+expect '--once' no qbt610-radio --o
+expect '--version' no qbt610-radio --v
+expect '--help|--version' no qbt610 --
+# Values, written apart and after `=`.
+expect '800|uhf|vhf' no qbt610-image new --band ''
+expect '800|uhf|vhf' no qbt610-image new --band =
+expect 'uhf' no qbt610-image new --band = u
+expect 'chirp|native' no qbt610-image export --format =
+expect 'kalvorin|standard|wqz' no qbt610-image diff --edition =
+expect '5|6.25' no qbt610-image new --step =
+expect '45|48' no qbt610-image new --if =
+expect 'repeater|users' no qbt610-image import --view =
+expect '' no qbt610-image backups --prune =
+expect '' no qbt610-radio --slow =
+# Files: data files in any case, the text file a command reads, folders,
+# and a name with a blank as typed, escaped or quoted.
+expect 'PLANT7.QB6|a dir|my file.QB6|old.qb6|sub' yes qbt610-image check ''
+expect 'my file.QB6' yes qbt610-image check my
+expect 'my file.QB6' yes qbt610-image check 'my\ f'
+expect 'my file.QB6' yes qbt610-image check '"my f'
+expect 'sub' yes qbt610-image show su
+expect 'a dir|plan.csv|sub' yes qbt610-image import --csv --band = vhf ''
+expect 'PLANT7.QB6|a dir|my file.QB6|old.qb6|sub' yes qbt610-image import --csv --band vhf plan.csv ''
+expect 'a dir|image.json|sub' yes qbt610-image build --json ''
+expect 'PLANT7.QB6' yes qbt610-image send --backup = P
+expect 'notes.txt' yes qbt610-image fleet n
+expect 'a dir|sub' yes qbt610-image receive --backup-dir ''
+expect 'notes.txt' yes qbt610-radio --log n
+expect '' no qbt610-image ports ''
+# A typed word is text, never run.
+expect '' no qbt610-image '$(touch ran)' ''
+expect 'PLANT7.QB6|a dir|my file.QB6|old.qb6|sub' yes qbt610-image show '$(touch ran)' ''
+[ ! -e ran ] || { echo "FAIL: a typed word was run"; failures=$((failures + 1)); }
+
+# Devices: serial adapters only, never the consoles among /dev/tty*; a name
+# outside /dev (the emulator's link) is a file.
+for program in qbt610-image qbt610-radio; do
+    complete_words $program --device ''
+    for reply in "${COMPREPLY[@]}"; do
+        case $reply in
+            /dev/serial/by-id/* | /dev/ttyUSB* | /dev/ttyACM*) ;;
+            *) echo "FAIL: $program --device offers $reply"; failures=$((failures + 1)) ;;
+        esac
+    done
+done
+expect 'sub' yes qbt610-image receive --device su
+
+[ "$failures" -eq 0 ] || exit 1
+echo "completion: every case as expected"
