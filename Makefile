@@ -13,22 +13,20 @@ DEBDIR    ?= build-deb
 PREFIX    ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev tmux
-# The print service: libcups to build, and a private cupsd with a PDF queue for its test.
-DEB_PACKAGES += libcups2-dev cups-daemon cups-client cups-filters printer-driver-cups-pdf poppler-utils
-# CHIRP, the peer of the CSV round trip.
-DEB_PACKAGES += chirp
-# make test checks the Debian package and the manual pages with these.
-DEB_PACKAGES += lintian mandoc
+# What building needs (make run installs only these) ...
+DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcups2-dev
+# ... and what the tests drive besides: tmux, a private cupsd with a PDF
+# queue, CHIRP as the peer of the CSV round trip, the package and manual-page checks.
+TEST_PACKAGES = tmux cups-daemon cups-client cups-filters printer-driver-cups-pdf poppler-utils chirp lintian mandoc
 FUZZ_PACKAGES = clang libclang-rt-dev
 
-.PHONY: all deps fuzz-deps build asan run test bench fuzz install deb clean
+.PHONY: all deps test-deps fuzz-deps build asan run test bench fuzz install deb clean
 
 all: build
 
 # Install only what is absent; apt-get needs root, as on CI and a fresh machine.
-deps fuzz-deps:
-	@missing=""; for p in $(if $(filter fuzz-deps,$@),$(FUZZ_PACKAGES),$(DEB_PACKAGES)); do \
+deps test-deps fuzz-deps:
+	@missing=""; for p in $(if $(filter fuzz-deps,$@),$(FUZZ_PACKAGES),$(if $(filter test-deps,$@),$(TEST_PACKAGES),$(DEB_PACKAGES))); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -54,7 +52,7 @@ run: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	@bash scripts/run.sh $(BUILD) $(RUNDIR) $(ARGS)
 
-test: build asan
+test: test-deps build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 600
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(TEST_JOBS) --timeout 900
