@@ -77,8 +77,8 @@ TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
          "IN.json: k19: unknown key\nIN.json: and 89980 more\nOUT.QB6: not written\n"},
         {"a JSON of 1 GiB", "IN.json", "", GIB, build, 1, "IN.json: too large: more than 1048576 bytes (1 MiB) are not read\n"},
         {"a CSV of 1 GiB", "IN.csv", "", GIB, import, 1, "IN.csv: too large: more than 1048576 bytes (1 MiB) are not read\n"},
-        {"a CSV of 400,000 rows", "IN.csv", "Channel,Transmit,Receive,Encode,Decode\n" + repeated("x\n", 400000), 0, import, 1,
-         "IN.csv: and 399980 more\n"},
+        {"a CSV of 400,000 rows, two refusals each", "IN.csv", "Channel,Transmit,Receive,Encode,Decode\n" + repeated("x\n", 400000), 0, import, 1,
+         "IN.csv: and 799981 more\n"},
         {"a CSV of a million columns", "IN.csv", std::string(1000000, ',') + "\n", 0, import, 1, " more\n"},
         {"a CHIRP field of 900 kB", "IN.csv",
          "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,Mode\n1,A,146.52," + std::string(900000, '\0') +
