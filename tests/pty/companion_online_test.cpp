@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,10 +65,15 @@ protected:
 
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
+    struct Started {
+        pid_t pid = -1;
+        std::string stem;
+    };
+
     // qbt610-image with args, its output in files (standard error is no terminal).
-    Ran run(const std::vector<std::string>& args) const {
+    Started start(const std::vector<std::string>& args) const {
         static int serial = 0;
-        const std::string stem = at("run" + std::to_string(__atomic_fetch_add(&serial, 1, __ATOMIC_SEQ_CST)));
+        Started started{-1, at("run" + std::to_string(__atomic_fetch_add(&serial, 1, __ATOMIC_SEQ_CST)))};
         std::vector<std::string> argv_s{QBT610_BINARY_DIR "/qbt610-image"};
         argv_s.insert(argv_s.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -75,20 +82,25 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (stem + ".out").c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
-        pid_t pid = -1;
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (started.stem + ".out").c_str(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (started.stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
+        if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) started.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return started;
+    }
+
+    static Ran finish(const Started& started) {
         Ran ran;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
+        int status = 0;
+        if (started.pid > 0 && ::waitpid(started.pid, &status, 0) == started.pid) {
             ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        posix_spawn_file_actions_destroy(&actions);
-        ran.out = read_file(stem + ".out");
-        ran.err = read_file(stem + ".err");
+        ran.out = read_file(started.stem + ".out");
+        ran.err = read_file(started.stem + ".err");
         return ran;
     }
+
+    Ran run(const std::vector<std::string>& args) const { return finish(start(args)); }
 
     // Runs every case in a thread of its own and waits for all.
     static void at_once(std::vector<std::function<void()>> cases) {
@@ -283,6 +295,54 @@ TEST_F(Companion, FleetRefusesABadPlanLineBeforeAnythingRuns) {
         EXPECT_FALSE(radio.wait_exit(0).has_value());
     }
     EXPECT_EQ(run({"fleet", at("no-plan")}).status, 2);
+}
+
+// SIGTERM or SIGINT as a fleet's receives are being written, whichever thread
+// takes it: every file is whole or absent, and no temporary is left beside it.
+// The signal is swept across the end: from the first file of the end seen in
+// the directory on, a few milliseconds later for each fleet.
+TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
+    constexpr int FLEETS = 8, DEVICES = 4;
+    std::vector<std::function<void()>> fleets;
+    std::vector<Ran> ran(FLEETS);
+    for (int k = 0; k < FLEETS; ++k) {
+        fleets.emplace_back([&, k] {
+            const fs::path own = dir_ / ("fleet" + std::to_string(k));
+            fs::create_directory(own);
+            std::vector<std::unique_ptr<support::Emulator>> radios;
+            std::ofstream plan(own / "plan");
+            for (int d = 0; d < DEVICES; ++d) {
+                radios.push_back(std::make_unique<support::Emulator>(std::vector<std::string>{}));
+                plan << radios.back()->path() << " receive " << (own / ("R" + std::to_string(d) + ".QB6")).string() << "\n";
+            }
+            plan.close();
+            const Started fleet = start({"fleet", (own / "plan").string()});
+            auto ending = [&] {
+                for (const auto& e : fs::directory_iterator(own))
+                    if (e.path().extension() == ".QB6" || e.path().filename().string().starts_with(".")) return true;
+                return false;
+            };
+            // Bounded: a fleet that never gets to its end is signalled all the same.
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!ending() && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * k));
+            ::kill(fleet.pid, k % 2 ? SIGINT : SIGTERM);
+            ran[k] = finish(fleet);
+        });
+    }
+    at_once(std::move(fleets));
+    for (int k = 0; k < FLEETS; ++k) {
+        SCOPED_TRACE("fleet " + std::to_string(k));
+        const int signal = k % 2 ? SIGINT : SIGTERM;
+        EXPECT_THAT(ran[k].status, ::testing::AnyOf(0, 128 + signal)) << ran[k].err;
+        for (const auto& e : fs::directory_iterator(dir_ / ("fleet" + std::to_string(k)))) {
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+            if (e.path().extension() == ".QB6") {
+                EXPECT_EQ(fs::file_size(e.path()), 128u) << e.path();
+            }
+        }
+    }
 }
 
 }  // namespace
