@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/threads.h"
 
@@ -43,6 +45,24 @@ std::optional<std::string> read_text(const std::string& path, std::string& text)
     return std::nullopt;
 }
 
+// The lines' devices, each known by what it is rather than how it is written;
+// a name that is not there is known by its text alone.
+class DevicesSeen {
+public:
+    // None, or the name under which an earlier line gave the same device.
+    std::optional<std::string> add(const std::string& name) {
+        Key key = name;
+        if (const auto identity = platform::identity_of(name)) key = *identity;
+        const auto [at, added] = seen_.emplace(key, name);
+        if (added) return std::nullopt;
+        return at->second;
+    }
+
+private:
+    using Key = std::variant<platform::FileIdentity, std::string>;
+    std::map<Key, std::string> seen_;
+};
+
 std::string seconds_text(double s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", s);
@@ -54,7 +74,8 @@ std::string seconds_text(double s) {
 std::variant<std::vector<PlanLine>, PlanError> parse_plan(std::string_view name, std::string_view text,
                                                           const OnlineJob& defaults) {
     std::vector<PlanLine> lines;
-    std::set<std::string> devices, outputs;
+    DevicesSeen devices;
+    std::set<std::string> outputs;
     int number = 0;
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -69,7 +90,10 @@ std::variant<std::vector<PlanLine>, PlanError> parse_plan(std::string_view name,
         if (f.size() != 3) return refuse("expected DEVICE ACTION FILE, found " + std::to_string(f.size()) + " fields");
         const auto action = action_named(f[1]);
         if (!action) return refuse("unknown action \"" + f[1] + "\"; one of send, receive, verify");
-        if (!devices.insert(f[0]).second) return refuse(f[0] + " is in the plan twice; one line a port");
+        if (const auto earlier = devices.add(f[0])) {
+            const std::string as = *earlier == f[0] ? "" : " (as " + *earlier + ")";
+            return refuse(f[0] + " is in the plan twice" + as + "; one line a port");
+        }
         if (*action == Action::RECEIVE && !outputs.insert(f[2]).second) {
             return refuse(f[2] + " is received into twice");
         }
