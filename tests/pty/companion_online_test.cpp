@@ -81,6 +81,7 @@ protected:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());  // for the names without a directory
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (started.stem + ".out").c_str(), O_WRONLY | O_CREAT, 0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (started.stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -118,6 +119,7 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
     dual(6) |= 64;  // dual tone decode
     dual(13) = 0;   // and no encode tone on channel 1
     write_image(at("DUAL.QB6"), dual);
+    std::ofstream(at("lower.plan")) << "nothing-here send good.qb6\n";
 
     struct Case {
         std::string name;
@@ -143,6 +145,10 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         {"port 3", {}, {"receive", "--port", "3", at("X.QB6")}, 2, at("X.QB6"), "--port takes 1 or 2"},
         {"port and device", {}, {"receive", "--port", "1", "--device", "@", at("X.QB6")}, 2, at("X.QB6"), "give one"},
         {"missing file", {}, {"send", "--device", "@", at("MISSING.QB6")}, 2, "", "not found"},
+        // A file named in another case is found, so the port is what fails.
+        {"send in another case", {}, {"send", "--device", "@", "good.qb6"}, 6, "", "No such file or directory"},
+        {"verify in another case", {}, {"verify", "--device", "@", "Good.Qb6"}, 6, "", "No such file or directory"},
+        {"fleet line in another case", {}, {"fleet", "lower.plan"}, 6, "", "No such file or directory"},
         {"dual tone", {}, {"send", "--device", "@", at("DUAL.QB6")}, 2, "", "dual tone"},
     };
     std::vector<Ran> ran(cases.size());
@@ -169,11 +175,11 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
             EXPECT_FALSE(fs::exists(cases[i].out));
         }
     }
-    // Nothing but the two images is left: no temporary of a file not written.
+    // Nothing but the two images and the plan is left: no temporary of a file not written.
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir_))
         if (e.path().extension() != ".out" && e.path().extension() != ".err") ++files;
-    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(files, 3u);
 }
 
 // A send keeps the repeater's image first, then reads back what it sent; a
@@ -277,14 +283,22 @@ TEST_F(Companion, FleetRefusesABadPlanLineBeforeAnythingRuns) {
         {"DEV receive", "expected DEVICE ACTION FILE, found 2 fields"},
         {"DEV fetch X.QB6", "unknown action \"fetch\""},
         {"DEV send " + at("MISSING.QB6"), "not found"},
-        {"@ receive " + at("OTHER.QB6"), "is in the plan twice"},
+        {"@ receive " + at("OTHER.QB6"), "is in the plan twice; one line a port"},
+        // The same device however it is written.
+        {"LINK receive " + at("OTHER.QB6"), "is in the plan twice (as /dev/"},
+        {"SLASHES verify " + at("MINE.QB6"), "is in the plan twice (as /dev/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         support::Emulator radio({});
-        std::string line = c.line;
-        if (line.rfind("DEV", 0) == 0) line.replace(0, 3, at("ttyX"));
-        if (line.rfind("@", 0) == 0) line.replace(0, 1, radio.path());
+        fs::remove(at("link"));
+        fs::create_symlink(radio.path(), at("link"));
+        const std::string first = c.line.substr(0, c.line.find(' '));
+        const std::string device = first == "DEV"     ? at("ttyX")
+                                   : first == "@"     ? radio.path()
+                                   : first == "LINK"  ? at("link")
+                                                      : "/dev//" + radio.path().substr(5);
+        const std::string line = device + c.line.substr(first.size());
         std::ofstream(at("plan")) << "# header\n\n" << radio.path() << " receive " << at("FIRST.QB6") << "\n" << line << "\n";
         const Ran fleet = run({"fleet", at("plan")});
         EXPECT_EQ(fleet.status, 2);

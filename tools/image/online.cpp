@@ -137,13 +137,14 @@ std::optional<Action> action_named(std::string_view word) {
 JobInput read_job_input(const OnlineJob& job) {
     JobInput input;
     if (job.action == Action::RECEIVE) return input;
-    const ReadResult r = read_image_file(job.file);
-    if (std::string failure = read_failure(job.file, r); !failure.empty()) {
+    const std::string path = cli::file_to_read(job.file);
+    const ReadResult r = read_image_file(path);
+    if (std::string failure = read_failure(path, r); !failure.empty()) {
         input.error = std::move(failure);
         return input;
     }
     if (core::dual_tone_without_encode(r.image)) {
-        input.error = job.file + ": dual tone decode is enabled and channel 1 has no encode tone; not sent";
+        input.error = path + ": dual tone decode is enabled and channel 1 has no encode tone; not sent";
         if (job.action == Action::SEND) return input;
         input.error.clear();  // a verify sends nothing
     }
