@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pty.h>
+#include <sys/ioctl.h>
 
 #include "core/image.h"
 #include "tests/support/emulator.h"
@@ -54,6 +58,69 @@ core::Image image_of(const std::string& bytes) {
     return image;
 }
 
+// What a terminal of a given size shows of the bytes written to it: the
+// cursor moves, line erases and text the progress board writes, and whether
+// a line ever ran past the right edge or scrolled off the top.
+class Screen {
+public:
+    Screen(int rows, int columns) : rows_(rows), columns_(columns), cells_(rows, blank()) {}
+
+    void feed(std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const char c = bytes[i];
+            if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                std::size_t j = i + 2;
+                int n = 0;
+                while (j < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[j]))) n = n * 10 + (bytes[j++] - '0');
+                if (j < bytes.size()) control(bytes[j], n);
+                i = j + 1;
+            } else if (c == '\r') {
+                column_ = 0, ++i;
+            } else if (c == '\n') {
+                down(), ++i;
+            } else {
+                std::size_t j = i + 1;  // a UTF-8 character takes a cell
+                while (j < bytes.size() && (static_cast<unsigned char>(bytes[j]) & 0xC0) == 0x80) ++j;
+                put(std::string(bytes.substr(i, j - i)));
+                i = j;
+            }
+        }
+    }
+    std::string line(int r) const {
+        std::string text;
+        for (const std::string& cell : cells_[static_cast<std::size_t>(r)]) text += cell;
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    int wrapped = 0, scrolled = 0;
+
+private:
+    std::vector<std::string> blank() const { return std::vector<std::string>(static_cast<std::size_t>(columns_), " "); }
+    void control(char final, int n) {
+        if (final == 'A') row_ = std::max(0, row_ - n);
+        if (final == 'B') row_ = std::min(rows_ - 1, row_ + n);
+        if (final == 'K') cells_[static_cast<std::size_t>(row_)] = blank();
+    }
+    void down() {
+        if (row_ < rows_ - 1) {
+            ++row_;
+            return;
+        }
+        ++scrolled;
+        cells_.erase(cells_.begin());
+        cells_.push_back(blank());
+    }
+    void put(const std::string& cell) {
+        if (column_ == columns_) {
+            ++wrapped;
+            column_ = 0;
+            down();
+        }
+        cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_++)] = cell;
+    }
+    int rows_, columns_, row_ = 0, column_ = 0;
+    std::vector<std::vector<std::string>> cells_;
+};
+
 class Companion : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,8 +137,9 @@ protected:
         std::string stem;
     };
 
-    // qbt610-image with args, its output in files (standard error is no terminal).
-    Started start(const std::vector<std::string>& args) const {
+    // qbt610-image with args, its output in files (standard error is no
+    // terminal, unless err_fd is given for it).
+    Started start(const std::vector<std::string>& args, int err_fd = -1) const {
         static int serial = 0;
         Started started{-1, at("run" + std::to_string(__atomic_fetch_add(&serial, 1, __ATOMIC_SEQ_CST)))};
         std::vector<std::string> argv_s{QBT610_BINARY_DIR "/qbt610-image"};
@@ -84,7 +152,8 @@ protected:
         posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());  // for the names without a directory
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (started.stem + ".out").c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (started.stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
+        if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+        else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (started.stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
         if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) started.pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         return started;
@@ -355,6 +424,73 @@ TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
             if (e.path().extension() == ".QB6") {
                 EXPECT_EQ(fs::file_size(e.path()), 128u) << e.path();
             }
+        }
+    }
+}
+
+// The progress board on a terminal narrower than the names and shorter than
+// the plan: no line runs past the edge or off the top, so none is drawn over
+// another or left in the scrollback; a plan taller than the terminal ends
+// with the count of the lines that ended.
+TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    struct Case {
+        std::string name;
+        int rows, columns;
+        int good, silent;  // emulators behind long names, answering or not
+        std::vector<std::string> last_lines;  // what the screen ends with
+    };
+    const std::vector<Case> cases = {
+        {"taller than the terminal", 6, 50, 3, 4, {"and 0 more running; 7 ended, 4 failed"}},
+        {"as tall as it", 6, 50, 3, 2, {}},
+    };
+    std::vector<std::vector<std::unique_ptr<support::Emulator>>> radios(cases.size());
+    std::vector<std::unique_ptr<Screen>> screens(cases.size());
+    std::vector<std::string> names;
+    std::vector<std::function<void()>> runs;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        std::ofstream plan(at("board" + std::to_string(k)));
+        for (int d = 0; d < c.good + c.silent; ++d) {
+            radios[k].push_back(std::make_unique<support::Emulator>(d < c.good ? std::vector<std::string>{}
+                                                                                : std::vector<std::string>{"--silent"}));
+            const std::string name = at("a-device-name-longer-than-the-terminal-is-wide-" + std::to_string(k) + "-" + std::to_string(d));
+            fs::create_symlink(radios[k].back()->path(), name);
+            plan << name << " send " << at("MINE.QB6") << "\n";
+        }
+        screens[k] = std::make_unique<Screen>(c.rows, c.columns);
+        runs.emplace_back([&, k] {
+            int master = -1, slave = -1;
+            winsize size{static_cast<unsigned short>(cases[k].rows), static_cast<unsigned short>(cases[k].columns), 0, 0};
+            ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+            const Started fleet = start({"fleet", at("board" + std::to_string(k))}, slave);
+            ::close(slave);
+            char buf[4096];
+            for (long n; (n = ::read(master, buf, sizeof buf)) > 0;) screens[k]->feed(std::string_view(buf, static_cast<std::size_t>(n)));
+            ::close(master);
+            finish(fleet);
+        });
+    }
+    at_once(std::move(runs));
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const Screen& screen = *screens[k];
+        EXPECT_EQ(screen.wrapped, 0);
+        EXPECT_EQ(screen.scrolled, 0);
+        std::vector<std::string> shown;
+        for (int r = 0; r < c.rows; ++r)
+            if (!screen.line(r).empty()) shown.push_back(screen.line(r));
+        // A board as tall as the terminal allows keeps every row, each once.
+        const std::size_t devices = static_cast<std::size_t>(c.good + c.silent);
+        if (c.last_lines.empty()) {
+            ASSERT_EQ(shown.size(), devices);
+            for (std::size_t d = 0; d < devices; ++d) {
+                EXPECT_THAT(shown[d], ::testing::StartsWith("\u2026"));
+                EXPECT_THAT(shown[d], HasSubstr("-" + std::to_string(k) + "-" + std::to_string(d)));
+            }
+        } else {
+            EXPECT_EQ(shown, c.last_lines);
         }
     }
 }
