@@ -127,8 +127,23 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "qbt610-online-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
+        // The backups the commands keep go to a folder of the test's own, beside the directory.
+        state_ = dir_.string() + ".state";
+        ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        fs::remove_all(state_);
+    }
+
+    // The files in the backup folder the commands use by default, or in folder.
+    std::vector<fs::path> backups(const fs::path& folder = {}) const {
+        std::vector<fs::path> files;
+        std::error_code none;
+        for (const auto& e : fs::directory_iterator(folder.empty() ? state_ / "qbt610/backups" : folder, none))
+            files.push_back(e.path());
+        return files;
+    }
 
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -178,7 +193,7 @@ protected:
         for (auto& c : cases) threads.emplace_back(std::move(c));
     }
 
-    fs::path dir_;
+    fs::path dir_, state_;
 };
 
 // Each exit status, with the fault that makes it; a failed Receive leaves no file.
@@ -203,7 +218,7 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         {"no ack for block 3", {"--drop-ack", "3"}, {"send", "--device=@", at("GOOD.QB6")}, 4, "", "time-out"},
         {"short group", {"--short-group", "5"}, {"receive", "--device", "@", at("SHORT.QB6")}, 4, at("SHORT.QB6"), "time-out"},
         {"bad checksum", {"--bad-checksum"}, {"receive", "--device", "@", at("BADSUM.QB6")}, 5, at("BADSUM.QB6"), "checksum error"},
-        {"bad checksum of a send", {"--bad-checksum"}, {"send", "--device", "@", at("GOOD.QB6")}, 5, "", "checksum error"},
+        {"bad checksum of a send", {"--bad-checksum"}, {"send", "--no-backup", "--device", "@", at("GOOD.QB6")}, 5, "", "checksum error"},
         {"backup fails", {"--silent"}, {"send", "--backup", at("BACKUP.QB6"), "--device", "@", at("GOOD.QB6")}, 3, at("BACKUP.QB6"), "not responding"},
         {"no such device", {}, {"receive", "--device", at("nothing-here"), at("NONE.QB6")}, 6, at("NONE.QB6"), "No such file or directory"},
         {"not a terminal", {}, {"send", "--device", at("GOOD.QB6"), at("GOOD.QB6")}, 6, "", "cannot open"},
@@ -320,7 +335,8 @@ TEST_F(Companion, FleetRunsEveryLineAtOnceAndEndsWithTheWorstOutcome) {
                               << good2.path() << " send " << at("MINE.QB6") << "\n"
                               << good3.path() << " verify " << at("MINE.QB6") << "\n";
     const auto start = std::chrono::steady_clock::now();
-    const Ran fleet = run({"fleet", at("plan")});
+    // Without the read before the send, which would double the longest line.
+    const Ran fleet = run({"fleet", "--no-backup", at("plan")});
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_EQ(fleet.status, 3) << fleet.err << fleet.out;
@@ -463,7 +479,8 @@ TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
             int master = -1, slave = -1;
             winsize size{static_cast<unsigned short>(cases[k].rows), static_cast<unsigned short>(cases[k].columns), 0, 0};
             ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-            const Started fleet = start({"fleet", at("board" + std::to_string(k))}, slave);
+            // Without backups, no error line follows the board.
+            const Started fleet = start({"fleet", "--no-backup", at("board" + std::to_string(k))}, slave);
             ::close(slave);
             char buf[4096];
             for (long n; (n = ::read(master, buf, sizeof buf)) > 0;) screens[k]->feed(std::string_view(buf, static_cast<std::size_t>(n)));
@@ -493,6 +510,94 @@ TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
             EXPECT_EQ(shown, c.last_lines);
         }
     }
+}
+
+// Every image received, and the image a repeater held before a send, kept in
+// the backup folder under a name made safe from the device's path and the
+// image's name bytes; --no-backup sends without reading first.
+TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
+    core::Image held = support::data_image("uhf_default.qb6");
+    const std::string name = "A/B\x01_C  ";
+    for (int i = 0; i < 8; ++i) held(121 + i) = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
+    held(8) = core::CHECKSUM(held);
+    write_image(at("HELD.QB6"), held);
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    write_image(at("UNKEPT.QB6"), held);
+    support::Emulator sent_to({"--image", at("HELD.QB6")}), received_from({}), unkept({"--image", at("UNKEPT.QB6")});
+    const std::string device = at("odd_dev ice");
+    fs::create_symlink(sent_to.path(), device);
+    Ran send, receive, plain;
+    at_once({
+        [&] { send = run({"send", "--device", device, at("MINE.QB6")}); },
+        [&] { receive = run({"receive", "--backup-dir", at("elsewhere"), "--device", received_from.path(), at("GOT.QB6")}); },
+        [&] { plain = run({"send", "--no-backup", "--device", unkept.path(), at("MINE.QB6")}); },
+    });
+
+    EXPECT_EQ(send.status, 0) << send.err;
+    EXPECT_EQ(send.err, "receiving\nsending\ncomplete\n");
+    const std::vector<fs::path> kept = backups();
+    ASSERT_EQ(kept.size(), 1u);
+    std::string safe_device = device.substr(1);
+    for (char& c : safe_device) c = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '-';
+    EXPECT_THAT(kept[0].filename().string(),
+                ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}\\.[0-9]{3}_" + safe_device + "_A-B--C\\.QB6"));
+    EXPECT_EQ(image_of(read_file(kept[0])), held);
+
+    EXPECT_EQ(receive.status, 0) << receive.err;
+    const std::vector<fs::path> received = backups(at("elsewhere"));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_THAT(received[0].filename().string(), HasSubstr("_pts-"));
+    EXPECT_EQ(read_file(received[0]), read_file(at("GOT.QB6")));
+
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "sending\ncomplete\n");
+}
+
+// A send whose backup cannot be read or kept sends nothing, and says so.
+TEST_F(Companion, ASendWhoseBackupFailsSendsNothing) {
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    struct Case {
+        std::string name;
+        std::vector<std::string> emulator, options;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"silent", {"--silent"}, {}, 3, "not responding"},
+        {"bad checksum", {"--bad-checksum"}, {}, 5, "checksum error"},
+        {"folder is a file", {}, {"--backup-dir", at("MINE.QB6")}, 2, "cannot make the backup folder"},
+        {"fleet line", {"--silent"}, {}, 3, "not responding"},
+    };
+    const core::Image held = support::data_image("uhf_default.qb6");
+    std::vector<Ran> ran(cases.size());
+    std::vector<std::function<void()>> runs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        write_image(at("HELD" + std::to_string(i)), held);
+        runs.emplace_back([&, i] {
+            const Case& c = cases[i];
+            std::vector<std::string> options = c.emulator;
+            options.insert(options.end(), {"--image", at("HELD" + std::to_string(i))});
+            support::Emulator radio(options);
+            std::vector<std::string> args = {"send", "--device", radio.path()};
+            if (c.name == "fleet line") {
+                std::ofstream(at("plan")) << radio.path() << " send " << at("MINE.QB6") << "\n";
+                args = {"fleet", at("plan")};
+            }
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            if (args[0] == "send") args.push_back(at("MINE.QB6"));
+            ran[i] = run(args);
+        });
+    }
+    at_once(std::move(runs));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(ran[i].status, cases[i].status) << ran[i].err;
+        EXPECT_THAT(ran[i].err, HasSubstr(cases[i].says));
+        EXPECT_THAT(ran[i].err, HasSubstr(": not sent: "));
+        EXPECT_THAT(ran[i].err, Not(HasSubstr("sending")));
+        EXPECT_EQ(image_of(read_file(at("HELD" + std::to_string(i)))), held);
+    }
+    EXPECT_TRUE(backups().empty());
 }
 
 }  // namespace

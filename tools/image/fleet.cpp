@@ -10,6 +10,7 @@
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/threads.h"
+#include "tools/image/table.h"
 
 namespace image_tool {
 
@@ -145,21 +146,12 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
         for (const std::string& e : results[i].errors) err << e << "\n";
         worst = std::max(worst, results[i].status);
     }
-    std::size_t dw = 6, fw = 4, ow = 7;
+    std::vector<std::vector<std::string>> table = {{"device", "action", "file", "outcome", "seconds"}};
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        dw = std::max(dw, lines[i].job.device.size());
-        fw = std::max(fw, lines[i].job.file.size());
-        ow = std::max(ow, results[i].outcome.size());
+        table.push_back({lines[i].job.device, std::string(action_word(lines[i].job.action)), lines[i].job.file,
+                         results[i].outcome, seconds_text(results[i].seconds)});
     }
-    auto row = [&](std::string_view d, std::string_view a, std::string_view f, std::string_view o, std::string_view s) {
-        auto pad = [](std::string_view v, std::size_t w) { return std::string(v) + std::string(w - v.size() + 2, ' '); };
-        out << pad(d, dw) << pad(a, 7) << pad(f, fw) << pad(o, ow) << s << "\n";
-    };
-    row("device", "action", "file", "outcome", "seconds");
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        row(lines[i].job.device, action_word(lines[i].job.action), lines[i].job.file, results[i].outcome,
-            seconds_text(results[i].seconds));
-    }
+    print_table(out, table);
     return worst;
 }
 

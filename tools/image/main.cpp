@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/image/backups.h"
 #include "tools/image/cli.h"
 #include "tools/image/commands.h"
 #include "tools/image/online.h"
@@ -24,6 +25,7 @@ constexpr image_tool::cli::Command COMMANDS[] = {
     {"send", image_tool::send_main},
     {"verify", image_tool::verify_main},
     {"fleet", image_tool::fleet_main},
+    {"backups", image_tool::backups_main},
 };
 
 }  // namespace
