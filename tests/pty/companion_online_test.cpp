@@ -193,6 +193,15 @@ protected:
         for (auto& c : cases) threads.emplace_back(std::move(c));
     }
 
+    // one(i) for every i below n, all at once; their results in order.
+    static std::vector<Ran> run_each(std::size_t n, const std::function<Ran(std::size_t)>& one) {
+        std::vector<Ran> ran(n);
+        std::vector<std::function<void()>> runs;
+        for (std::size_t i = 0; i < n; ++i) runs.emplace_back([&, i] { ran[i] = one(i); });
+        at_once(std::move(runs));
+        return ran;
+    }
+
     fs::path dir_, state_;
 };
 
@@ -235,22 +244,17 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         {"fleet line in another case", {}, {"fleet", "lower.plan"}, 6, "", "No such file or directory"},
         {"dual tone", {}, {"send", "--device", "@", at("DUAL.QB6")}, 2, "", "dual tone"},
     };
-    std::vector<Ran> ran(cases.size());
-    std::vector<std::function<void()>> runs;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        runs.emplace_back([&, i] {
-            const Case& c = cases[i];
-            std::optional<support::Emulator> radio;
-            if (!c.emulator.empty()) radio.emplace(c.emulator);
-            std::vector<std::string> args = c.args;
-            for (std::string& a : args) {
-                if (a == "@") a = radio ? radio->path() : at("nothing-here");
-                if (a == "--device=@") a = "--device=" + (radio ? radio->path() : at("nothing-here"));
-            }
-            ran[i] = run(args);
-        });
-    }
-    at_once(std::move(runs));
+    const std::vector<Ran> ran = run_each(cases.size(), [&](std::size_t i) {
+        const Case& c = cases[i];
+        std::optional<support::Emulator> radio;
+        if (!c.emulator.empty()) radio.emplace(c.emulator);
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) {
+            if (a == "@") a = radio ? radio->path() : at("nothing-here");
+            if (a == "--device=@") a = "--device=" + (radio ? radio->path() : at("nothing-here"));
+        }
+        return run(args);
+    });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(ran[i].status, cases[i].status) << ran[i].err;
@@ -569,26 +573,21 @@ TEST_F(Companion, ASendWhoseBackupFailsSendsNothing) {
         {"fleet line", {"--silent"}, {}, 3, "not responding"},
     };
     const core::Image held = support::data_image("uhf_default.qb6");
-    std::vector<Ran> ran(cases.size());
-    std::vector<std::function<void()>> runs;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        write_image(at("HELD" + std::to_string(i)), held);
-        runs.emplace_back([&, i] {
-            const Case& c = cases[i];
-            std::vector<std::string> options = c.emulator;
-            options.insert(options.end(), {"--image", at("HELD" + std::to_string(i))});
-            support::Emulator radio(options);
-            std::vector<std::string> args = {"send", "--device", radio.path()};
-            if (c.name == "fleet line") {
-                std::ofstream(at("plan")) << radio.path() << " send " << at("MINE.QB6") << "\n";
-                args = {"fleet", at("plan")};
-            }
-            args.insert(args.end(), c.options.begin(), c.options.end());
-            if (args[0] == "send") args.push_back(at("MINE.QB6"));
-            ran[i] = run(args);
-        });
-    }
-    at_once(std::move(runs));
+    for (std::size_t i = 0; i < cases.size(); ++i) write_image(at("HELD" + std::to_string(i)), held);
+    const std::vector<Ran> ran = run_each(cases.size(), [&](std::size_t i) {
+        const Case& c = cases[i];
+        std::vector<std::string> options = c.emulator;
+        options.insert(options.end(), {"--image", at("HELD" + std::to_string(i))});
+        support::Emulator radio(options);
+        std::vector<std::string> args = {"send", "--device", radio.path()};
+        if (c.name == "fleet line") {
+            std::ofstream(at("plan")) << radio.path() << " send " << at("MINE.QB6") << "\n";
+            args = {"fleet", at("plan")};
+        }
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        if (args[0] == "send") args.push_back(at("MINE.QB6"));
+        return run(args);
+    });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(ran[i].status, cases[i].status) << ran[i].err;
