@@ -446,6 +446,8 @@ TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
             }
         }
     }
+    // The receives' backups too.
+    for (const fs::path& kept : backups()) EXPECT_FALSE(kept.filename().string().starts_with(".")) << kept;
 }
 
 // The progress board on a terminal narrower than the names and shorter than
