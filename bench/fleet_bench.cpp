@@ -83,7 +83,9 @@ void BM_Fleet32(benchmark::State& state) {
         for (auto _ : state) {
             const std::string image_tool = program("QBT610_IMAGE", "qbt610-image");
             const std::string out = dir + "/summary";
-            std::vector<std::string> args = {image_tool, "fleet", "--quiet", dir + "/plan"};
+            // The receives' backups go to the run's own folder; a send's transfer is measured alone.
+            std::vector<std::string> args = {image_tool, "fleet", "--quiet", "--no-backup", "--backup-dir", dir + "/backups",
+                                             dir + "/plan"};
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);

@@ -1,27 +1,33 @@
 // Holds the signals that end the program for the life of the object, so that a
 // few steps (writing a file through a temporary and renaming it) finish as a
 // whole; a signal that came meanwhile is delivered when they are let go.
+//
+// A thread's mask holds only that thread, so a program of several threads
+// takes the ending signals in one of them and ends by end_by_signal(), which
+// waits for every thread's held steps.
 #pragma once
 #include <signal.h>
 
-#include <initializer_list>
-
 namespace platform {
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT.
+sigset_t ending_signals();
 
 class SignalsHeld {
 public:
-    SignalsHeld() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, s);
-        sigprocmask(SIG_BLOCK, &ending, &before_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld();
+    ~SignalsHeld();
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
 private:
     sigset_t before_;
 };
+
+// Delivers the signal to this thread once no thread holds the signals, and
+// keeps any from starting to hold them meanwhile: the program ends as the
+// signal would have ended it, with no step cut short. Returns when the signal
+// does not end the program (it is ignored, or its handler returns).
+void end_by_signal(int signal);
 
 }  // namespace platform

@@ -25,6 +25,11 @@ LocalTime local_time_now() {
     return {local(ts.tv_sec), static_cast<int>(ts.tv_nsec / 1'000'000)};
 }
 
+LocalTime local_time_ago(std::int64_t seconds) {
+    const timespec ts = now(CLOCK_REALTIME);
+    return {local(ts.tv_sec - static_cast<time_t>(seconds)), static_cast<int>(ts.tv_nsec / 1'000'000)};
+}
+
 std::int64_t monotonic_now_ms() {
     timespec ts = now(CLOCK_MONOTONIC);
     return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;

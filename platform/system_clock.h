@@ -11,6 +11,8 @@ struct LocalTime {
     int ms;
 };
 LocalTime local_time_now();
+// The local wall-clock time the given number of seconds ago.
+LocalTime local_time_ago(std::int64_t seconds);
 
 // The monotonic clock, and a sleep on it, for waits that run without the event pump.
 std::int64_t monotonic_now_ms();

@@ -1,30 +1,79 @@
 #include "platform/threads.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
 
+#include "platform/signals_held.h"
+
 namespace platform {
+
+namespace {
+
+// Until `count` tasks have said so on `ended`, each ending signal that comes
+// ends the program, once no thread is in the middle of held steps.
+void take_signals(int signals, int ended, std::uint64_t count) {
+    for (std::uint64_t done = 0; done < count;) {
+        pollfd waits[2] = {{ended, POLLIN, 0}, {signals, POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;  // the signals stay held until every thread has joined
+        }
+        std::uint64_t n = 0;
+        if ((waits[0].revents & POLLIN) && ::read(ended, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) done += n;
+        signalfd_siginfo info{};
+        if ((waits[1].revents & POLLIN) && ::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            end_by_signal(static_cast<int>(info.ssi_signo));
+        }
+    }
+}
+
+}  // namespace
 
 void run_together(const std::vector<std::function<void()>>& tasks) {
     // An exception that left a thread would end the process; the first one
     // leaves run_together instead, once every task has ended.
     std::exception_ptr first;
     std::mutex guard;
+    // A signal sent to the process goes to any thread that does not hold it,
+    // and one thread's held steps do not hold the others. So every thread of
+    // the work holds the ending signals (a thread starts with its creator's
+    // mask) and this one takes them.
+    const sigset_t ending = ending_signals();
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
+    const int signals = ::signalfd(-1, &ending, SFD_CLOEXEC);
+    const int ended = ::eventfd(0, EFD_CLOEXEC);
     {
         std::vector<std::jthread> threads;
         threads.reserve(tasks.size());
         for (const auto& task : tasks) {
-            threads.emplace_back([&task, &first, &guard] {
+            threads.emplace_back([&task, &first, &guard, ended] {
                 try {
                     task();
                 } catch (...) {
                     const std::scoped_lock lock(guard);
                     if (!first) first = std::current_exception();
                 }
+                const std::uint64_t one = 1;
+                // A count that cannot overflow: the write never fails on an open eventfd.
+                [[maybe_unused]] const ssize_t put = ::write(ended, &one, sizeof one);
             });
         }
+        if (signals >= 0 && ended >= 0) take_signals(signals, ended, tasks.size());
     }  // the threads join as they go
+    if (signals >= 0) ::close(signals);
+    if (ended >= 0) ::close(ended);
+    // A signal still pending ends the program now, as it would have.
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (first) std::rethrow_exception(first);
 }
 

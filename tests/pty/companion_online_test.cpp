@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pty.h>
+#include <sys/ioctl.h>
 
 #include "core/image.h"
 #include "tests/support/emulator.h"
@@ -52,21 +58,105 @@ core::Image image_of(const std::string& bytes) {
     return image;
 }
 
+// What a terminal of a given size shows of the bytes written to it: the
+// cursor moves, line erases and text the progress board writes, and whether
+// a line ever ran past the right edge or scrolled off the top.
+class Screen {
+public:
+    Screen(int rows, int columns) : rows_(rows), columns_(columns), cells_(rows, blank()) {}
+
+    void feed(std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const char c = bytes[i];
+            if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                std::size_t j = i + 2;
+                int n = 0;
+                while (j < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[j]))) n = n * 10 + (bytes[j++] - '0');
+                if (j < bytes.size()) control(bytes[j], n);
+                i = j + 1;
+            } else if (c == '\r') {
+                column_ = 0, ++i;
+            } else if (c == '\n') {
+                down(), ++i;
+            } else {
+                std::size_t j = i + 1;  // a UTF-8 character takes a cell
+                while (j < bytes.size() && (static_cast<unsigned char>(bytes[j]) & 0xC0) == 0x80) ++j;
+                put(std::string(bytes.substr(i, j - i)));
+                i = j;
+            }
+        }
+    }
+    std::string line(int r) const {
+        std::string text;
+        for (const std::string& cell : cells_[static_cast<std::size_t>(r)]) text += cell;
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    int wrapped = 0, scrolled = 0;
+
+private:
+    std::vector<std::string> blank() const { return std::vector<std::string>(static_cast<std::size_t>(columns_), " "); }
+    void control(char final, int n) {
+        if (final == 'A') row_ = std::max(0, row_ - n);
+        if (final == 'B') row_ = std::min(rows_ - 1, row_ + n);
+        if (final == 'K') cells_[static_cast<std::size_t>(row_)] = blank();
+    }
+    void down() {
+        if (row_ < rows_ - 1) {
+            ++row_;
+            return;
+        }
+        ++scrolled;
+        cells_.erase(cells_.begin());
+        cells_.push_back(blank());
+    }
+    void put(const std::string& cell) {
+        if (column_ == columns_) {
+            ++wrapped;
+            column_ = 0;
+            down();
+        }
+        cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_++)] = cell;
+    }
+    int rows_, columns_, row_ = 0, column_ = 0;
+    std::vector<std::vector<std::string>> cells_;
+};
+
 class Companion : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "qbt610-online-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
+        // The backups the commands keep go to a folder of the test's own, beside the directory.
+        state_ = dir_.string() + ".state";
+        ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        fs::remove_all(state_);
+    }
+
+    // The files in the backup folder the commands use by default, or in folder.
+    std::vector<fs::path> backups(const fs::path& folder = {}) const {
+        std::vector<fs::path> files;
+        std::error_code none;
+        for (const auto& e : fs::directory_iterator(folder.empty() ? state_ / "qbt610/backups" : folder, none))
+            files.push_back(e.path());
+        return files;
+    }
 
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
-    // qbt610-image with args, its output in files (standard error is no terminal).
-    Ran run(const std::vector<std::string>& args) const {
+    struct Started {
+        pid_t pid = -1;
+        std::string stem;
+    };
+
+    // qbt610-image with args, its output in files (standard error is no
+    // terminal, unless err_fd is given for it).
+    Started start(const std::vector<std::string>& args, int err_fd = -1) const {
         static int serial = 0;
-        const std::string stem = at("run" + std::to_string(__atomic_fetch_add(&serial, 1, __ATOMIC_SEQ_CST)));
+        Started started{-1, at("run" + std::to_string(__atomic_fetch_add(&serial, 1, __ATOMIC_SEQ_CST)))};
         std::vector<std::string> argv_s{QBT610_BINARY_DIR "/qbt610-image"};
         argv_s.insert(argv_s.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -74,21 +164,28 @@ protected:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());  // for the names without a directory
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (stem + ".out").c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
-        pid_t pid = -1;
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (started.stem + ".out").c_str(), O_WRONLY | O_CREAT, 0644);
+        if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+        else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (started.stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
+        if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) started.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return started;
+    }
+
+    static Ran finish(const Started& started) {
         Ran ran;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
+        int status = 0;
+        if (started.pid > 0 && ::waitpid(started.pid, &status, 0) == started.pid) {
             ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        posix_spawn_file_actions_destroy(&actions);
-        ran.out = read_file(stem + ".out");
-        ran.err = read_file(stem + ".err");
+        ran.out = read_file(started.stem + ".out");
+        ran.err = read_file(started.stem + ".err");
         return ran;
     }
+
+    Ran run(const std::vector<std::string>& args) const { return finish(start(args)); }
 
     // Runs every case in a thread of its own and waits for all.
     static void at_once(std::vector<std::function<void()>> cases) {
@@ -96,7 +193,16 @@ protected:
         for (auto& c : cases) threads.emplace_back(std::move(c));
     }
 
-    fs::path dir_;
+    // one(i) for every i below n, all at once; their results in order.
+    static std::vector<Ran> run_each(std::size_t n, const std::function<Ran(std::size_t)>& one) {
+        std::vector<Ran> ran(n);
+        std::vector<std::function<void()>> runs;
+        for (std::size_t i = 0; i < n; ++i) runs.emplace_back([&, i] { ran[i] = one(i); });
+        at_once(std::move(runs));
+        return ran;
+    }
+
+    fs::path dir_, state_;
 };
 
 // Each exit status, with the fault that makes it; a failed Receive leaves no file.
@@ -106,6 +212,7 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
     dual(6) |= 64;  // dual tone decode
     dual(13) = 0;   // and no encode tone on channel 1
     write_image(at("DUAL.QB6"), dual);
+    std::ofstream(at("lower.plan")) << "nothing-here send good.qb6\n";
 
     struct Case {
         std::string name;
@@ -120,7 +227,7 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         {"no ack for block 3", {"--drop-ack", "3"}, {"send", "--device=@", at("GOOD.QB6")}, 4, "", "time-out"},
         {"short group", {"--short-group", "5"}, {"receive", "--device", "@", at("SHORT.QB6")}, 4, at("SHORT.QB6"), "time-out"},
         {"bad checksum", {"--bad-checksum"}, {"receive", "--device", "@", at("BADSUM.QB6")}, 5, at("BADSUM.QB6"), "checksum error"},
-        {"bad checksum of a send", {"--bad-checksum"}, {"send", "--device", "@", at("GOOD.QB6")}, 5, "", "checksum error"},
+        {"bad checksum of a send", {"--bad-checksum"}, {"send", "--no-backup", "--device", "@", at("GOOD.QB6")}, 5, "", "checksum error"},
         {"backup fails", {"--silent"}, {"send", "--backup", at("BACKUP.QB6"), "--device", "@", at("GOOD.QB6")}, 3, at("BACKUP.QB6"), "not responding"},
         {"no such device", {}, {"receive", "--device", at("nothing-here"), at("NONE.QB6")}, 6, at("NONE.QB6"), "@: No such file or directory (no such device; `qbt610-image ports` lists the serial ports)\n"},
         {"not a terminal", {}, {"send", "--device", at("GOOD.QB6"), at("GOOD.QB6")}, 6, "", "GOOD.QB6: Inappropriate ioctl for device (not a serial port)"},
@@ -131,26 +238,25 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         {"port 3", {}, {"receive", "--port", "3", at("X.QB6")}, 2, at("X.QB6"), "--port takes 1 or 2"},
         {"port and device", {}, {"receive", "--port", "1", "--device", "@", at("X.QB6")}, 2, at("X.QB6"), "give one"},
         {"missing file", {}, {"send", "--device", "@", at("MISSING.QB6")}, 2, "", "not found"},
+        // A file named in another case is found, so the port is what fails.
+        {"send in another case", {}, {"send", "--device", "@", "good.qb6"}, 6, "", "No such file or directory"},
+        {"verify in another case", {}, {"verify", "--device", "@", "Good.Qb6"}, 6, "", "No such file or directory"},
+        {"fleet line in another case", {}, {"fleet", "lower.plan"}, 6, "", "No such file or directory"},
         {"dual tone", {}, {"send", "--device", "@", at("DUAL.QB6")}, 2, "", "dual tone"},
     };
-    std::vector<Ran> ran(cases.size());
     std::vector<std::string> device(cases.size());
-    std::vector<std::function<void()>> runs;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        runs.emplace_back([&, i] {
-            const Case& c = cases[i];
-            std::optional<support::Emulator> radio;
-            if (!c.emulator.empty()) radio.emplace(c.emulator);
-            device[i] = radio ? radio->path() : at("nothing-here");
-            std::vector<std::string> args = c.args;
-            for (std::string& a : args) {
-                if (a == "@") a = device[i];
-                if (a == "--device=@") a = "--device=" + device[i];
-            }
-            ran[i] = run(args);
-        });
-    }
-    at_once(std::move(runs));
+    const std::vector<Ran> ran = run_each(cases.size(), [&](std::size_t i) {
+        const Case& c = cases[i];
+        std::optional<support::Emulator> radio;
+        if (!c.emulator.empty()) radio.emplace(c.emulator);
+        device[i] = radio ? radio->path() : at("nothing-here");
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) {
+            if (a == "@") a = device[i];
+            if (a == "--device=@") a = "--device=" + device[i];
+        }
+        return run(args);
+    });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(ran[i].status, cases[i].status) << ran[i].err;
@@ -161,11 +267,11 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
             EXPECT_FALSE(fs::exists(cases[i].out));
         }
     }
-    // Nothing but the two images is left: no temporary of a file not written.
+    // Nothing but the two images and the plan is left: no temporary of a file not written.
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir_))
         if (e.path().extension() != ".out" && e.path().extension() != ".err") ++files;
-    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(files, 3u);
 }
 
 // A send keeps the repeater's image first, then reads back what it sent; a
@@ -237,7 +343,8 @@ TEST_F(Companion, FleetRunsEveryLineAtOnceAndEndsWithTheWorstOutcome) {
                               << good2.path() << " send " << at("MINE.QB6") << "\n"
                               << good3.path() << " verify " << at("MINE.QB6") << "\n";
     const auto start = std::chrono::steady_clock::now();
-    const Ran fleet = run({"fleet", at("plan")});
+    // Without the read before the send, which would double the longest line.
+    const Ran fleet = run({"fleet", "--no-backup", at("plan")});
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_EQ(fleet.status, 3) << fleet.err << fleet.out;
@@ -269,14 +376,22 @@ TEST_F(Companion, FleetRefusesABadPlanLineBeforeAnythingRuns) {
         {"DEV receive", "expected DEVICE ACTION FILE, found 2 fields"},
         {"DEV fetch X.QB6", "unknown action \"fetch\""},
         {"DEV send " + at("MISSING.QB6"), "not found"},
-        {"@ receive " + at("OTHER.QB6"), "is in the plan twice"},
+        {"@ receive " + at("OTHER.QB6"), "is in the plan twice; one line a port"},
+        // The same device however it is written.
+        {"LINK receive " + at("OTHER.QB6"), "is in the plan twice (as /dev/"},
+        {"SLASHES verify " + at("MINE.QB6"), "is in the plan twice (as /dev/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         support::Emulator radio({});
-        std::string line = c.line;
-        if (line.rfind("DEV", 0) == 0) line.replace(0, 3, at("ttyX"));
-        if (line.rfind("@", 0) == 0) line.replace(0, 1, radio.path());
+        fs::remove(at("link"));
+        fs::create_symlink(radio.path(), at("link"));
+        const std::string first = c.line.substr(0, c.line.find(' '));
+        const std::string device = first == "DEV"     ? at("ttyX")
+                                   : first == "@"     ? radio.path()
+                                   : first == "LINK"  ? at("link")
+                                                      : "/dev//" + radio.path().substr(5);
+        const std::string line = device + c.line.substr(first.size());
         std::ofstream(at("plan")) << "# header\n\n" << radio.path() << " receive " << at("FIRST.QB6") << "\n" << line << "\n";
         const Ran fleet = run({"fleet", at("plan")});
         EXPECT_EQ(fleet.status, 2);
@@ -287,6 +402,207 @@ TEST_F(Companion, FleetRefusesABadPlanLineBeforeAnythingRuns) {
         EXPECT_FALSE(radio.wait_exit(0).has_value());
     }
     EXPECT_EQ(run({"fleet", at("no-plan")}).status, 2);
+}
+
+// SIGTERM or SIGINT as a fleet's receives are being written, whichever thread
+// takes it: every file is whole or absent, and no temporary is left beside it.
+// The signal is swept across the end: from the first file of the end seen in
+// the directory on, a few milliseconds later for each fleet.
+TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
+    constexpr int FLEETS = 8, DEVICES = 4;
+    std::vector<std::function<void()>> fleets;
+    std::vector<Ran> ran(FLEETS);
+    for (int k = 0; k < FLEETS; ++k) {
+        fleets.emplace_back([&, k] {
+            const fs::path own = dir_ / ("fleet" + std::to_string(k));
+            fs::create_directory(own);
+            std::vector<std::unique_ptr<support::Emulator>> radios;
+            std::ofstream plan(own / "plan");
+            for (int d = 0; d < DEVICES; ++d) {
+                radios.push_back(std::make_unique<support::Emulator>(std::vector<std::string>{}));
+                plan << radios.back()->path() << " receive " << (own / ("R" + std::to_string(d) + ".QB6")).string() << "\n";
+            }
+            plan.close();
+            const Started fleet = start({"fleet", (own / "plan").string()});
+            auto ending = [&] {
+                for (const auto& e : fs::directory_iterator(own))
+                    if (e.path().extension() == ".QB6" || e.path().filename().string().starts_with(".")) return true;
+                return false;
+            };
+            // Bounded: a fleet that never gets to its end is signalled all the same.
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!ending() && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * k));
+            ::kill(fleet.pid, k % 2 ? SIGINT : SIGTERM);
+            ran[k] = finish(fleet);
+        });
+    }
+    at_once(std::move(fleets));
+    for (int k = 0; k < FLEETS; ++k) {
+        SCOPED_TRACE("fleet " + std::to_string(k));
+        const int signal = k % 2 ? SIGINT : SIGTERM;
+        EXPECT_THAT(ran[k].status, ::testing::AnyOf(0, 128 + signal)) << ran[k].err;
+        for (const auto& e : fs::directory_iterator(dir_ / ("fleet" + std::to_string(k)))) {
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+            if (e.path().extension() == ".QB6") {
+                EXPECT_EQ(fs::file_size(e.path()), 128u) << e.path();
+            }
+        }
+    }
+    // The receives' backups too.
+    for (const fs::path& kept : backups()) EXPECT_FALSE(kept.filename().string().starts_with(".")) << kept;
+}
+
+// The progress board on a terminal narrower than the names and shorter than
+// the plan: no line runs past the edge or off the top, so none is drawn over
+// another or left in the scrollback; a plan taller than the terminal ends
+// with the count of the lines that ended.
+TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    struct Case {
+        std::string name;
+        int rows, columns;
+        int good, silent;  // emulators behind long names, answering or not
+        std::vector<std::string> last_lines;  // what the screen ends with
+    };
+    const std::vector<Case> cases = {
+        {"taller than the terminal", 6, 50, 3, 4, {"and 0 more running; 7 ended, 4 failed"}},
+        {"as tall as it", 6, 50, 3, 2, {}},
+    };
+    std::vector<std::vector<std::unique_ptr<support::Emulator>>> radios(cases.size());
+    std::vector<std::unique_ptr<Screen>> screens(cases.size());
+    std::vector<std::string> names;
+    std::vector<std::function<void()>> runs;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        std::ofstream plan(at("board" + std::to_string(k)));
+        for (int d = 0; d < c.good + c.silent; ++d) {
+            radios[k].push_back(std::make_unique<support::Emulator>(d < c.good ? std::vector<std::string>{}
+                                                                                : std::vector<std::string>{"--silent"}));
+            const std::string name = at("a-device-name-longer-than-the-terminal-is-wide-" + std::to_string(k) + "-" + std::to_string(d));
+            fs::create_symlink(radios[k].back()->path(), name);
+            plan << name << " send " << at("MINE.QB6") << "\n";
+        }
+        screens[k] = std::make_unique<Screen>(c.rows, c.columns);
+        runs.emplace_back([&, k] {
+            int master = -1, slave = -1;
+            winsize size{static_cast<unsigned short>(cases[k].rows), static_cast<unsigned short>(cases[k].columns), 0, 0};
+            ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+            // Without backups, no error line follows the board.
+            const Started fleet = start({"fleet", "--no-backup", at("board" + std::to_string(k))}, slave);
+            ::close(slave);
+            char buf[4096];
+            for (long n; (n = ::read(master, buf, sizeof buf)) > 0;) screens[k]->feed(std::string_view(buf, static_cast<std::size_t>(n)));
+            ::close(master);
+            finish(fleet);
+        });
+    }
+    at_once(std::move(runs));
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const Screen& screen = *screens[k];
+        EXPECT_EQ(screen.wrapped, 0);
+        EXPECT_EQ(screen.scrolled, 0);
+        std::vector<std::string> shown;
+        for (int r = 0; r < c.rows; ++r)
+            if (!screen.line(r).empty()) shown.push_back(screen.line(r));
+        // A board as tall as the terminal allows keeps every row, each once.
+        const std::size_t devices = static_cast<std::size_t>(c.good + c.silent);
+        if (c.last_lines.empty()) {
+            ASSERT_EQ(shown.size(), devices);
+            for (std::size_t d = 0; d < devices; ++d) {
+                EXPECT_THAT(shown[d], ::testing::StartsWith("\u2026"));
+                EXPECT_THAT(shown[d], HasSubstr("-" + std::to_string(k) + "-" + std::to_string(d)));
+            }
+        } else {
+            EXPECT_EQ(shown, c.last_lines);
+        }
+    }
+}
+
+// Every image received, and the image a repeater held before a send, kept in
+// the backup folder under a name made safe from the device's path and the
+// image's name bytes; --no-backup sends without reading first.
+TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
+    core::Image held = support::data_image("uhf_default.qb6");
+    const std::string name = "A/B\x01_C  ";
+    for (int i = 0; i < 8; ++i) held(121 + i) = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
+    held(8) = core::CHECKSUM(held);
+    write_image(at("HELD.QB6"), held);
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    write_image(at("UNKEPT.QB6"), held);
+    support::Emulator sent_to({"--image", at("HELD.QB6")}), received_from({}), unkept({"--image", at("UNKEPT.QB6")});
+    const std::string device = at("odd_dev ice");
+    fs::create_symlink(sent_to.path(), device);
+    Ran send, receive, plain;
+    at_once({
+        [&] { send = run({"send", "--device", device, at("MINE.QB6")}); },
+        [&] { receive = run({"receive", "--backup-dir", at("elsewhere"), "--device", received_from.path(), at("GOT.QB6")}); },
+        [&] { plain = run({"send", "--no-backup", "--device", unkept.path(), at("MINE.QB6")}); },
+    });
+
+    EXPECT_EQ(send.status, 0) << send.err;
+    EXPECT_EQ(send.err, "receiving\nsending\ncomplete\n");
+    const std::vector<fs::path> kept = backups();
+    ASSERT_EQ(kept.size(), 1u);
+    std::string safe_device = device.substr(1);
+    for (char& c : safe_device) c = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '-';
+    EXPECT_THAT(kept[0].filename().string(),
+                ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}\\.[0-9]{3}_" + safe_device + "_A-B--C\\.QB6"));
+    EXPECT_EQ(image_of(read_file(kept[0])), held);
+
+    EXPECT_EQ(receive.status, 0) << receive.err;
+    const std::vector<fs::path> received = backups(at("elsewhere"));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_THAT(received[0].filename().string(), HasSubstr("_pts-"));
+    EXPECT_EQ(read_file(received[0]), read_file(at("GOT.QB6")));
+
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "sending\ncomplete\n");
+}
+
+// A send whose backup cannot be read or kept sends nothing, and says so.
+TEST_F(Companion, ASendWhoseBackupFailsSendsNothing) {
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    struct Case {
+        std::string name;
+        std::vector<std::string> emulator, options;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"silent", {"--silent"}, {}, 3, "not responding"},
+        {"bad checksum", {"--bad-checksum"}, {}, 5, "checksum error"},
+        {"folder is a file", {}, {"--backup-dir", at("MINE.QB6")}, 2, "cannot make the backup folder"},
+        {"fleet line", {"--silent"}, {}, 3, "not responding"},
+    };
+    const core::Image held = support::data_image("uhf_default.qb6");
+    for (std::size_t i = 0; i < cases.size(); ++i) write_image(at("HELD" + std::to_string(i)), held);
+    const std::vector<Ran> ran = run_each(cases.size(), [&](std::size_t i) {
+        const Case& c = cases[i];
+        std::vector<std::string> options = c.emulator;
+        options.insert(options.end(), {"--image", at("HELD" + std::to_string(i))});
+        support::Emulator radio(options);
+        std::vector<std::string> args = {"send", "--device", radio.path()};
+        if (c.name == "fleet line") {
+            std::ofstream(at("plan")) << radio.path() << " send " << at("MINE.QB6") << "\n";
+            args = {"fleet", at("plan")};
+        }
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        if (args[0] == "send") args.push_back(at("MINE.QB6"));
+        return run(args);
+    });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(ran[i].status, cases[i].status) << ran[i].err;
+        EXPECT_THAT(ran[i].err, HasSubstr(cases[i].says));
+        EXPECT_THAT(ran[i].err, HasSubstr(": not sent: "));
+        EXPECT_THAT(ran[i].err, Not(HasSubstr("sending")));
+        EXPECT_EQ(image_of(read_file(at("HELD" + std::to_string(i)))), held);
+    }
+    EXPECT_TRUE(backups().empty());
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/threads.h"
 #include "tools/image/image_file.h"
 #include "tools/image/problems.h"
+#include "tools/image/table.h"
 
 namespace image_tool {
 
@@ -29,6 +32,24 @@ std::vector<std::string> fields_of(std::string_view line) {
     return fields;
 }
 
+// The lines' devices, each known by what it is rather than how it is written;
+// a name that is not there is known by its text alone.
+class DevicesSeen {
+public:
+    // None, or the name under which an earlier line gave the same device.
+    std::optional<std::string> add(const std::string& name) {
+        Key key = name;
+        if (const auto identity = platform::identity_of(name)) key = *identity;
+        const auto [at, added] = seen_.emplace(key, name);
+        if (added) return std::nullopt;
+        return at->second;
+    }
+
+private:
+    using Key = std::variant<platform::FileIdentity, std::string>;
+    std::map<Key, std::string> seen_;
+};
+
 std::string seconds_text(double s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", s);
@@ -40,7 +61,8 @@ std::string seconds_text(double s) {
 std::variant<std::vector<PlanLine>, PlanError> parse_plan(std::string_view name, std::string_view text,
                                                           const OnlineJob& defaults) {
     std::vector<PlanLine> lines;
-    std::set<std::string> devices, outputs;
+    DevicesSeen devices;
+    std::set<std::string> outputs;
     int number = 0;
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -55,7 +77,10 @@ std::variant<std::vector<PlanLine>, PlanError> parse_plan(std::string_view name,
         if (f.size() != 3) return refuse("expected DEVICE ACTION FILE, found " + std::to_string(f.size()) + " fields");
         const auto action = action_named(f[1]);
         if (!action) return refuse("unknown action \"" + f[1] + "\"; one of send, receive, verify");
-        if (!devices.insert(f[0]).second) return refuse(f[0] + " is in the plan twice; one line a port");
+        if (const auto earlier = devices.add(f[0])) {
+            const std::string as = *earlier == f[0] ? "" : " (as " + *earlier + ")";
+            return refuse(f[0] + " is in the plan twice" + as + "; one line a port");
+        }
         if (*action == Action::RECEIVE && !outputs.insert(f[2]).second) {
             return refuse(f[2] + " is received into twice");
         }
@@ -108,21 +133,12 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
         for (const std::string& e : results[i].errors) err << e << "\n";
         worst = std::max(worst, results[i].status);
     }
-    std::size_t dw = 6, fw = 4, ow = 7;
+    std::vector<std::vector<std::string>> table = {{"device", "action", "file", "outcome", "seconds"}};
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        dw = std::max(dw, lines[i].job.device.size());
-        fw = std::max(fw, lines[i].job.file.size());
-        ow = std::max(ow, results[i].outcome.size());
+        table.push_back({lines[i].job.device, std::string(action_word(lines[i].job.action)), lines[i].job.file,
+                         results[i].outcome, seconds_text(results[i].seconds)});
     }
-    auto row = [&](std::string_view d, std::string_view a, std::string_view f, std::string_view o, std::string_view s) {
-        auto pad = [](std::string_view v, std::size_t w) { return std::string(v) + std::string(w - v.size() + 2, ' '); };
-        out << pad(d, dw) << pad(a, 7) << pad(f, fw) << pad(o, ow) << s << "\n";
-    };
-    row("device", "action", "file", "outcome", "seconds");
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        row(lines[i].job.device, action_word(lines[i].job.action), lines[i].job.file, results[i].outcome,
-            seconds_text(results[i].seconds));
-    }
+    print_table(out, table);
     return worst;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/image/backups.h"
 #include "tools/image/cli.h"
 #include "tools/image/commands.h"
 #include "tools/image/online.h"
@@ -27,6 +28,7 @@ constexpr image_tool::cli::Command COMMANDS[] = {
     {"verify", image_tool::verify_main},
     {"fleet", image_tool::fleet_main},
     {"ports", image_tool::ports_main},
+    {"backups", image_tool::backups_main},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/serial_device.h"
 #include "platform/serial_ports.h"
 #include "platform/system_clock.h"
+#include "tools/image/backups.h"
 #include "tools/image/cli.h"
 #include "tools/image/diff.h"
 #include "tools/image/fleet.h"
@@ -89,6 +90,29 @@ public:
         return fail(BAD_INPUT, "cannot write", path + ": cannot write: " + platform::error_text(errno));
     }
 
+    // Into the backup folder; a kept image that cannot be written there fails
+    // the job only where it was to stand in for the repeater's own.
+    bool keep(const core::Image& image, bool required) {
+        std::string error;
+        if (!keep_backup(job_.backup_folder, job_.device, image, error).empty()) return true;
+        if (!required) {
+            result_.errors.push_back(std::move(error));
+            return true;
+        }
+        return fail(BAD_INPUT, "cannot write", std::move(error));
+    }
+
+    // Nothing goes to a repeater whose image could not be kept first.
+    bool keep_before_send() {
+        const bool into_file = job_.backup.has_value();
+        if (!into_file && !job_.backup_before_send) return true;
+        const auto old = receive("receiving");
+        const bool kept = old && (!into_file || store(*job_.backup, *old)) &&
+                          (!job_.backup_before_send || keep(*old, true));
+        if (!kept) result_.errors.push_back(job_.device + ": not sent: the repeater's own image was not read and kept first");
+        return kept;
+    }
+
     void compare(const core::Image& expected, const core::Image& held) {
         result_.lines.push_back("firmware (byte 7, not compared): " + std::to_string(held(core::B_FIRMWARE)));
         const std::vector<std::string> lines = verify_differences(expected, held, job_.edition);
@@ -139,13 +163,14 @@ std::optional<Action> action_named(std::string_view word) {
 JobInput read_job_input(const OnlineJob& job) {
     JobInput input;
     if (job.action == Action::RECEIVE) return input;
-    const ReadResult r = read_image_file(job.file);
-    if (std::string failure = read_failure(job.file, r); !failure.empty()) {
+    const std::string path = cli::file_to_read(job.file);
+    const ReadResult r = read_image_file(path);
+    if (std::string failure = read_failure(path, r); !failure.empty()) {
         input.error = std::move(failure);
         return input;
     }
     if (core::dual_tone_without_encode(r.image)) {
-        input.error = job.file + ": dual tone decode is enabled and channel 1 has no encode tone; not sent";
+        input.error = path + ": dual tone decode is enabled and channel 1 has no encode tone; not sent";
         if (job.action == Action::SEND) return input;
         input.error.clear();  // a verify sends nothing
     }
@@ -177,17 +202,13 @@ JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progres
         if (!run.open()) return;
         switch (job.action) {
         case Action::RECEIVE:
-            if (const auto image = run.receive("receiving")) run.store(job.file, *image);
+            if (const auto image = run.receive("receiving"); image && run.store(job.file, *image)) run.keep(*image, false);
             return;
         case Action::VERIFY:
             if (const auto held = run.receive("verifying")) run.compare(*input.image, *held);
             return;
         case Action::SEND:
-            // Nothing goes to a repeater whose image could not be kept first.
-            if (job.backup) {
-                const auto old = run.receive("receiving");
-                if (!old || !run.store(*job.backup, *old)) return;
-            }
+            if (!run.keep_before_send()) return;
             if (!run.send(*input.image) || !job.verify_after) return;
             if (const auto held = run.receive("verifying")) run.compare(*input.image, *held);
             return;
@@ -201,7 +222,7 @@ JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progres
 
 namespace {
 
-enum Option { DEVICE = 256, PORT, QUIET, TRACE, MULTI, BACKUP, VERIFY, EDITION };
+enum Option { DEVICE = 256, PORT, QUIET, TRACE, MULTI, BACKUP, VERIFY, EDITION, BACKUP_DIR, NO_BACKUP };
 
 struct Usage {
     std::string message;
@@ -235,6 +256,8 @@ std::variant<CommandLine, Usage> parse(const std::vector<std::string>& args) {
         allow("backup", required_argument, BACKUP);
         allow("verify", no_argument, VERIFY);
     }
+    if (action != Action::VERIFY) allow("backup-dir", required_argument, BACKUP_DIR);
+    if (fleet || action == Action::SEND) allow("no-backup", no_argument, NO_BACKUP);
     options.push_back({nullptr, 0, nullptr, 0});
 
     std::vector<std::string> words = args;
@@ -245,7 +268,7 @@ std::variant<CommandLine, Usage> parse(const std::vector<std::string>& args) {
     CommandLine line;
     line.job.action = action.value_or(Action::RECEIVE);
     std::optional<int> port;
-    std::optional<std::string> device;
+    std::optional<std::string> device, backup_folder_given;
     opterr = 0;
     optind = 0;  // a fresh scan, whatever ran before
     const int argc = static_cast<int>(argv.size()) - 1;
@@ -264,6 +287,8 @@ std::variant<CommandLine, Usage> parse(const std::vector<std::string>& args) {
         case MULTI: line.job.multi = true; break;
         case BACKUP: line.job.backup = optarg; break;
         case VERIFY: line.job.verify_after = true; break;
+        case BACKUP_DIR: backup_folder_given = optarg; break;
+        case NO_BACKUP: line.job.backup_before_send = false; break;
         case EDITION: {
             const auto edition = edition_named(optarg);
             if (!edition) return Usage{"unknown edition \"" + std::string(optarg) + "\""};
@@ -282,6 +307,7 @@ std::variant<CommandLine, Usage> parse(const std::vector<std::string>& args) {
     line.job.file = line.operands[0];
     if (device && port) return Usage{"--device and --port name the same thing: give one"};
     if (!fleet) line.job.device = device ? *device : *platform::serial_port_path(port.value_or(1));
+    line.job.backup_folder = backup_folder(backup_folder_given);
     return line;
 }
 

@@ -37,6 +37,8 @@ struct OnlineJob {
     std::string file;    // OUT of a receive, the image of a send or verify
     bool multi = false;  // the multi-channel edition's channel count goes in byte 2
     std::optional<std::string> backup;  // send: the repeater's image first, into this file
+    std::string backup_folder;          // where images received and replaced are kept
+    bool backup_before_send = true;     // send: the repeater's image first, into the folder
     bool verify_after = false;          // send: read back and compare
     std::optional<std::string> trace;   // the serial trace into this file
     Edition edition = Edition::STANDARD;  // the words of the differences

@@ -21,12 +21,17 @@ const char* const cli::USAGE =
     "                    [--view repeater|users] [--channels LIST] [--skip-invalid] IN.csv OUT.QB6\n"
     "       qbt610-image dump --json FILE.QB6\n"
     "       qbt610-image build --json [--force] IN.json OUT.QB6\n"
-    "       qbt610-image receive [PORT] [--quiet] [--trace FILE] OUT.QB6\n"
-    "       qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--verify] [--quiet] [--trace FILE] FILE.QB6\n"
+    "       qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6\n"
+    "       qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--backup-dir DIR | --no-backup] [--verify]\n"
+    "                    [--quiet] [--trace FILE] FILE.QB6\n"
     "       qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6\n"
-    "       qbt610-image fleet [--multi] [--edition NAME] [--quiet] PLAN\n"
-    "       qbt610-image ports [--root DIR]\n"
+    "       qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--quiet] PLAN
+"
+    "       qbt610-image ports [--root DIR]
+"
     "         PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n"
+    "       qbt610-image backups [--backup-dir DIR] [--prune DAYS]\n"
+    "         DIR: default $XDG_STATE_HOME/qbt610/backups, or ~/.local/state/qbt610/backups\n"
     "       qbt610-image --help | --version\n"
     "Every command takes -h/--help and --version; options may be written --opt=value.\n";
 

@@ -78,29 +78,72 @@ std::string bar_text(int cells) {
     return bar + "]";
 }
 
+namespace {
+
+// The stage word, the bar and an outcome after the label.
+constexpr std::size_t ROW_TEXT = 10 + 2 + CELLS + 15;
+constexpr std::size_t NARROWEST_LABEL = 12;
+
+// UTF-8 text takes a column a character.
+bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+std::size_t columns_of(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), starts_character));
+}
+
+// The text up to the character that would take column n + 1.
+std::string first_columns(std::string_view text, std::size_t n) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (starts_character(text[i]) && seen++ == n) return std::string(text.substr(0, i));
+    return std::string(text);
+}
+
+// A device's name in at most width columns: its end tells devices apart
+// (ttyUSB0, ttyUSB1, ...-port0), and no control byte reaches the terminal.
+std::string clipped_label(std::string_view name, std::size_t width) {
+    std::string label;
+    for (const char c : name) label += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    if (columns_of(label) <= width) return label;
+    std::size_t drop = columns_of(label) - width + 1;
+    std::size_t at = 0;
+    while (drop > 0 || !starts_character(label[at])) drop -= starts_character(label[at++]) ? 1 : 0;
+    return "\u2026" + label.substr(at);
+}
+
+std::string count_line(std::size_t hidden, std::size_t ended, std::size_t failed) {
+    std::string text = "and " + std::to_string(hidden) + " more running; " + std::to_string(ended) + " ended";
+    if (failed > 0) text += ", " + std::to_string(failed) + " failed";
+    return text;
+}
+
+}  // namespace
+
+platform::TerminalSize room_on_standard_error() { return platform::terminal_size(STANDARD_ERROR).value_or(platform::TerminalSize{}); }
+
 class Board::Row : public Progress {
 public:
     Row(Board& board, int index) : board_(board), index_(index) {}
     void stage(std::string_view what) override {
         what_ = what;
         cells_ = 0;
-        if (board_.style_ == ProgressStyle::BAR) redraw("");
+        if (board_.style_ == ProgressStyle::BAR) redraw("", false);
         else if (board_.style_ == ProgressStyle::LINES) board_.line(index_, what);
     }
     void group(int g) override {
         cells_ = g + 1;
-        if (board_.style_ == ProgressStyle::BAR) redraw("");
+        if (board_.style_ == ProgressStyle::BAR) redraw("", false);
     }
     void outcome(std::string_view what, bool failed) override {
-        if (board_.style_ == ProgressStyle::BAR) redraw(what);
+        if (board_.style_ == ProgressStyle::BAR) redraw(what, failed);
         else if (board_.style_ == ProgressStyle::LINES || failed) board_.line(index_, what);
     }
 
 private:
-    void redraw(std::string_view end) {
+    void redraw(std::string_view end, bool failed) {
         std::string text = what_;
         text.resize(10, ' ');
-        board_.draw(index_, text + bar_text(cells_) + (end.empty() ? "" : " " + std::string(end)));
+        board_.show(index_, text + bar_text(cells_) + (end.empty() ? "" : " " + std::string(end)), !end.empty(), failed);
     }
     Board& board_;
     int index_;
@@ -108,24 +151,66 @@ private:
     int cells_ = 0;
 };
 
-Board::Board(ProgressStyle style, std::ostream& err, std::vector<std::string> labels)
-    : style_(style), err_(err), labels_(std::move(labels)) {
-    for (const std::string& l : labels_) width_ = std::max(width_, l.size());
+Board::Board(ProgressStyle style, std::ostream& err, std::vector<std::string> labels, platform::TerminalSize room)
+    : style_(style), err_(err), labels_(std::move(labels)), states_(labels_.size()) {
     if (style_ != ProgressStyle::BAR) return;
-    // The rows first, so that each can be reached from the line below them.
-    for (const std::string& l : labels_) err_ << l << std::string(width_ - l.size() + 2, ' ') << "waiting\n";
+    columns_ = static_cast<std::size_t>(std::max(room.columns - 1, 1));
+    // The board and the line below it, where the cursor waits, stay on the screen.
+    const std::size_t rows = static_cast<std::size_t>(std::max(room.rows - 1, 1));
+    slots_ = labels_.size() <= rows ? labels_.size() : rows - 1;
+    std::size_t widest = 0;
+    for (const std::string& l : labels_) widest = std::max(widest, columns_of(l));
+    const std::size_t room_for_label = columns_ > ROW_TEXT + 2 ? columns_ - ROW_TEXT - 2 : 0;
+    label_width_ = std::min(widest, std::max(NARROWEST_LABEL, room_for_label));
+    for (std::string& l : labels_) l = clipped_label(l, label_width_);
+    // The lines first, so that each can be reached from the line below them.
+    shown_ = board_lines();
+    for (const std::string& l : shown_) err_ << l << "\n";
     err_ << std::flush;
 }
 
 std::unique_ptr<Progress> Board::row(int index) { return std::make_unique<Row>(*this, index); }
 
-void Board::draw(int index, const std::string& text) {
-    const std::string& label = labels_[static_cast<std::size_t>(index)];
-    const std::size_t up = labels_.size() - static_cast<std::size_t>(index);
+std::string Board::row_line(std::size_t index) const {
+    const std::string& label = labels_[index];
+    return first_columns(label + std::string(label_width_ - columns_of(label) + 2, ' ') + states_[index].text, columns_);
+}
+
+std::vector<std::string> Board::board_lines() const {
+    std::vector<std::string> lines;
+    if (slots_ == labels_.size()) {
+        for (std::size_t i = 0; i < labels_.size(); ++i) lines.push_back(row_line(i));
+        return lines;
+    }
+    std::size_t hidden = 0, ended = 0, failed = 0;
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        if (states_[i].ended) {
+            ++ended;
+            if (states_[i].failed) ++failed;
+        } else if (lines.size() < slots_) {
+            lines.push_back(row_line(i));
+        } else {
+            ++hidden;
+        }
+    }
+    lines.resize(slots_);  // a slot no running row needs stands empty
+    lines.push_back(first_columns(count_line(hidden, ended, failed), columns_));
+    return lines;
+}
+
+void Board::show(int index, std::string text, bool ended, bool failed) {
     std::lock_guard lock(mutex_);
-    // Up to the row, over it, and back below the board.
-    err_ << "\x1b[" << up << "A\r\x1b[2K" << label << std::string(width_ - label.size() + 2, ' ') << text << "\x1b["
-         << up << "B\r" << std::flush;
+    states_[static_cast<std::size_t>(index)] = {std::move(text), ended, failed};
+    const std::vector<std::string> lines = board_lines();
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == shown_[i]) continue;
+        // Up to the line, over it, and back below the board.
+        const std::string up = std::to_string(lines.size() - i);
+        out += "\x1b[" + up + "A\r\x1b[2K" + lines[i] + "\x1b[" + up + "B\r";
+        shown_[i] = lines[i];
+    }
+    err_ << out << std::flush;
 }
 
 void Board::line(int index, std::string_view text) {

@@ -1,0 +1,111 @@
+// qbt610-image backups: the images the serial commands keep, listed newest
+// first and pruned by age only when asked, in the folder given or the user's own.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "tests/unit/image_tool_fixture.h"
+
+namespace {
+
+using namespace image_tool_test;
+
+class Backups : public ImageTool {
+protected:
+    // A folder of backups beside files the command must leave alone.
+    void fill(const fs::path& folder) const {
+        fs::create_directories(folder);
+        for (const char* name : {"20261224-090000.001_ttyUSB0_REPTR01.QB6", "19900101-000000.000_pts-3_-.QB6",
+                                 "29991231-235959.999_serial-by-id-usb-FTDI-A1-if00-port0_SITE.7.QB6",
+                                 // not of a backup's name
+                                 "notes.txt", "MINE.QB6", "20261224-090000.001_no-name.QB6", "2026122x-090000.001_a_b.QB6"}) {
+            std::ofstream(folder / name) << std::string(128, 'x');
+        }
+    }
+
+    // Sets (or, given none, unsets) an environment variable for the tool's runs.
+    static void set(const char* variable, const std::optional<std::string>& value) {
+        if (value) ::setenv(variable, value->c_str(), 1);
+        else ::unsetenv(variable);
+    }
+};
+
+TEST_F(Backups, ListsTheBackupsNewestFirstAndNothingElse) {
+    fill(dir_ / "kept");
+    const Outcome r = run({"backups", "--backup-dir", "kept"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "time                     device                               name     file",
+                                   "2999-12-31 23:59:59.999  serial-by-id-usb-FTDI-A1-if00-port0  SITE.7   "
+                                   "kept/29991231-235959.999_serial-by-id-usb-FTDI-A1-if00-port0_SITE.7.QB6",
+                                   "2026-12-24 09:00:00.001  ttyUSB0                              REPTR01  "
+                                   "kept/20261224-090000.001_ttyUSB0_REPTR01.QB6",
+                                   "1990-01-01 00:00:00.000  pts-3                                -        "
+                                   "kept/19900101-000000.000_pts-3_-.QB6",
+                               }));
+    // A folder not made yet holds no backups.
+    const Outcome none = run({"backups", "--backup-dir", "nowhere"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST_F(Backups, PruneRemovesOnlyBackupsOlderThanTheDaysGiven) {
+    fill(dir_ / "kept");
+    const Outcome pruned = run({"backups", "--backup-dir=kept", "--prune", "30"});
+    EXPECT_EQ(pruned.status, 0) << pruned.err;
+    EXPECT_EQ(pruned.out, "removed kept/19900101-000000.000_pts-3_-.QB6\n");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_ / "kept")) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"20261224-090000.001_no-name.QB6", "20261224-090000.001_ttyUSB0_REPTR01.QB6",
+                                              "2026122x-090000.001_a_b.QB6",
+                                              "29991231-235959.999_serial-by-id-usb-FTDI-A1-if00-port0_SITE.7.QB6",
+                                              "MINE.QB6", "notes.txt"}));
+
+    for (const std::string days : {"x", "-1", "100000", ""}) {
+        SCOPED_TRACE(days);
+        const Outcome refused = run({"backups", "--backup-dir", "kept", "--prune=" + days});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_THAT(refused.err, testing::HasSubstr("--prune takes a number of days"));
+    }
+    EXPECT_EQ(run({"backups", "--backup-dir", "kept", "extra"}).status, 2);
+}
+
+// The user's own folder: an absolute XDG_STATE_HOME, else the one under HOME.
+TEST_F(Backups, TheDefaultFolderIsTheUsersStateFolder) {
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::optional<std::string> xdg_before = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+    const std::optional<std::string> home_before = home ? std::optional<std::string>(home) : std::nullopt;
+    struct Case {
+        std::optional<std::string> xdg, home;
+        fs::path folder;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {(dir_ / "state").string(), (dir_ / "home").string(), dir_ / "state/qbt610/backups"},
+        {"state", (dir_ / "home").string(), dir_ / "home/.local/state/qbt610/backups"},
+        {std::nullopt, (dir_ / "home").string(), dir_ / "home/.local/state/qbt610/backups"},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        fs::remove_all(dir_ / "state");
+        fs::remove_all(dir_ / "home");
+        if (!c.folder.empty()) fill(c.folder);
+        set("XDG_STATE_HOME", c.xdg);
+        set("HOME", c.home);
+        const Outcome r = run({"backups"});
+        if (c.folder.empty()) {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_THAT(r.err, testing::HasSubstr("give --backup-dir"));
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_THAT(r.out, testing::HasSubstr(c.folder.string() + "/20261224-090000.001_ttyUSB0_REPTR01.QB6\n"));
+        }
+    }
+    set("XDG_STATE_HOME", xdg_before);
+    set("HOME", home_before);
+}
+
+}  // namespace
