@@ -109,7 +109,11 @@ public:
         const auto old = receive("receiving");
         const bool kept = old && (!into_file || store(*job_.backup, *old)) &&
                           (!job_.backup_before_send || keep(*old, true));
-        if (!kept) result_.errors.push_back(job_.device + ": not sent: the repeater's own image was not read and kept first");
+        // One line says it all: the read's own outcome goes into it.
+        if (!kept) {
+            result_.errors.push_back(job_.device + ": not sent: the repeater's own image was not read and kept first" +
+                                     (old ? "" : " (" + result_.outcome + ")"));
+        }
         return kept;
     }
 
