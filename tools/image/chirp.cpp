@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/encoding.h"
+#include "core/rules_channel.h"
 #include "tools/image/channel_check.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/problems.h"
@@ -79,7 +80,8 @@ struct ChirpTones {
 };
 
 ChirpTones chirp_tones(const std::string& encode, const std::string& decode) {
-    const bool sends = encode != "0.0", hears = decode != "0.0";
+    const std::string_view none = trimmed(core::NO_TONE);
+    const bool sends = encode != none, hears = decode != none;
     ChirpTones t;
     if (sends && hears && encode == decode) {
         t.mode = "TSQL";
@@ -135,7 +137,7 @@ void read_frequencies(const RowFields& field, const Columns& c, ChannelRow& row)
 void read_tones(const RowFields& field, const Columns& c, ChannelRow& row) {
     const std::string tone = field(c.tone);
     const std::string cross = c.cross > 0 && !field(c.cross).empty() ? field(c.cross) : std::string(DEFAULT_CROSS);
-    const Field none{"0.0", 0}, rtone{tone_of(field(c.rtone)), c.rtone}, ctone{tone_of(field(c.ctone)), c.ctone};
+    const Field none{std::string(trimmed(core::NO_TONE)), 0}, rtone{tone_of(field(c.rtone)), c.rtone}, ctone{tone_of(field(c.ctone)), c.ctone};
     auto tones = [&](const Field& sent, const Field& heard) { row.tones = {{5, sent}, {6, heard}}; };
     auto refuse = [&](int column, std::string why) { row.refusals.push_back({column, std::move(why)}); };
     if (tone.empty()) tones(none, none);
