@@ -287,6 +287,9 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         {"1,460.612500,+,5.000000,Tone,88.6,88.5,,FM", "IN.csv:2:6: '88.6' is not a tone of the table (0.0 for none, 67.0 ... 250.3)\n"},
         {"1,511.000000,+,5.000000,,88.5,88.5,,FM", "IN.csv:2:4: 516.000000 is outside the UHF transmit range 400-512\n"},
         {"15,460.612500,,0,,88.5,88.5,,FM", "IN.csv:2:1: Location 15 is no channel: Locations 1 to 14 are channels 1 to 14\n"},
+        // A field is quoted cut short, so the reason stays whole.
+        {"1,460.612500," + std::string(100000, 'x') + ",0,,88.5,88.5,,FM",
+         "IN.csv:2:3: duplex '" + std::string(40, 'x') + "...' is not '', +, -, split\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -297,6 +300,39 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
         EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
+    }
+}
+
+// Tones the channel editor would change or tell of are written as the file
+// gives them, as the program keeps a loaded channel's, and told in its words.
+TEST_F(ImageTool, ImportKeepsAndTellsTonesTheEditorWouldNot) {
+    const std::string zero = "Sub-Audible Decode cannot be 0.0.  The QBT-610 must be tone protected on the handheld to base direction";
+    struct Case {
+        std::string edition, row, err;  // the row goes to line 4, channel 3
+    };
+    const std::vector<Case> cases = {
+        {"standard", "3,155.0000,155.0000,100.0,0.0", "IN.csv:4:5: warning: " + zero + "\n"},
+        {"standard", "3,155.0000,155.0000,0.0,0.0", "IN.csv:4:5: warning: " + zero + "\n"},  // one box, as in the editor
+        {"standard", "3,155.0000,155.0000,100.0,100.0",
+         "IN.csv:4:4: warning: Sub-Audible Decode cannot be the same as Encode or the QBT-610 will not be able to tell the "
+         "difference between the handhelds and other QBT-610s.\n"},
+        {"kalvorin", "3,155.0000,155.0000,100.0,100.0", "IN.csv:4:4: warning: Emergency tone cannot be the same as Repeat tone!!\n"},
+        {"wqz", "3,155.0000,155.0000,71.9,71.9,0.0", "IN.csv:4:4: warning: \"S\" tone cannot be the same as \"C\" tone!!!\n"},
+        {"standard", "3,155.0000,155.0000,100.0,67.0", ""},
+    };
+    ASSERT_EQ(run({"new", "--band", "vhf", "V.QB6"}).status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition + " " + c.row);
+        std::vector<std::string> lines = lines_of(run({"export", "--csv", "--edition", c.edition, "V.QB6"}).out);
+        lines[3] = c.row + "\r";
+        std::string csv;
+        for (const std::string& l : lines) csv += l + "\n";
+        put("IN.csv", csv);
+        const Outcome r = run({"import", "--csv", "--edition", c.edition, "--from", "V.QB6", "IN.csv", "OUT.QB6"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(lines_of(run({"export", "--csv", "--edition", c.edition, "OUT.QB6"}).out)[3], c.row + "\r");
+        fs::remove(dir_ / "OUT.QB6");
     }
 }
 
