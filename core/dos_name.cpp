@@ -22,9 +22,9 @@ bool DOS_NAME(std::string_view word) {
 
 bool image_name(std::string_view name) { return name.size() <= static_cast<std::size_t>(NAME_SIZE) && DOS_NAME(name); }
 
-Check check_image_name(std::string_view name) {
+Check check_image_name(std::string_view name, std::string_view written) {
     if (image_name(name)) return std::nullopt;
-    return Finding{"name", "'" + std::string(name) + "' is not a name of up to 8 characters A-Z, 0-9, - and _"};
+    return Finding{"name", "'" + std::string(written.empty() ? name : written) + "' is not a name of up to 8 characters A-Z, 0-9, - and _"};
 }
 
 bool loadable(std::string_view base) { return image_name(base) && base.find(' ') == std::string_view::npos; }

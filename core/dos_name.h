@@ -14,8 +14,9 @@ bool DOS_NAME(std::string_view word);
 // A name the image's name bytes can hold and the common data editor takes:
 // at most 8 characters that pass the name check.
 bool image_name(std::string_view name);
-// The same, for a name written in a file; path "name".
-Check check_image_name(std::string_view name);
+// The same, for a name written in a file; path "name". The finding quotes
+// written when given (a shortened name), else the name.
+Check check_image_name(std::string_view name, std::string_view written = {});
 
 // Whether the name field can load a data file whose base (the name less its
 // extension, as the field takes it) this is: Load looks for the field's text

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/rules_common.h"
+
 namespace core {
 
 namespace {
@@ -28,7 +30,9 @@ std::string number_text(double v) {
     return buf;
 }
 
-std::string shown(double mhz) {
+// The frequency as written, or else as the program shows it.
+std::string shown(double mhz, std::string_view written = {}) {
+    if (!written.empty()) return std::string(written);
     const std::string text = freq_text(mhz);
     return text.substr(text.find_first_not_of(' '));
 }
@@ -39,6 +43,20 @@ std::string direction_key(bool transmit) { return transmit ? "transmit" : "recei
 
 const BandRules& band_rules(Band band) {
     return *std::find_if(BANDS.begin(), BANDS.end(), [&](const BandRules& r) { return r.band == band; });
+}
+
+std::uint8_t band_code_free(Band band) {
+    const std::uint8_t code = band_rules(band).code;
+    std::uint8_t free = 0;
+    for (unsigned bit = 1; bit <= 0x80; bit <<= 1) {
+        if ((BAND_CODE.mask & bit & ~code) == 0) continue;
+        Image img;
+        img(BAND_CODE.byte) = static_cast<std::uint8_t>(code | bit);
+        RunSettings run;
+        BAND_FROM_IMAGE(img, run);
+        if (band_of(run) == band) free |= static_cast<std::uint8_t>(bit);
+    }
+    return free;
 }
 
 const FrequencyRange& frequency_range(Band band, bool transmit) {
@@ -55,16 +73,26 @@ int standard_divider(Band band, bool splinter) {
            })->divider;
 }
 
-Check check_frequency_range(Band band, bool transmit, double mhz) {
+std::string standard_steps_text(Band band) {
+    std::string text;
+    for (const StandardStep& s : STANDARD_STEPS) {
+        if (s.band != band) continue;
+        text += (text.empty() ? "" : " or ") + number_text(s.khz);
+    }
+    return text;
+}
+
+Check check_frequency_range(Band band, bool transmit, double mhz, std::string_view written) {
     const FrequencyRange& range = frequency_range(band, transmit);
     if (mhz >= range.low && mhz <= range.high) return std::nullopt;
-    return Finding{direction_key(transmit), shown(mhz) + " is outside the " + std::string(band_rules(band).word) +
+    return Finding{direction_key(transmit), shown(mhz, written) + " is outside the " + std::string(band_rules(band).word) +
                                                 " " + direction_key(transmit) + " range " + number_text(range.low) +
                                                 "-" + number_text(range.high)};
 }
 
-ChannelFrequency exact_channel(double mhz, bool transmit, const Image& img, const RunSettings& run) {
-    if (Check outside = check_frequency_range(band_of(run), transmit, mhz)) return {0, std::move(outside)};
+ChannelFrequency exact_channel(double mhz, bool transmit, const Image& img, const RunSettings& run,
+                               std::string_view written) {
+    if (Check outside = check_frequency_range(band_of(run), transmit, mhz, written)) return {0, std::move(outside)};
     const auto step = channel_step(img, run);
     if (!step) return {0, Finding{direction_key(transmit), "the image has no channel step (bytes 3 and 4 are 0)"}};
     // The receive grid is the injection's, shifted by the first IF.
@@ -73,7 +101,7 @@ ChannelFrequency exact_channel(double mhz, bool transmit, const Image& img, cons
     for (const double point : {below, below + *step}) {
         if (std::fabs(mhz - point) <= SHOWN_ROUNDING) return {point, std::nullopt};
     }
-    return {0, Finding{direction_key(transmit), shown(mhz) + " is not a channel of the " +
+    return {0, Finding{direction_key(transmit), shown(mhz, written) + " is not a channel of the " +
                                                     number_text(*step * 1000) + " kHz grid (" + shown(below) +
                                                     " and " + shown(below + *step) + " are)"}};
 }
@@ -81,6 +109,10 @@ ChannelFrequency exact_channel(double mhz, bool transmit, const Image& img, cons
 std::string_view encode_refusal(EncodeResult result) {
     const auto it = std::find_if(REFUSALS.begin(), REFUSALS.end(), [&](const Refusal& r) { return r.result == result; });
     return it == REFUSALS.end() ? std::string_view() : it->text;
+}
+
+const ToneByte& tone_byte(int record_byte) {
+    return *std::find_if(TONE_BYTES.begin(), TONE_BYTES.end(), [&](const ToneByte& t) { return t.record_byte == record_byte; });
 }
 
 int tone_code_read(int code) { return code >= 0 && code <= TONE_LAST_CODE ? code : code & TONE_CODE_BITS; }
@@ -102,12 +134,17 @@ std::string_view stored_decode_tone(std::string_view rx) { return rx == NO_TONE 
 
 Check check_decode_tone(std::string_view rx) {
     if (rx != NO_TONE) return std::nullopt;
-    return Finding{"rx_tone", warning_reason(ZERO_DECODE)};
+    return Finding{std::string(tone_byte(6).key), warning_reason(ZERO_DECODE)};
 }
 
 Check check_tone_conflict(std::string_view tx, std::string_view rx, Edition edition) {
     if (tx != rx) return std::nullopt;
-    return Finding{"tx_tone", warning_reason(tone_conflicts(edition).receive)};
+    return Finding{std::string(tone_byte(5).key), warning_reason(tone_conflicts(edition).receive)};
+}
+
+Check check_tones(std::string_view tx, std::string_view rx, Edition edition) {
+    if (Check zero = check_decode_tone(rx)) return zero;
+    return check_tone_conflict(tx, rx, edition);
 }
 
 }  // namespace core

@@ -39,6 +39,9 @@ inline constexpr std::array<BandRules, 3> BANDS{{
 }};
 
 const BandRules& band_rules(Band band);
+// The band code bits that may be set besides the band's code and still read
+// as the band: code 3 reads as VHF, so VHF leaves its second bit free.
+std::uint8_t band_code_free(Band band);
 const FrequencyRange& frequency_range(Band band, bool transmit);
 // The receive frequency less the synthesizer's injection for it.
 double receive_offset(const RunSettings& run);
@@ -59,11 +62,14 @@ inline constexpr std::array<StandardStep, 4> STANDARD_STEPS{{
 
 // The divider the band's defaults write; splinter counts for VHF only.
 int standard_divider(Band band, bool splinter);
+// The band's standard steps in kHz, for a message: "5 or 6.25".
+std::string standard_steps_text(Band band);
 
 // What the channel editor takes: a frequency in the band's range, which it
 // then moves down onto the grid (SNAP_FREQ). The finding's path is
-// "transmit" or "receive".
-Check check_frequency_range(Band band, bool transmit, double mhz);
+// "transmit" or "receive"; it names the frequency as written when given
+// ("516.000000"), else as the program shows it.
+Check check_frequency_range(Band band, bool transmit, double mhz, std::string_view written = {});
 
 // What a file must name exactly: a frequency in range that is a channel of
 // the image's grid to the four decimals shown ("155.0063" names 155.00625).
@@ -72,7 +78,8 @@ struct ChannelFrequency {
     double mhz = 0;
     Check finding;
 };
-ChannelFrequency exact_channel(double mhz, bool transmit, const Image& img, const RunSettings& run);
+ChannelFrequency exact_channel(double mhz, bool transmit, const Image& img, const RunSettings& run,
+                               std::string_view written = {});
 
 // Why a channel could not be written back, in the channel editor's words.
 std::string_view encode_refusal(EncodeResult result);
@@ -83,6 +90,20 @@ inline constexpr int TONE_LAST_CODE = static_cast<int>(CTCSS.size()) - 1;
 inline constexpr std::uint8_t TONE_CODE_BITS = 0x1F;
 inline constexpr std::uint8_t TONE_HIGH_BITS = 0xE0;
 int tone_code_read(int code);
+
+// The three tones of a record: its byte, the decoded member and the key in a
+// text form of the image. Byte 7 is read and written in the WQZ edition only.
+struct ToneByte {
+    int record_byte;
+    std::string Channel::*tone;
+    std::string_view key;
+};
+inline constexpr std::array<ToneByte, 3> TONE_BYTES{{
+    {5, &Channel::TX_TONE, "tx_tone"},
+    {6, &Channel::RX_TONE, "rx_tone"},
+    {7, &Channel::ENC_TONE, "enc_tone"},
+}};
+const ToneByte& tone_byte(int record_byte);
 
 inline constexpr std::string_view NO_TONE = CTCSS[0];
 // The handheld-to-base direction must stay tone protected: a decode tone of
@@ -122,5 +143,9 @@ std::string_view stored_decode_tone(std::string_view rx);
 Check check_decode_tone(std::string_view rx);
 // Equal tones, in the edition's words after a receive tone; path "tx_tone".
 Check check_tone_conflict(std::string_view tx, std::string_view rx, Edition edition);
+// What the channel editor says of a channel's tones as they stand: a decode
+// tone of none or, failing that, equal tones. The editor stores 67.0 for the
+// first; a loaded channel keeps either until its tones are edited.
+Check check_tones(std::string_view tx, std::string_view rx, Edition edition);
 
 }  // namespace core

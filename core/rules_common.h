@@ -25,6 +25,7 @@ struct Bits {
 inline constexpr Bits BAND_CODE{B_FLAGS_B, 0x03};    // 1 VHF, 2 800 MHz, 0 UHF; 3 reads as VHF
 inline constexpr Bits SPARE_BITS{B_FLAGS_B, 0x0C};   // never written, carried
 inline constexpr Bits FIRST_IF_48{B_FLAGS_B, 0x10};  // first IF 48 MHz, else 45
+inline constexpr std::array<int, 2> FIRST_IF_MHZ{45, 48};  // FIRST_IF_48 clear, set
 // What the common settings leave alone in byte 6.
 inline constexpr std::uint8_t FLAGS_B_KEPT = BAND_CODE.mask | SPARE_BITS.mask | FIRST_IF_48.mask;
 

@@ -204,6 +204,10 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
     const auto row = [](const std::string& location, const std::string& rest) { return location + ",," + rest + ",023,NN,FM,12.50,,\n"; };
     const std::string simplex = "460.612500,,0.000000,,88.5,88.5", dcs = "460.612500,,0.000000,DTCS,88.5,88.5";
     const std::string uhf_rest = " as in the default UHF image\n", written = "OUT.QB6: not written\n";
+    // A row without a decode tone is kept as written, and told.
+    const auto no_decode = [](const std::string& line) {
+        return "IN.csv:" + line + ": warning: Sub-Audible Decode cannot be 0.0.  The QBT-610 must be tone protected on the handheld to base direction\n";
+    };
     struct Case {
         std::string name, csv;
         std::vector<std::string> options;  // besides --band uhf, unless --from
@@ -214,21 +218,23 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
         {"Cross without CrossMode is Tone->Tone, tones without a point", head + row("1", "460.612500,,0.000000,Cross,100,67"), {},
          "OUT.QB6: 1 channel from IN.csv; channels 2-14" + uhf_rest, "", {"1,460.6125,460.6125,100.0,67.0"}},
         {"comment lines", "# from CHIRP\n" + head + "#" + row("1", dcs) + row("2", simplex), {},
-         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest, "", {"2,460.6125,460.6125,0.0,0.0"}},
+         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest, no_decode("4"), {"2,460.6125,460.6125,0.0,0.0"}},
         {"fewer rows, the others from --from", head + row("2", simplex), {"--from", "BASE.QB6"},
-         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14 as in BASE.QB6\n", "",
+         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14 as in BASE.QB6\n", no_decode("2"),
          {"2,460.6125,460.6125,0.0,0.0", "4,470.5000,460.0000,67.0,71.9"}},
         {"Location 0: the file counts from 0", head + row("0", "451.012500,+,5.000000,Tone,100.0,88.5") + row("13", simplex), {},
-         "OUT.QB6: 2 channels from IN.csv; channels 2-13" + uhf_rest, "",
+         "OUT.QB6: 2 channels from IN.csv; channels 2-13" + uhf_rest, no_decode("2") + no_decode("3"),
          {"1,456.0125,451.0125,100.0,0.0", "14,460.6125,460.6125,0.0,0.0"}},
         {"--channels in the order of the rows", head + row("40", simplex) + row("7", "462.550000,,0.000000,TSQL,88.5,77.0"),
-         {"--channels", "5,3"}, "OUT.QB6: 2 channels from IN.csv; channels 1, 2, 4, 6-14" + uhf_rest, "",
+         {"--channels", "5,3"}, "OUT.QB6: 2 channels from IN.csv; channels 1, 2, 4, 6-14" + uhf_rest,
+         no_decode("2") + "IN.csv:3:8: warning: Sub-Audible Decode cannot be the same as Encode or the QBT-610 will not be able "
+                          "to tell the difference between the handhelds and other QBT-610s.\n",
          {"3,462.5500,462.5500,77.0,77.0", "5,460.6125,460.6125,0.0,0.0"}},
         {"--view users", head + row("1", "451.012500,+,5.000000,Cross,100.0,67.0"), {"--view", "users"},
          "OUT.QB6: 1 channel from IN.csv; channels 2-14" + uhf_rest, "", {"1,451.0125,456.0125,67.0,100.0"}},
         {"--skip-invalid leaves out and lists", head + row("1", dcs) + row("2", simplex) + row("15", simplex), {"--skip-invalid"},
          "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest,
-         "IN.csv:2:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n"
+         "IN.csv:2:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n" + no_decode("3") +
          "IN.csv:4:1: Location 15 is no channel: Locations 1 to 14 are channels 1 to 14; row left out\n",
          {"2,460.6125,460.6125,0.0,0.0"}},
         {"every problem of the file at once",
@@ -281,6 +287,9 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         {"1,460.612500,+,5.000000,Tone,88.6,88.5,,FM", "IN.csv:2:6: '88.6' is not a tone of the table (0.0 for none, 67.0 ... 250.3)\n"},
         {"1,511.000000,+,5.000000,,88.5,88.5,,FM", "IN.csv:2:4: 516.000000 is outside the UHF transmit range 400-512\n"},
         {"15,460.612500,,0,,88.5,88.5,,FM", "IN.csv:2:1: Location 15 is no channel: Locations 1 to 14 are channels 1 to 14\n"},
+        // A field is quoted cut short, so the reason stays whole.
+        {"1,460.612500," + std::string(100000, 'x') + ",0,,88.5,88.5,,FM",
+         "IN.csv:2:3: duplex '" + std::string(40, 'x') + "...' is not '', +, -, split\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -291,6 +300,39 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
         EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
+    }
+}
+
+// Tones the channel editor would change or tell of are written as the file
+// gives them, as the program keeps a loaded channel's, and told in its words.
+TEST_F(ImageTool, ImportKeepsAndTellsTonesTheEditorWouldNot) {
+    const std::string zero = "Sub-Audible Decode cannot be 0.0.  The QBT-610 must be tone protected on the handheld to base direction";
+    struct Case {
+        std::string edition, row, err;  // the row goes to line 4, channel 3
+    };
+    const std::vector<Case> cases = {
+        {"standard", "3,155.0000,155.0000,100.0,0.0", "IN.csv:4:5: warning: " + zero + "\n"},
+        {"standard", "3,155.0000,155.0000,0.0,0.0", "IN.csv:4:5: warning: " + zero + "\n"},  // one box, as in the editor
+        {"standard", "3,155.0000,155.0000,100.0,100.0",
+         "IN.csv:4:4: warning: Sub-Audible Decode cannot be the same as Encode or the QBT-610 will not be able to tell the "
+         "difference between the handhelds and other QBT-610s.\n"},
+        {"kalvorin", "3,155.0000,155.0000,100.0,100.0", "IN.csv:4:4: warning: Emergency tone cannot be the same as Repeat tone!!\n"},
+        {"wqz", "3,155.0000,155.0000,71.9,71.9,0.0", "IN.csv:4:4: warning: \"S\" tone cannot be the same as \"C\" tone!!!\n"},
+        {"standard", "3,155.0000,155.0000,100.0,67.0", ""},
+    };
+    ASSERT_EQ(run({"new", "--band", "vhf", "V.QB6"}).status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition + " " + c.row);
+        std::vector<std::string> lines = lines_of(run({"export", "--csv", "--edition", c.edition, "V.QB6"}).out);
+        lines[3] = c.row + "\r";
+        std::string csv;
+        for (const std::string& l : lines) csv += l + "\n";
+        put("IN.csv", csv);
+        const Outcome r = run({"import", "--csv", "--edition", c.edition, "--from", "V.QB6", "IN.csv", "OUT.QB6"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(lines_of(run({"export", "--csv", "--edition", c.edition, "OUT.QB6"}).out)[3], c.row + "\r");
+        fs::remove(dir_ / "OUT.QB6");
     }
 }
 

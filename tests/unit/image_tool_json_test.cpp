@@ -114,4 +114,43 @@ TEST_F(ImageTool, BuildRefusesWhatTheEditorsWouldNotTake) {
     EXPECT_EQ(r.err.rfind("IN.json: parse error at line 2, column 1", 0), 0u) << r.err;
 }
 
+// Values the editors would change but the program keeps in a loaded image
+// are built as written and told in the editors' words; the standard
+// edition's, as build has no edition.
+TEST_F(ImageTool, BuildKeepsAndTellsWhatTheEditorsWouldChange) {
+    ASSERT_EQ(run({"new", "--band", "vhf", "V.QB6"}).status, 0);
+    const Json base = Json::parse(run({"dump", "--json", "V.QB6"}).out);
+    struct Case {
+        std::vector<std::pair<std::string, Json>> values;  // JSON pointer, value
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{{"/channels/2/rx_tone", "0.0"}},
+         "IN.json: channels[2].rx_tone: warning: Sub-Audible Decode cannot be 0.0.  The QBT-610 must be tone protected on the "
+         "handheld to base direction\n"},
+        {{{"/channels/2/tx_tone", "67.0"}},
+         "IN.json: channels[2].tx_tone: warning: Sub-Audible Decode cannot be the same as Encode or the QBT-610 will not be able "
+         "to tell the difference between the handhelds and other QBT-610s.\n"},
+        {{{"/common/interval", "0.30"}},
+         "IN.json: common.interval: warning: 0.30 is not a step of the interval (0.25 to 2.50 Sec in steps of 0.25)\n"},
+        {{{"/common/interval", "0.00"}},
+         "IN.json: common.interval: warning: 0.00 is not a step of the interval (0.25 to 2.50 Sec in steps of 0.25)\n"},
+        // The editor shows no interval without priority sampling.
+        {{{"/common/interval", "0.30"}, {"/common/priority_sampling", false}}, ""},
+        {{{"/common/interval", "2.50"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        Json j = base;
+        for (const auto& [pointer, value] : c.values) j[Json::json_pointer(pointer)] = value;
+        put("IN.json", j.dump(2));
+        const Outcome r = run({"build", "--json", "IN.json", "OUT.QB6"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "OUT.QB6: built from IN.json\n");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(Json::parse(run({"dump", "--json", "OUT.QB6"}).out), j);
+        fs::remove(dir_ / "OUT.QB6");
+    }
+}
+
 }  // namespace

@@ -198,6 +198,13 @@ TEST(Rules, TheBandsCodesReferencesAndDividers) {
         EXPECT_EQ(core::reference_divider(img), c.divider);
         EXPECT_DOUBLE_EQ(*core::channel_step(img, run), c.step_mhz);
     }
+
+    // Code 3 reads as VHF: only VHF leaves a band code bit free.
+    EXPECT_EQ(core::band_code_free(core::Band::VHF), 0x02);
+    EXPECT_EQ(core::band_code_free(core::Band::UHF), 0);
+    EXPECT_EQ(core::band_code_free(core::Band::B800), 0);
+    EXPECT_EQ(core::standard_steps_text(core::Band::VHF), "5 or 6.25");
+    EXPECT_EQ(core::standard_steps_text(core::Band::UHF), "12.5");
 }
 
 TEST(Rules, TonesTheEditorWillNotStoreAsTyped) {
@@ -221,6 +228,11 @@ TEST(Rules, TonesTheEditorWillNotStoreAsTyped) {
     };
     for (const auto& [edition, reason] : conflicts)
         EXPECT_EQ(core::check_tone_conflict("100.0", "100.0", edition)->reason, reason);
+
+    // No decode tone is told first and alone, as the editor's one box.
+    EXPECT_EQ(core::check_tones("  0.0", "  0.0", core::Edition::STANDARD), core::check_decode_tone("  0.0"));
+    EXPECT_EQ(core::check_tones("100.0", "100.0", core::Edition::WQZ), core::check_tone_conflict("100.0", "100.0", core::Edition::WQZ));
+    EXPECT_FALSE(core::check_tones("  0.0", " 67.0", core::Edition::STANDARD));
 }
 
 TEST(Rules, TheNameRuleAndTheFirmwareText) {

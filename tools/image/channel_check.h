@@ -30,7 +30,4 @@ Checked<double> channel_frequency(std::string_view text, bool transmit, const co
 // "0.0" for no tone. "67.05 is not a tone of the table".
 Checked<std::string> channel_tone(std::string_view text);
 
-// Why ENCODE_CHANNEL refused; empty for OK.
-std::string encode_failure(core::EncodeResult result, const core::Channel& ch);
-
 }  // namespace image_tool

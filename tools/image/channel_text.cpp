@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/encoding.h"
+#include "core/rules_common.h"
 #include "platform/cp437.h"
 
 namespace image_tool {
@@ -38,14 +39,11 @@ std::string quoted_name(std::string_view name) {
     return out + "\"";
 }
 
-// Byte 7 as the common-data editor shows it: "3.0", a nibble above 9 as "*".
 std::string firmware_text(int byte) {
-    if (byte == 0) return "none";
-    auto digit = [](int v) { return v > 9 ? '*' : static_cast<char>('0' + v); };
-    std::string text = {digit(byte / 16), '.', digit(byte % 16)};
+    const auto text = core::firmware_text(byte);
+    if (!text) return "none";
     // "2.*" stands for six bytes; the number tells them apart.
-    if (text.find('*') != std::string::npos) text += " (" + std::to_string(byte) + ")";
-    return text;
+    return text->find('*') == std::string::npos ? *text : *text + " (" + std::to_string(byte) + ")";
 }
 
 }  // namespace image_tool

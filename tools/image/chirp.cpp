@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "core/encoding.h"
+#include "core/rules_channel.h"
 #include "tools/image/channel_check.h"
 #include "tools/image/channel_text.h"
+#include "tools/image/problems.h"
 
 namespace image_tool {
 
@@ -78,7 +80,8 @@ struct ChirpTones {
 };
 
 ChirpTones chirp_tones(const std::string& encode, const std::string& decode) {
-    const bool sends = encode != "0.0", hears = decode != "0.0";
+    const std::string_view none = trimmed(core::NO_TONE);
+    const bool sends = encode != none, hears = decode != none;
     ChirpTones t;
     if (sends && hears && encode == decode) {
         t.mode = "TSQL";
@@ -120,13 +123,13 @@ void read_frequencies(const RowFields& field, const Columns& c, ChannelRow& row)
         row.transmit = Field{field(c.offset), c.offset};
     } else if (duplex == "+" || duplex == "-") {
         const auto rx = hertz_of(field(c.frequency)), off = hertz_of(field(c.offset));
-        if (!off) refuse(c.offset, "offset '" + field(c.offset) + "' is not a number of MHz");
+        if (!off) refuse(c.offset, "offset '" + excerpt(field(c.offset)) + "' is not a number of MHz");
         // A receive frequency that is no number is refused on its own column.
         else if (rx) row.transmit = Field{mhz_text(duplex == "+" ? *rx + *off : *rx - *off), c.offset};
     } else if (duplex == "off") {
         refuse(c.duplex, "duplex off (receive only): the repeater transmits on every channel");
     } else {
-        refuse(c.duplex, "duplex '" + field(c.duplex) + "' is not '', +, -, split");
+        refuse(c.duplex, "duplex '" + excerpt(field(c.duplex)) + "' is not '', +, -, split");
     }
 }
 
@@ -134,7 +137,7 @@ void read_frequencies(const RowFields& field, const Columns& c, ChannelRow& row)
 void read_tones(const RowFields& field, const Columns& c, ChannelRow& row) {
     const std::string tone = field(c.tone);
     const std::string cross = c.cross > 0 && !field(c.cross).empty() ? field(c.cross) : std::string(DEFAULT_CROSS);
-    const Field none{"0.0", 0}, rtone{tone_of(field(c.rtone)), c.rtone}, ctone{tone_of(field(c.ctone)), c.ctone};
+    const Field none{std::string(trimmed(core::NO_TONE)), 0}, rtone{tone_of(field(c.rtone)), c.rtone}, ctone{tone_of(field(c.ctone)), c.ctone};
     auto tones = [&](const Field& sent, const Field& heard) { row.tones = {{5, sent}, {6, heard}}; };
     auto refuse = [&](int column, std::string why) { row.refusals.push_back({column, std::move(why)}); };
     if (tone.empty()) tones(none, none);
@@ -144,10 +147,10 @@ void read_tones(const RowFields& field, const Columns& c, ChannelRow& row) {
     else if (tone == "Cross" && cross == "->Tone") tones(none, ctone);
     else if (tone == "Cross" && cross == "Tone->") tones(rtone, none);
     else if (tone == "Cross" && cross.find("DTCS") != std::string::npos)
-        refuse(c.cross, "cross mode " + cross + ": the repeater has no DCS, only CTCSS tones");
-    else if (tone == "Cross") refuse(c.cross, "cross mode '" + cross + "' is not Tone->Tone, ->Tone or Tone->");
-    else if (tone.starts_with("DTCS")) refuse(c.tone, "tone mode " + tone + ": the repeater has no DCS, only CTCSS tones");
-    else refuse(c.tone, "tone mode '" + tone + "' is not '', Tone, TSQL or Cross");
+        refuse(c.cross, "cross mode " + excerpt(cross) + ": the repeater has no DCS, only CTCSS tones");
+    else if (tone == "Cross") refuse(c.cross, "cross mode '" + excerpt(cross) + "' is not Tone->Tone, ->Tone or Tone->");
+    else if (tone.starts_with("DTCS")) refuse(c.tone, "tone mode " + excerpt(tone) + ": the repeater has no DCS, only CTCSS tones");
+    else refuse(c.tone, "tone mode '" + excerpt(tone) + "' is not '', Tone, TSQL or Cross");
 }
 
 // The users' radios transmit where the repeater receives and send what it listens for.
@@ -168,9 +171,9 @@ void place_by_location(std::vector<ChannelRow>& rows) {
         const auto n = location_number(row.channel.text);
         const int k = n ? *n + (from_zero ? 1 : 0) : 0;
         if (!n) {
-            row.refusals.push_back({row.channel.column, "Location '" + row.channel.text + "' is not a number"});
+            row.refusals.push_back({row.channel.column, "Location '" + excerpt(row.channel.text) + "' is not a number"});
         } else if (k < 1 || k > core::CHANNEL_COUNT) {
-            row.refusals.push_back({row.channel.column, "Location " + row.channel.text + " is no channel: " +
+            row.refusals.push_back({row.channel.column, "Location " + excerpt(row.channel.text) + " is no channel: " +
                                                             (from_zero ? "the file counts from 0, Locations 0 to 13 are channels 1 to 14"
                                                                        : "Locations 1 to 14 are channels 1 to 14")});
         } else {
@@ -242,7 +245,7 @@ ChirpRows chirp_rows(const std::vector<CsvRow>& csv, ChirpView view, const std::
         row.line = rows[r]->line;
         row.channel = {field(c.location), c.location};
         if (const std::string mode = field(c.mode); !mode.empty() && mode != "FM" && mode != "NFM")
-            row.refusals.push_back({c.mode, "mode " + mode + ": the repeater is FM only"});
+            row.refusals.push_back({c.mode, "mode " + excerpt(mode) + ": the repeater is FM only"});
         read_frequencies(field, c, row);
         read_tones(field, c, row);
         if (view == ChirpView::USERS) as_users(row);

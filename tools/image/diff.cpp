@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "core/encoding.h"
+#include "core/rules_common.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/commands.h"
 #include "tools/image/image_file.h"
@@ -40,24 +41,22 @@ Bytes words_at(int first) {
     return b;
 }
 
-// The common settings that are one bit, in the editor's words.
-struct FlagWords {
+// The labels diff gives the one-bit common settings, whose values it tells
+// in the editor's words.
+struct FlagLabel {
+    core::Setting setting;
     std::string_view label;
-    bool Common::*flag;
-    int byte;
-    std::string_view on;
-    std::string_view off;
 };
-constexpr std::array<FlagWords, 9> FLAG_WORDS = {{
-    {"COR polarity (mobile)", &Common::MCOR, core::B_FLAGS_A, "High", "Low"},
-    {"mobile radio", &Common::TRUNK, core::B_FLAGS_A, "Trunking", "Conventional"},
-    {"on-air polarity", &Common::ONAIR, core::B_FLAGS_A, "High", "Low"},
-    {"Tx audio (QBT-610->mobile)", &Common::DEMP, core::B_FLAGS_A, "De-emp", "Flat"},
-    {"Rx audio (mobile->QBT-610)", &Common::PREMP, core::B_FLAGS_A, "Pre-emp", "Flat"},
-    {"local mic repeat", &Common::LOCMIC, core::B_FLAGS_A, "Yes", "No"},
-    {"courtesy blip", &Common::COURTESY, core::B_FLAGS_B, "Yes", "No"},
-    {"priority sampling", &Common::PRISAMP, core::B_FLAGS_A, "Yes", "No"},
-    {"dual tone decode", &Common::DUAL_TONE, core::B_FLAGS_B, "Enable", "Disable"},
+constexpr std::array<FlagLabel, 9> FLAG_LABELS = {{
+    {core::Setting::MCOR, "COR polarity (mobile)"},
+    {core::Setting::TRUNK, "mobile radio"},
+    {core::Setting::ONAIR, "on-air polarity"},
+    {core::Setting::DEMP, "Tx audio (QBT-610->mobile)"},
+    {core::Setting::PREMP, "Rx audio (mobile->QBT-610)"},
+    {core::Setting::LOCMIC, "local mic repeat"},
+    {core::Setting::COURTESY, "courtesy blip"},
+    {core::Setting::PRISAMP, "priority sampling"},
+    {core::Setting::DUAL_TONE, "dual tone decode"},
 }};
 
 // Everything the program shows of one image, in a fixed order, so two
@@ -80,10 +79,12 @@ std::vector<Shown> describe(const core::Image& img, Edition edition) {
     Bytes name_bytes;
     for (int n = B_NAME; n < B_NAME + NAME_SIZE; ++n) name_bytes.set(static_cast<std::size_t>(n));
     add("name", quoted_name(common.FILE), name_bytes);
-    for (const FlagWords& f : FLAG_WORDS) {
-        add(std::string(f.label), std::string(common.*f.flag ? f.on : f.off), bytes_of({f.byte}));
+    for (const FlagLabel& f : FLAG_LABELS) {
+        const CommonSetting& s = setting(f.setting);
+        add(std::string(f.label), std::string(trimmed(common.*s.flag ? s.editor.on : s.editor.off)), bytes_of({s.bits.byte}));
     }
-    add("system tone", std::string(LOCK[static_cast<std::size_t>(common.TONE - 1)]), bytes_of({B_FLAGS_A, B_FLAGS_B}));
+    add("system tone", std::string(LOCK[static_cast<std::size_t>(common.TONE - 1)]),
+        bytes_of({SYSTEM_TONE_2.byte, SYSTEM_TONE_3.byte}));
     add("interval", rate_text(common.RATE) + " s", bytes_of({B_RATE}));
     add("time-out timer", std::to_string(common.TOT) + " s", bytes_of({B_TOT}));
     add("channel count", std::to_string(img(B_CHANNELS)), bytes_of({B_CHANNELS}));

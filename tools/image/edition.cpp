@@ -1,5 +1,6 @@
 #include "tools/image/edition.h"
 
+#include "core/rules_channel.h"
 #include "tools/image/channel_text.h"
 
 #include <algorithm>
@@ -24,7 +25,8 @@ constexpr std::array<EditionName, 3> NAMES = {{
 std::array<ToneColumn, 3> all_tones(Edition edition) {
     const core::ToneLabels& labels = core::tone_labels(edition);
     const std::string_view enc = core::tone_labels(Edition::WQZ)[2];
-    return {{{5, trimmed(labels[0])}, {6, trimmed(labels[1])}, {7, trimmed(enc)}}};
+    const auto& bytes = core::TONE_BYTES;
+    return {{{bytes[0].record_byte, trimmed(labels[0])}, {bytes[1].record_byte, trimmed(labels[1])}, {bytes[2].record_byte, trimmed(enc)}}};
 }
 
 std::vector<ToneColumn> shown_tones(Edition edition) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/encoding.h"
+#include "core/rules_channel.h"
 #include "tools/image/channel_check.h"
 #include "tools/image/channel_list.h"
 #include "tools/image/channel_row.h"
@@ -20,7 +21,9 @@ namespace {
 
 // The row's values checked as the channel editor checks them, then written
 // into channel row.number when nothing is refused; returns whether it was.
-bool put_row(ChannelRow& row, core::Image& img, const core::RunSettings& run, bool write_enc) {
+// What the editor would have told of the tones as written goes to warnings.
+bool put_row(ChannelRow& row, core::Image& img, const core::RunSettings& run, Edition edition,
+             std::vector<Refusal>& warnings) {
     auto refuse = [&](int column, std::string why) { row.refusals.push_back({column, std::move(why)}); };
     auto frequency = [&](const std::optional<Field>& field, bool transmit) -> std::optional<double> {
         if (!field) return std::nullopt;
@@ -29,28 +32,38 @@ bool put_row(ChannelRow& row, core::Image& img, const core::RunSettings& run, bo
         return f.value;
     };
     const auto tx = frequency(row.transmit, true), rx = frequency(row.receive, false);
-    std::vector<std::pair<int, std::string>> tones;
+    std::map<int, std::pair<std::string, int>> tones;  // record byte -> tone and its column
     for (const auto& [record_byte, field] : row.tones) {
         const auto tone = channel_tone(field.text);
-        if (tone.value) tones.emplace_back(record_byte, *tone.value);
+        if (tone.value) tones[record_byte] = {*tone.value, field.column};
         else refuse(field.column, tone.error);
     }
     if (!row.refusals.empty() || row.number == 0 || !tx || !rx) return false;
     auto ch = core::DECODE_CHANNEL(img, run, row.number);
     if (!ch) return false;
-    for (const auto& [record_byte, tone] : tones) (record_byte == 5 ? ch->TX_TONE : record_byte == 6 ? ch->RX_TONE : ch->ENC_TONE) = tone;
+    for (const auto& [record_byte, tone] : tones) (*ch).*core::tone_byte(record_byte).tone = tone.first;
     ch->TX_FREQ = *tx;
     ch->RX_FREQ = *rx;
-    const core::EncodeResult result = core::ENCODE_CHANNEL(img, run, row.number, *ch, write_enc);
-    if (result != core::EncodeResult::OK) refuse(row.transmit->column, encode_failure(result, *ch));
-    return result == core::EncodeResult::OK;
+    const core::EncodeResult result = core::ENCODE_CHANNEL(img, run, row.number, *ch, edition == Edition::WQZ);
+    if (result != core::EncodeResult::OK) {
+        refuse(row.transmit->column, std::string(core::encode_refusal(result)));
+        return false;
+    }
+    if (const core::Check told = core::check_tones(ch->TX_TONE, ch->RX_TONE, edition)) {
+        int column = 0;
+        for (const auto& [record_byte, tone] : tones)
+            if (core::tone_byte(record_byte).key == told->path) column = tone.second;
+        warnings.push_back({column, told->reason});
+    }
+    return true;
 }
 
 // Checks every row and writes into img those nothing is refused in, each
-// channel once; a refused row goes to skipped when given, to problems
-// otherwise. Returns the channels written.
-std::vector<int> put_rows(std::vector<ChannelRow>& rows, core::Image& img, const core::RunSettings& run, bool write_enc,
-                          Problems& problems, Problems* skipped) {
+// channel once. A refused row goes to problems, or with skip_invalid to told
+// as left out; told also gets the tones kept against the editor's rules.
+// Returns the channels written.
+std::vector<int> put_rows(std::vector<ChannelRow>& rows, core::Image& img, const core::RunSettings& run, Edition edition,
+                          bool skip_invalid, Problems& problems, Problems& told) {
     std::map<int, int> first_line;  // channel -> line
     std::vector<int> written;
     for (ChannelRow& row : rows) {
@@ -62,14 +75,16 @@ std::vector<int> put_rows(std::vector<ChannelRow>& rows, core::Image& img, const
             }
             first_line[row.number] = row.line;
         }
-        if (put_row(row, img, run, write_enc)) written.push_back(row.number);
+        std::vector<Refusal> warnings;
+        if (put_row(row, img, run, edition, warnings)) written.push_back(row.number);
+        for (const Refusal& w : warnings) told.add(row.line, w.column, "warning: " + w.reason);
         // Once each, in the order of the columns: CHIRP's transmit and receive may be one field.
         std::stable_sort(row.refusals.begin(), row.refusals.end(), [](const Refusal& a, const Refusal& b) { return a.column < b.column; });
         row.refusals.erase(std::unique(row.refusals.begin(), row.refusals.end(),
                                        [](const Refusal& a, const Refusal& b) { return a.column == b.column && a.reason == b.reason; }),
                            row.refusals.end());
         for (const Refusal& r : row.refusals) {
-            if (skipped) skipped->add(row.line, r.column, r.reason + "; row left out");
+            if (skip_invalid) told.add(row.line, r.column, r.reason + "; row left out");
             else problems.add(row.line, r.column, r.reason);
         }
     }
@@ -87,10 +102,10 @@ std::vector<ChannelRow> native_rows(const std::vector<CsvRow>& csv, Edition edit
     const std::vector<std::string>& got = csv[0].fields;
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (i >= header.size()) {
-            problems.add(csv[0].line, static_cast<int>(i + 1), "column '" + got[i] + "' is no tone of the " +
+            problems.add(csv[0].line, static_cast<int>(i + 1), "column '" + excerpt(got[i]) + "' is no tone of the " +
                                                                     std::string(edition_name(edition)) + " edition (" + names + ")");
         } else if (trimmed(got[i]) != header[i]) {
-            problems.add(csv[0].line, static_cast<int>(i + 1), "column '" + got[i] + "' where '" + header[i] + "' belongs (" + names + ")");
+            problems.add(csv[0].line, static_cast<int>(i + 1), "column '" + excerpt(got[i]) + "' where '" + header[i] + "' belongs (" + names + ")");
         }
     }
     if (got.size() < header.size()) problems.add(csv[0].line, 0, "columns " + names + " expected");
@@ -99,7 +114,7 @@ std::vector<ChannelRow> native_rows(const std::vector<CsvRow>& csv, Edition edit
     for (std::size_t r = 1; r < csv.size(); ++r) {
         const CsvRow& in = csv[r];
         ChannelRow row{in.line, {in.fields[0], 1}, channel_number(in.fields[0]).value_or(0), {}, {}, {}, {}};
-        if (row.number == 0) row.refusals.push_back({1, "'" + in.fields[0] + "' is not a channel number 1 to 14"});
+        if (row.number == 0) row.refusals.push_back({1, "'" + excerpt(in.fields[0]) + "' is not a channel number 1 to 14"});
         if (in.fields.size() != header.size()) {
             // The first column the row lacks or has too many.
             row.refusals.push_back({static_cast<int>(std::min(in.fields.size(), header.size()) + 1),
@@ -144,7 +159,7 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
         err << error << "\n";
         return 1;
     }
-    Problems problems(csv_path), skipped(csv_path);
+    Problems problems(csv_path), told(csv_path);
     const std::vector<CsvRow> csv = read_csv(*text);
     if (csv.empty() && cmd.format == CsvFormat::NATIVE) {
         problems.add(0, 0, "empty: a header line and a row for each of the 14 channels are needed");
@@ -153,7 +168,7 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     }
     std::vector<ChannelRow> rows = file_rows(cmd, csv, problems);
     const bool header_read = !problems.any();  // rows not read are not reported missing besides
-    const std::vector<int> written = put_rows(rows, img, run, cmd.edition == Edition::WQZ, problems, cmd.skip_invalid ? &skipped : nullptr);
+    const std::vector<int> written = put_rows(rows, img, run, cmd.edition, cmd.skip_invalid, problems, told);
     std::vector<int> others;
     for (int k = 1; k <= core::CHANNEL_COUNT; ++k)
         if (std::find(written.begin(), written.end(), k) == written.end()) others.push_back(k);
@@ -174,7 +189,7 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
         err << cmd.path << ": " << failure << "\n";
         return 1;
     }
-    skipped.tell(err);
+    told.tell(err);
     out << cmd.path << ": " << written.size() << (written.size() == 1 ? " channel" : " channels") << " from " << csv_path;
     if (!others.empty()) out << "; " << channel_list_text(others) << " as in " << base_name;
     out << "\n";

@@ -6,12 +6,15 @@
 // after a name's end) is kept by byte number under "unknown".
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
 
 #include "core/dos_name.h"
 #include "core/encoding.h"
+#include "core/rules_channel.h"
+#include "core/rules_common.h"
 #include "tools/image/channel_check.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/commands.h"
@@ -24,40 +27,19 @@ namespace image_tool {
 namespace {
 
 using core::Common;
+using core::Setting;
 
-// The two words of a one-bit common setting, true first, as the editor shows them.
-struct Flag {
-    std::string_view key;
-    bool Common::*flag;
-    std::string_view on, off;  // empty: a JSON true or false
+// The keys under "common" in the order a dump writes them: the flags first,
+// then the settings that hold a value.
+constexpr std::array<Setting, 12> COMMON_ORDER = {
+    Setting::MCOR,     Setting::TRUNK,      Setting::ONAIR,     Setting::DEMP,        Setting::PREMP,    Setting::LOCMIC,
+    Setting::COURTESY, Setting::PRISAMP,    Setting::DUAL_TONE, Setting::SYSTEM_TONE, Setting::INTERVAL, Setting::TIME_OUT,
 };
-constexpr std::array<Flag, 9> FLAGS = {{
-    {"cor_polarity", &Common::MCOR, "High", "Low"},
-    {"mobile_radio", &Common::TRUNK, "Trunking", "Conventional"},
-    {"on_air_polarity", &Common::ONAIR, "High", "Low"},
-    {"tx_audio", &Common::DEMP, "De-emp", "Flat"},
-    {"rx_audio", &Common::PREMP, "Pre-emp", "Flat"},
-    {"local_mic_repeat", &Common::LOCMIC, "", ""},
-    {"courtesy_blip", &Common::COURTESY, "", ""},
-    {"priority_sampling", &Common::PRISAMP, "", ""},
-    {"dual_tone_decode", &Common::DUAL_TONE, "", ""},
-}};
 
-// The dividers the program writes, so a step in kHz names them.
-struct StandardStep {
-    core::Band band;
-    int r;
-    double khz;
-};
-constexpr std::array<StandardStep, 4> STEPS = {{
-    {core::Band::VHF, 2560, 5}, {core::Band::VHF, 2048, 6.25}, {core::Band::UHF, 1160, 12.5}, {core::Band::B800, 2048, 6.25}}};
+std::string key_of(Setting s) { return std::string(core::setting(s).key); }
 
-// The record bytes of the three tones and their keys.
-constexpr std::array<std::pair<int, std::string_view>, 3> TONES = {{{5, "tx_tone"}, {6, "rx_tone"}, {7, "enc_tone"}}};
-
-constexpr int TOT_LOW = 30, TOT_HIGH = 120;
-int tot_of_byte(int b) { return b * 256 / 100; }
-int byte_of_tot(int tot) { return (tot * 100 + 128) / 256; }
+// A flag's two words as a dump writes them: the editor's, trimmed.
+std::string_view flag_word(const core::CommonSetting& s, bool on) { return trimmed(on ? s.editor.on : s.editor.off); }
 
 std::string json_frequency(double mhz) {
     char buf[32];
@@ -67,16 +49,20 @@ std::string json_frequency(double mhz) {
     return text;
 }
 
-std::string hundredths(int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d.%02d", v / 100, v % 100);
-    return buf;
+// The bits of a tone code that its text does not say.
+int tone_high_bits(int code) { return core::tone_code_read(code) == code ? 0 : code & core::TONE_HIGH_BITS; }
+
+// Byte 6's bits that no value says.
+int flags_b_unsaid(core::Band band) { return core::SPARE_BITS.mask | core::band_code_free(band); }
+
+// "VHF, UHF or 800": the words of a list for a message.
+template <typename Range, typename Word>
+std::string choices(const Range& range, Word word) {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(range); ++i)
+        text += (i == 0 ? "" : i + 1 == std::size(range) ? " or " : ", ") + std::string(word(range[i]));
+    return text;
 }
-
-bool name_is_named(std::string_view name) { return name.size() <= core::NAME_SIZE && core::DOS_NAME(name); }
-
-// A tone code as the named text and the high bits the text does not say.
-std::pair<int, int> tone_split(int v) { return v > 39 ? std::pair{v & 31, v & 0xE0} : std::pair{v, 0}; }
 
 Json image_json(const core::Image& img) {
     core::RunSettings run;
@@ -92,19 +78,20 @@ Json image_json(const core::Image& img) {
     j["band"] = std::string(core::band_word(band));
     j["first_if"] = run.FIRST_IF;
     const int r = core::reference_divider(img);
-    const auto step = std::find_if(STEPS.begin(), STEPS.end(), [&](const StandardStep& s) { return s.band == band && s.r == r; });
-    if (step != STEPS.end()) {
+    const auto step = std::find_if(core::STANDARD_STEPS.begin(), core::STANDARD_STEPS.end(),
+                                   [&](const core::StandardStep& s) { return s.band == band && s.divider == r; });
+    if (step != core::STANDARD_STEPS.end()) {
         j["step_khz"] = step->khz;
     } else {
         j["step_khz"] = nullptr;
         keep(core::B_R_HIGH, img(core::B_R_HIGH));
         keep(core::B_R_LOW, img(core::B_R_LOW));
     }
-    if (name_is_named(common.FILE)) {
-        j["name"] = common.FILE;
+    if (core::image_name(common.FILE)) {
+        j[key_of(Setting::NAME)] = common.FILE;
         for (int n = core::B_NAME + static_cast<int>(common.FILE.size()) + 1; n < core::B_NAME + core::NAME_SIZE; ++n) keep(n, img(n));
     } else {
-        j["name"] = nullptr;
+        j[key_of(Setting::NAME)] = nullptr;
         for (int n = core::B_NAME; n < core::B_NAME + core::NAME_SIZE; ++n) keep(n, img(n));
     }
     const int fw = img(core::B_FIRMWARE);
@@ -115,20 +102,30 @@ Json image_json(const core::Image& img) {
     j["channel_count"] = img(core::B_CHANNELS);
 
     Json& c = j["common"];
-    for (const Flag& f : FLAGS) {
-        if (f.on.empty()) c[std::string(f.key)] = common.*f.flag;
-        else c[std::string(f.key)] = std::string(common.*f.flag ? f.on : f.off);
+    for (const Setting s : COMMON_ORDER) {
+        const core::CommonSetting& setting = core::setting(s);
+        Json& v = c[std::string(setting.key)];
+        switch (setting.kind) {
+            case core::Kind::FLAG:
+                if (setting.key_words) v = std::string(flag_word(setting, common.*setting.flag));
+                else v = common.*setting.flag;
+                break;
+            case core::Kind::SYSTEM_TONE: v = std::string(core::LOCK[static_cast<std::size_t>(common.TONE - 1)]); break;
+            case core::Kind::INTERVAL: v = core::rate_text(common.RATE); break;
+            case core::Kind::TIME_OUT:
+                if (core::time_out_in_range(common.TOT)) {
+                    v = common.TOT;
+                } else {
+                    v = nullptr;
+                    keep(core::B_TOT, img(core::B_TOT));
+                }
+                break;
+            case core::Kind::NAME: break;
+        }
     }
-    c["system_tone"] = std::string(core::LOCK[static_cast<std::size_t>(common.TONE - 1)]);
-    c["interval"] = hundredths(common.RATE);
-    if (common.TONE == 3) keep(core::B_FLAGS_A, img(core::B_FLAGS_A) & 32);
-    keep(core::B_FLAGS_B, img(core::B_FLAGS_B) & (band == core::Band::VHF ? 0x0E : 0x0C));
-    if (common.TOT >= TOT_LOW && common.TOT <= TOT_HIGH) {
-        c["time_out"] = common.TOT;
-    } else {
-        c["time_out"] = nullptr;
-        keep(core::B_TOT, img(core::B_TOT));
-    }
+    // The system tone's byte 6 bit leaves byte 1's unsaid.
+    if (common.TONE == 3) keep(core::SYSTEM_TONE_2.byte, img(core::SYSTEM_TONE_2.byte) & core::SYSTEM_TONE_2.mask);
+    keep(core::B_FLAGS_B, img(core::B_FLAGS_B) & flags_b_unsaid(band));
 
     Json& channels = j["channels"] = Json::array();
     for (int k = 1; k <= core::CHANNEL_COUNT; ++k) {
@@ -147,10 +144,10 @@ Json image_json(const core::Image& img) {
                 keep(first + 1, img(first + 1));
             }
         }
-        for (const auto& [b, key] : TONES) {
-            const auto [code, high] = tone_split(img(core::record_byte(k, b)));
-            ch[std::string(key)] = std::string(trimmed(core::TONE_TEXT(code)));
-            keep(core::record_byte(k, b), high);
+        for (const core::ToneByte& tone : core::TONE_BYTES) {
+            const int n = core::record_byte(k, tone.record_byte);
+            ch[std::string(tone.key)] = std::string(trimmed(core::TONE_TEXT(img(n))));
+            keep(n, tone_high_bits(img(n)));
         }
         if (k > 1) keep(core::record_byte(k, 8), img(core::record_byte(k, 8)));
         channels.push_back(ch);
@@ -165,7 +162,8 @@ Json image_json(const core::Image& img) {
 // Reads a JSON image, gathering every refusal as "path: reason".
 class Builder {
 public:
-    Builder(const Json& j, Problems& problems) : j_(j), problems_(problems) {}
+    // What the editors would have changed but the program keeps goes to warnings.
+    Builder(const Json& j, Problems& problems, Problems& warnings) : j_(j), problems_(problems), warnings_(warnings) {}
 
     std::optional<core::Image> build() {
         if (!j_.is_object()) {
@@ -186,6 +184,7 @@ public:
 
 private:
     void fail(const std::string& path, const std::string& why) { problems_.add(0, 0, (path.empty() ? "" : path + ": ") + why); }
+    void warn(const std::string& path, const std::string& why) { warnings_.add(0, 0, path + ": warning: " + why); }
 
     void keys(const Json& o, const std::string& path, std::set<std::string> allowed, std::set<std::string> optional = {"unknown"}) {
         for (const auto& [k, v] : o.items())
@@ -197,54 +196,62 @@ private:
     // The member at key as text, refusing anything else; nullable members give "" for null.
     const Json* member(const Json& o, const std::string& key) { return o.contains(key) ? &o.at(key) : nullptr; }
 
+    std::optional<std::string> as_text(const Json& v, const std::string& path) {
+        if (v.is_string()) return v.get<std::string>();
+        fail(path, "a text in quotes is expected, not " + json_excerpt(v));
+        return std::nullopt;
+    }
+
     std::optional<std::string> text(const Json& o, const std::string& key, const std::string& path) {
         const Json* v = member(o, key);
-        if (!v) return std::nullopt;
-        if (!v->is_string()) {
-            fail(path, "a text in quotes is expected, not " + json_excerpt(*v));
-            return std::nullopt;
-        }
-        return v->get<std::string>();
+        return v ? as_text(*v, path) : std::nullopt;
+    }
+
+    std::optional<int> as_whole(const Json& v, const std::string& path, int low, int high) {
+        if (v.is_number_integer() && v.get<long long>() >= low && v.get<long long>() <= high) return v.get<int>();
+        fail(path, json_excerpt(v) + " is not a whole number " + std::to_string(low) + " to " + std::to_string(high));
+        return std::nullopt;
     }
 
     std::optional<int> whole(const Json& o, const std::string& key, const std::string& path, int low, int high) {
         const Json* v = member(o, key);
-        if (!v) return std::nullopt;
-        if (!v->is_number_integer() || v->get<long long>() < low || v->get<long long>() > high) {
-            fail(path, json_excerpt(*v) + " is not a whole number " + std::to_string(low) + " to " + std::to_string(high));
-            return std::nullopt;
-        }
-        return v->get<int>();
+        return v ? as_whole(*v, path, low, high) : std::nullopt;
     }
 
     void header() {
         if (const auto band = text(j_, "band", "band")) {
-            if (*band == "VHF" || *band == "vhf") core::set_band(run_, core::Band::VHF);
-            else if (*band == "UHF" || *band == "uhf") core::set_band(run_, core::Band::UHF);
-            else if (*band == "800") core::set_band(run_, core::Band::B800);
-            else {
-                fail("band", "'" + excerpt(*band) + "' is not VHF, UHF or 800");
+            // The band's word, or the word in lower case.
+            const auto it = std::find_if(core::BANDS.begin(), core::BANDS.end(), [&](const core::BandRules& b) {
+                std::string lower(b.word);
+                std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+                return *band == b.word || *band == lower;
+            });
+            if (it == core::BANDS.end()) {
+                fail("band", "'" + excerpt(*band) + "' is not " + choices(core::BANDS, [](const core::BandRules& b) { return b.word; }));
                 return;  // the step and the channels mean nothing without it
             }
+            core::set_band(run_, it->band);
         }
         const core::Band band = core::band_of(run_);
-        img_(core::B_FLAGS_B) = static_cast<std::uint8_t>(band == core::Band::VHF ? 1 : band == core::Band::B800 ? 2 : 0);
-        if (const auto f = whole(j_, "first_if", "first_if", 45, 48)) {
-            if (*f != 45 && *f != 48) fail("first_if", std::to_string(*f) + " is not 45 or 48");
+        img_(core::BAND_CODE.byte) = core::band_rules(band).code;
+        const auto& ifs = core::FIRST_IF_MHZ;
+        if (const auto f = whole(j_, "first_if", "first_if", ifs.front(), ifs.back())) {
+            if (std::find(ifs.begin(), ifs.end(), *f) == ifs.end())
+                fail("first_if", std::to_string(*f) + " is not " + choices(ifs, [](int mhz) { return std::to_string(mhz); }));
             run_.FIRST_IF = *f;
-            if (*f == 48) img_(core::B_FLAGS_B) |= 16;
+            if (*f == ifs.back()) img_(core::FIRST_IF_48.byte) |= core::FIRST_IF_48.mask;
         }
         if (const Json* s = member(j_, "step_khz"); s && !s->is_null()) {
             step_named_ = true;
-            const auto it = std::find_if(STEPS.begin(), STEPS.end(), [&](const StandardStep& st) {
+            const auto it = std::find_if(core::STANDARD_STEPS.begin(), core::STANDARD_STEPS.end(), [&](const core::StandardStep& st) {
                 return st.band == band && s->is_number() && s->get<double>() == st.khz;
             });
-            if (it == STEPS.end()) {
-                fail("step_khz", json_excerpt(*s) + " is not a step of the " + std::string(core::band_word(band)) +
-                                     " band (" + (band == core::Band::VHF ? "5 or 6.25" : band == core::Band::UHF ? "12.5" : "6.25") + ")");
+            if (it == core::STANDARD_STEPS.end()) {
+                fail("step_khz", json_excerpt(*s) + " is not a step of the " + std::string(core::band_word(band)) + " band (" +
+                                     core::standard_steps_text(band) + ")");
             } else {
-                img_(core::B_R_HIGH) = static_cast<std::uint8_t>(it->r / 256);
-                img_(core::B_R_LOW) = static_cast<std::uint8_t>(it->r % 256);
+                img_(core::B_R_HIGH) = static_cast<std::uint8_t>(it->divider / 256);
+                img_(core::B_R_LOW) = static_cast<std::uint8_t>(it->divider % 256);
             }
         }
         if (const auto fw = text(j_, "firmware", "firmware")) {
@@ -292,60 +299,31 @@ private:
             fail("common", "an object is expected");
             return;
         }
-        std::set<std::string> allowed = {"system_tone", "interval", "time_out"};
-        for (const Flag& f : FLAGS) allowed.insert(std::string(f.key));
+        std::set<std::string> allowed;
+        for (const Setting s : COMMON_ORDER) allowed.insert(key_of(s));
         keys(*c, "common", allowed, {});
         Common common;
-        for (const Flag& f : FLAGS) {
-            const std::string key(f.key), path = "common." + key;
-            const Json* v = member(*c, key);
+        // In the dump's order, so priority sampling is known before the interval.
+        for (const Setting s : COMMON_ORDER) {
+            const core::CommonSetting& setting = core::setting(s);
+            const Json* v = member(*c, std::string(setting.key));
             if (!v) continue;
-            if (f.on.empty()) {
-                if (v->is_boolean()) common.*f.flag = v->get<bool>();
-                else fail(path, json_excerpt(*v) + " is not true or false");
-            } else if (v->is_string() && (v->get<std::string>() == f.on || v->get<std::string>() == f.off)) {
-                common.*f.flag = v->get<std::string>() == f.on;
-            } else {
-                fail(path, json_excerpt(*v) + " is not \"" + std::string(f.on) + "\" or \"" + std::string(f.off) + "\"");
+            const std::string path = "common." + std::string(setting.key);
+            switch (setting.kind) {
+                case core::Kind::FLAG: flag(setting, *v, path, common); break;
+                case core::Kind::SYSTEM_TONE: system_tone(*v, path, common); break;
+                case core::Kind::INTERVAL: interval(setting, *v, path, common); break;
+                case core::Kind::TIME_OUT: time_out(*v, path, common); break;
+                case core::Kind::NAME: break;
             }
-        }
-        if (const auto t = text(*c, "system_tone", "common.system_tone")) {
-            const auto it = std::find(core::LOCK.begin(), core::LOCK.end(), *t);
-            if (it == core::LOCK.end()) fail("common.system_tone", "'" + excerpt(*t) + "' is not 832.5, 847.5 or 682.5");
-            else common.TONE = static_cast<int>(it - core::LOCK.begin()) + 1;
         }
         tone3_ = common.TONE == 3;
-        if (const auto t = text(*c, "interval", "common.interval")) {
-            // Whole hundredths of a second, as byte 5 holds them.
-            unsigned whole_s = 0, cents = 0;
-            char end = 0;
-            if (t->size() == 4 && std::sscanf(t->c_str(), "%1u.%2u%c", &whole_s, &cents, &end) == 2 &&
-                t->find_first_not_of("0123456789.") == std::string::npos && whole_s * 100 + cents <= 255) {
-                common.RATE = static_cast<int>(whole_s * 100 + cents);
-            } else {
-                fail("common.interval", "'" + excerpt(*t) + "' is not an interval in seconds with two decimals, 0.00 to 2.55");
-            }
-        }
-        const Json* tot = member(*c, "time_out");
-        tot_named_ = tot && !tot->is_null();
-        if (tot_named_) {
-            if (const auto s = whole(*c, "time_out", "common.time_out", TOT_LOW, TOT_HIGH)) {
-                common.TOT = *s;
-                // The timer counts 2.56 s: a value that would read back as another is refused, not moved.
-                if (tot_of_byte(byte_of_tot(*s)) != *s) {
-                    int below = *s, above = *s;
-                    while (tot_of_byte(byte_of_tot(below)) != below) --below;
-                    while (tot_of_byte(byte_of_tot(above)) != above) ++above;
-                    fail("common.time_out", std::to_string(*s) + " would read back as " + std::to_string(tot_of_byte(byte_of_tot(*s))) +
-                                                " (the timer counts 2.56 s): " + std::to_string(below) + " or " + std::to_string(above) + " are kept");
-                }
-            }
-        }
-        const Json* name = member(j_, "name");
+        const std::string name_key = key_of(Setting::NAME);
+        const Json* name = member(j_, name_key);
         name_named_ = name && !name->is_null();
         if (name_named_) {
-            if (const auto n = text(j_, "name", "name")) {
-                if (!name_is_named(*n)) fail("name", "'" + excerpt(*n) + "' is not a name of up to 8 characters A-Z, 0-9, - and _");
+            if (const auto n = text(j_, name_key, name_key)) {
+                if (const core::Check refused = core::check_image_name(*n, excerpt(*n))) fail(name_key, refused->reason);
                 else common.FILE = *n;
                 name_size_ = static_cast<int>(n->size());
             }
@@ -358,7 +336,58 @@ private:
             for (int n = core::B_NAME; n < core::B_NAME + core::NAME_SIZE; ++n) img_(n) = before(n);
         else
             for (int n = core::B_NAME + name_size_ + 1; n < core::B_NAME + core::NAME_SIZE; ++n) img_(n) = before(n);
-        img_(core::B_FLAGS_A) |= before(core::B_FLAGS_A) & (tone3_ ? 32 : 0);
+        if (tone3_) img_(core::SYSTEM_TONE_2.byte) |= before(core::SYSTEM_TONE_2.byte) & core::SYSTEM_TONE_2.mask;
+    }
+
+    void flag(const core::CommonSetting& setting, const Json& v, const std::string& path, Common& common) {
+        if (!setting.key_words) {
+            if (v.is_boolean()) common.*setting.flag = v.get<bool>();
+            else fail(path, json_excerpt(v) + " is not true or false");
+            return;
+        }
+        const std::string_view on = flag_word(setting, true), off = flag_word(setting, false);
+        if (v.is_string() && (v.get<std::string>() == on || v.get<std::string>() == off)) {
+            common.*setting.flag = v.get<std::string>() == on;
+        } else {
+            fail(path, json_excerpt(v) + " is not \"" + std::string(on) + "\" or \"" + std::string(off) + "\"");
+        }
+    }
+
+    void system_tone(const Json& v, const std::string& path, Common& common) {
+        const auto t = as_text(v, path);
+        if (!t) return;
+        const auto it = std::find(core::LOCK.begin(), core::LOCK.end(), *t);
+        if (it == core::LOCK.end()) fail(path, "'" + excerpt(*t) + "' is not " + choices(core::LOCK, [](std::string_view w) { return w; }));
+        else common.TONE = static_cast<int>(it - core::LOCK.begin()) + 1;
+    }
+
+    // Whole hundredths of a second, as byte 5 holds them. One off the editor's
+    // steps is kept, as the program keeps a loaded one, and told.
+    void interval(const core::CommonSetting& setting, const Json& v, const std::string& path, Common& common) {
+        const auto t = as_text(v, path);
+        if (!t) return;
+        unsigned whole_s = 0, cents = 0;
+        char end = 0;
+        if (t->size() != 4 || std::sscanf(t->c_str(), "%1u.%2u%c", &whole_s, &cents, &end) != 2 ||
+            t->find_first_not_of("0123456789.") != std::string::npos || whole_s * 100 + cents > core::INTERVAL_MAX) {
+            fail(path, "'" + excerpt(*t) + "' is not an interval in seconds with two decimals, " + core::rate_text(0) + " to " +
+                           core::rate_text(core::INTERVAL_MAX));
+            return;
+        }
+        common.RATE = static_cast<int>(whole_s * 100 + cents);
+        if (setting.shown_if && !(common.*setting.shown_if)) return;  // the editor does not show it
+        if (const core::Check off = core::check_interval(common.RATE)) warn(path, off->reason);
+    }
+
+    // The timer counts 2.56 s: a time-out that would read back as another is
+    // refused, not moved; a dump never writes one.
+    void time_out(const Json& v, const std::string& path, Common& common) {
+        tot_named_ = !v.is_null();
+        if (!tot_named_) return;
+        const auto s = as_whole(v, path, core::TIME_OUT_LOW, core::TIME_OUT_HIGH);
+        if (!s) return;
+        common.TOT = *s;
+        if (const core::Check moved = core::check_time_out(*s)) fail(path, moved->reason);
     }
 
     void channels() {
@@ -375,7 +404,9 @@ private:
                 fail(path, "an object is expected");
                 continue;
             }
-            keys(ch, path, {"channel", "transmit", "receive", "tx_tone", "rx_tone", "enc_tone"}, {});
+            std::set<std::string> allowed = {"channel", "transmit", "receive"};
+            for (const core::ToneByte& tone : core::TONE_BYTES) allowed.insert(std::string(tone.key));
+            keys(ch, path, allowed, {});
             if (const auto n = whole(ch, "channel", path + ".channel", 1, core::CHANNEL_COUNT); n && *n != k)
                 fail(path + ".channel", std::to_string(*n) + " where channel " + std::to_string(k) + " belongs");
             auto decoded = core::DECODE_CHANNEL(img_, run_, k);
@@ -401,36 +432,49 @@ private:
             }
             if (any && fine && decoded) {
                 const core::EncodeResult r = core::ENCODE_CHANNEL(img_, run_, k, *decoded, false);
-                if (r != core::EncodeResult::OK) fail(path, encode_failure(r, *decoded));
+                if (r != core::EncodeResult::OK) fail(path, std::string(core::encode_refusal(r)));
             }
-            for (const auto& [b, key] : TONES) {
-                const auto t = text(ch, std::string(key), path + "." + std::string(key));
-                if (!t) continue;
-                const auto tone = channel_tone(*t);
-                if (!tone.value) {
-                    fail(path + "." + std::string(key), tone.error);
-                    continue;
-                }
-                const int n = core::record_byte(k, b);
-                const int code = *core::TONE_CODE(*tone.value);
-                const int high = unknown_.contains(n) ? unknown_[n] : 0;
-                img_(n) = static_cast<std::uint8_t>(code | high);
-                if (tone_split(code | high) != std::pair{code, high})
-                    fail("unknown." + std::to_string(n), std::to_string(high) + " would make " + path + "." + std::string(key) + " read as " +
-                                                         std::string(trimmed(core::TONE_TEXT(code | high))));
-                tone_bytes_.insert(n);
-            }
+            tones(ch, k, path);
         }
+    }
+
+    // The tones of channel k, and what the channel editor would say of them.
+    // Build has no edition: the standard edition's words.
+    void tones(const Json& ch, int k, const std::string& path) {
+        int named = 0;
+        for (const core::ToneByte& t : core::TONE_BYTES) {
+            const std::string key(t.key);
+            const auto text_given = text(ch, key, path + "." + key);
+            if (!text_given) continue;
+            const auto tone = channel_tone(*text_given);
+            if (!tone.value) {
+                fail(path + "." + key, tone.error);
+                continue;
+            }
+            const int n = core::record_byte(k, t.record_byte);
+            const int code = *core::TONE_CODE(*tone.value);
+            const int high = unknown_.contains(n) ? unknown_[n] : 0;
+            img_(n) = static_cast<std::uint8_t>(code | high);
+            if (core::tone_code_read(code | high) != code || tone_high_bits(code | high) != high)
+                fail("unknown." + std::to_string(n), std::to_string(high) + " would make " + path + "." + key + " read as " +
+                                                     std::string(trimmed(core::TONE_TEXT(code | high))));
+            tone_bytes_.insert(n);
+            ++named;
+        }
+        if (named < static_cast<int>(core::TONE_BYTES.size())) return;  // refused already
+        const auto text_of = [&](const core::ToneByte& t) { return core::TONE_TEXT(img_(core::record_byte(k, t.record_byte))); };
+        const auto& bytes = core::TONE_BYTES;
+        if (const core::Check told = core::check_tones(text_of(bytes[0]), text_of(bytes[1]), core::Edition::STANDARD))
+            warn(path + "." + told->path, told->reason);
     }
 
     // Bits that a named value says too would be said twice.
     void cover_check() {
-        const bool vhf = core::band_of(run_) == core::Band::VHF;
         for (const auto& [n, bits] : unknown_) {
             if (tone_bytes_.contains(n)) continue;  // checked with the tone
             int said = 0xFF;
-            if (n == core::B_FLAGS_A) said = tone3_ ? 0xFF & ~32 : 0xFF;
-            else if (n == core::B_FLAGS_B) said = vhf ? 0xF1 : 0xF3;
+            if (n == core::SYSTEM_TONE_2.byte) said = tone3_ ? 0xFF & ~core::SYSTEM_TONE_2.mask : 0xFF;
+            else if (n == core::B_FLAGS_B) said = 0xFF & ~flags_b_unsaid(core::band_of(run_));
             else if (n == core::B_R_HIGH || n == core::B_R_LOW) said = step_named_ ? 0xFF : 0;
             else if (n == core::B_TOT) said = tot_named_ ? 0xFF : 0;
             else if (n >= core::B_NAME) said = !name_named_ || n > core::B_NAME + name_size_ ? 0 : 0xFF;
@@ -459,6 +503,7 @@ private:
     bool step_named_ = false, tot_named_ = false, name_named_ = false, tone3_ = false;
     int name_size_ = 0;
     Problems& problems_;
+    Problems& warnings_;
 };
 
 }  // namespace
@@ -478,9 +523,9 @@ int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err) {
         err << error << "\n";
         return 1;
     }
-    Problems problems(path);
+    Problems problems(path), warnings(path);
     std::optional<core::Image> image;
-    if (const auto j = read_json(*text, error)) image = Builder(*j, problems).build();
+    if (const auto j = read_json(*text, error)) image = Builder(*j, problems, warnings).build();
     else problems.add(0, 0, error);
     if (!image) {
         problems.tell(err);
@@ -491,6 +536,7 @@ int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err) {
         err << cmd.path << ": " << failure << "\n";
         return 1;
     }
+    warnings.tell(err);
     out << cmd.path << ": built from " << path << "\n";
     return 0;
 }
