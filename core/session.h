@@ -1,7 +1,6 @@
 // What the program knows of the repeater's data and line for the whole run:
 // the image and how it is read, the settings and editions, whether the image
-// is saved, the serial port, the printer and where it stands, and the choice
-// variables that keep the last choice of each menu.
+// is saved, the serial port, and the printer and where it stands.
 #pragma once
 
 #include "core/image.h"
@@ -25,13 +24,6 @@ struct Session {
 
     Image MAP;
     bool SAVED = true;
-
-    // Choice variables keep their values between openings.
-    int CHOICE = 0;
-    int MCHOICE = 0;
-    int DCHOICE = 0;
-    int RCHOICE = 0;
-    int HCHOICE = 0;
 
     SerialPort port;
 
