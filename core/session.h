@@ -19,8 +19,8 @@ struct Session {
     explicit Session(platform::Machine* machine = nullptr) : port(machine) {}
 
     Settings settings;
-    RunSettings run;  // how the image is read: band, step, first IF
-    bool DEBUG = false;
+    RunSettings run;     // how the image is read: band, step, first IF
+    bool DEBUG = false;  // the answer bytes of the line are shown
 
     Image MAP;
     bool SAVED = true;
