@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/image.h"
-#include "core/settings.h"
+#include "core/program_settings.h"
 #include "native/files.h"
 
 namespace app {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/image.h"
+#include "core/program_settings.h"
 #include "core/serial.h"
-#include "core/settings.h"
 #include "platform/printer.h"
 
 namespace platform {
