@@ -3,7 +3,6 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "core/session.h"
-#include "screens/main_menu.h"
 #include "ui/errors.h"
 #include "ui/ui.h"
 
@@ -27,19 +26,20 @@ void shutdown(ui::Ui& ui, core::Session& session) {
 
 }  // namespace
 
-void run_main_menu(ui::Ui& ui, core::Session& session) {
-    screens::main_menu(ui, session);
+void run_main_menu(ui::Ui& ui, core::Session& session, screens::Choices& choices) {
+    screens::main_menu(ui, session, choices);
     shutdown(ui, session);
 }
 
 Outcome run_program(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments) {
     try {
         if (!startup(ui, session, arguments)) return {Ending::Usage, 0};
+        screens::Choices choices;  // kept over a retry: the menus open where they were
         // A fault that reaches this level has no operation of its own to try
         // again; a retry takes the user back to the main menu.
         for (;;) {
             try {
-                run_main_menu(ui, session);
+                run_main_menu(ui, session, choices);
                 return {Ending::Quit, 0};
             } catch (const ui::ProgramEnd&) {
                 throw;

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "screens/screen.h"
+#include "screens/main_menu.h"
 
 namespace app {
 
@@ -21,7 +21,7 @@ struct Outcome {
 // The main menu until Quit is confirmed, then the shutdown sequence: the
 // mouse reset, the clock removed, the settings byte written, the help file
 // closed, the cursor shown on a cleared screen and the timer hook restored.
-void run_main_menu(ui::Ui& ui, core::Session& session);
+void run_main_menu(ui::Ui& ui, core::Session& session, screens::Choices& choices);
 
 Outcome run_program(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments);
 

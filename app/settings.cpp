@@ -19,27 +19,27 @@ int bit(int byte, int mask) { return BIT_AND(byte, mask) / mask; }
 struct Switch {
     std::string_view dash;
     std::string_view other;  // the second form, empty where there is none
-    void (*apply)(Settings&);
+    void (*apply)(Switched&);
 };
 
 // Order matters: an argument takes the first entry it begins with, so -C12
 // is -C1 and -DEBUG never reaches -D+.
 constexpr std::array<Switch, 15> SWITCHES{{
-    {"-DEBUG", "/DEBUG", [](Settings& s) { s.DEBUG = true; }},
-    {"-C1", "", [](Settings& s) { s.PC_COM = 1; }},
-    {"-C2", "", [](Settings& s) { s.PC_COM = 2; }},
-    {"-B", "", [](Settings& s) { s.force_monochrome = true; }},
-    {"-M+", "/M+", [](Settings& s) { s.PC_MULT = 1; }},
-    {"-M-", "/M-", [](Settings& s) { s.PC_MULT = 0; }},
-    {"-D+", "/D+", [](Settings& s) { s.PC_DUAL = 1; }},
-    {"-D-", "/D-", [](Settings& s) { s.PC_DUAL = 0; }},
-    {"-KALVORIN+", "", [](Settings& s) { s.PC_KALVORI = 1; }},
-    {"-KALVORIN-", "", [](Settings& s) { s.PC_KALVORI = 0; }},
-    {"-WQZ+", "", [](Settings& s) { s.PC_WQZ = 1; }},
-    {"-WQZ-", "", [](Settings& s) { s.PC_WQZ = 0; }},
-    {"-O", "", [](Settings& s) { s.SPLINTER = true; }},
-    {"-48", "", [](Settings& s) { s.FIRST_IF = 48; }},
-    {"-H", "-?", [](Settings& s) { s.usage_requested = true; }},
+    {"-DEBUG", "/DEBUG", [](Switched& s) { s.DEBUG = true; }},
+    {"-C1", "", [](Switched& s) { s.settings.PC_COM = 1; }},
+    {"-C2", "", [](Switched& s) { s.settings.PC_COM = 2; }},
+    {"-B", "", [](Switched& s) { s.force_monochrome = true; }},
+    {"-M+", "/M+", [](Switched& s) { s.settings.PC_MULT = 1; }},
+    {"-M-", "/M-", [](Switched& s) { s.settings.PC_MULT = 0; }},
+    {"-D+", "/D+", [](Switched& s) { s.settings.PC_DUAL = 1; }},
+    {"-D-", "/D-", [](Switched& s) { s.settings.PC_DUAL = 0; }},
+    {"-KALVORIN+", "", [](Switched& s) { s.settings.PC_KALVORI = 1; }},
+    {"-KALVORIN-", "", [](Switched& s) { s.settings.PC_KALVORI = 0; }},
+    {"-WQZ+", "", [](Switched& s) { s.settings.PC_WQZ = 1; }},
+    {"-WQZ-", "", [](Switched& s) { s.settings.PC_WQZ = 0; }},
+    {"-O", "", [](Switched& s) { s.run.SPLINTER = true; }},
+    {"-48", "", [](Switched& s) { s.run.FIRST_IF = 48; }},
+    {"-H", "-?", [](Switched& s) { s.usage_requested = true; }},
 }};
 
 constexpr std::size_t ARGUMENTS_LOOKED_AT = 10;
@@ -66,14 +66,16 @@ Settings decode_settings(std::optional<int> byte) {
     return settings;
 }
 
-void apply_switches(Settings& settings, std::span<const std::string> arguments) {
+Switched apply_switches(const Settings& stored, std::span<const std::string> arguments) {
+    Switched switched{.settings = stored, .run = {.VHF = stored.PC_VHF == 1, .EHM = stored.PC_800 == 1}};
     const std::size_t count = std::min(arguments.size(), ARGUMENTS_LOOKED_AT);
     for (const std::string& argument : arguments.first(count)) {
         const Switch* s = find_switch(core::upper(argument));
         if (!s) continue;
-        s->apply(settings);
-        if (settings.usage_requested) return;
+        s->apply(switched);
+        if (switched.usage_requested) break;
     }
+    return switched;
 }
 
 void apply_kalvorin(Settings& settings) {
@@ -81,13 +83,6 @@ void apply_kalvorin(Settings& settings) {
     settings.PC_MULT = 0;
     settings.PC_DUAL = 0;
     settings.PC_WQZ = 0;
-}
-
-core::RunSettings initial_run_settings(const Settings& settings) {
-    return {.VHF = settings.PC_VHF == 1,
-            .EHM = settings.PC_800 == 1,
-            .FIRST_IF = settings.FIRST_IF,
-            .SPLINTER = settings.SPLINTER};
 }
 
 std::uint8_t settings_byte(const Settings& settings, bool VHF, bool EHM) {

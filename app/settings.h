@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/image.h"
-#include "core/settings.h"
+#include "core/program_settings.h"
 #include "native/files.h"
 
 namespace app {
@@ -21,17 +21,26 @@ inline constexpr const char* SETTINGS_FILE = "QBT610.LCL";
 // what F_READB gave, so -1 after a read error sets every bit.
 Settings decode_settings(std::optional<int> byte);
 
-// Looks at the first ten arguments (the program name not among them) in
-// order. A switch is the first table entry that the upper-cased argument
-// begins with; anything else is ignored. -H or -? sets usage_requested and
-// ends the scan.
-void apply_switches(Settings& settings, std::span<const std::string> arguments);
+// What the switches leave for one run: the kept settings, which go back into
+// the byte, and the rest, which last for this run only.
+struct Switched {
+    Settings settings;
+    core::RunSettings run;  // the band of the byte, the first IF and step of -48 and -O
+    bool DEBUG = false;
+    bool force_monochrome = false;  // -B: COLOR := false whatever the display
+    bool usage_requested = false;   // -H or -?: show the usage box and end
+
+    friend bool operator==(const Switched&, const Switched&) = default;
+};
+
+// The stored settings with the first ten arguments (the program name not
+// among them) applied in order. A switch is the first table entry that the
+// upper-cased argument begins with; anything else is ignored. -H or -? sets
+// usage_requested and ends the scan.
+Switched apply_switches(const Settings& stored, std::span<const std::string> arguments);
 
 // The KALVORIN edition has none of the other editions' options.
 void apply_kalvorin(Settings& settings);
-
-// VHF and EHM from the stored band, with the first IF and step of this run.
-core::RunSettings initial_run_settings(const Settings& settings);
 
 // The byte written at quit. PC_COM is added as it is (0 to 3 fit bits 0-1).
 std::uint8_t settings_byte(const Settings& settings, bool VHF, bool EHM);

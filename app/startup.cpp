@@ -14,10 +14,10 @@ namespace app {
 
 namespace {
 
-void read_settings(ui::Ui& ui, core::Session& session) {
-    std::optional<int> byte = read_settings_file(ui.files);
-    session.settings = decode_settings(byte);
+Settings read_settings(ui::Ui& ui) {
+    const std::optional<int> byte = read_settings_file(ui.files);
     if (!byte) screens::settings_missing(ui);
+    return decode_settings(byte);
 }
 
 void open_help(ui::Ui& ui) {
@@ -46,24 +46,22 @@ void set_up_mouse(ui::Ui& ui) {
 }  // namespace
 
 bool color_wanted(bool display_color, std::span<const std::string> arguments) {
-    Settings probe;
-    apply_switches(probe, arguments);
-    return display_color && !probe.force_monochrome;
+    return display_color && !apply_switches({}, arguments).force_monochrome;
 }
 
 bool startup(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments) {
     ui::set_color(ui.scr, "");
     ui.scr.clear(0, 0, 24, 79);
     ui.scr.set_cursor(0, 0);
-    read_settings(ui, session);
-    session.DEBUG = false;
+    const Settings stored = read_settings(ui);
     ui.CLOCK = false;
     ui.scr.VID_INIT();
 
-    apply_switches(session.settings, arguments);
-    session.run = initial_run_settings(session.settings);
-    session.DEBUG = session.settings.DEBUG;
-    if (session.settings.usage_requested) {
+    const Switched switched = apply_switches(stored, arguments);
+    session.settings = switched.settings;
+    session.run = switched.run;
+    session.DEBUG = switched.DEBUG;
+    if (switched.usage_requested) {
         screens::usage_box(ui);
         return false;
     }

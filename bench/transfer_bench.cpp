@@ -140,8 +140,7 @@ void transfer(benchmark::State& state, int choice, double line_ms) {
     double wall = 0, cpu = 0;
     for (auto _ : state) {
         console.started_ms = console.ended_ms = -1;
-        session.RCHOICE = choice;
-        screens::RADIO(ui, session);
+        screens::RADIO(ui, session, choice);
         if (console.box != BOXES[3]) return state.SkipWithError(("ended with " + console.box).c_str());
         const double ms = static_cast<double>(console.ended_ms - console.started_ms);
         state.SetIterationTime(ms / 1000.0);

@@ -1,8 +1,6 @@
 #include "core/serial.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -10,15 +8,6 @@
 
 namespace core {
 namespace {
-
-// A size that is not a number selects the default.
-int buffer_size(std::string_view text) {
-    int value = 0;
-    const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || err != std::errc() || end != text.data() + text.size())
-        return SerialPort::DEFAULT_BUFFER_SIZE;
-    return value;
-}
 
 // A clear this close to the line's idle time is on time: it keeps nothing. No
 // answer comes sooner than one character after the idle time anyway, and on a
@@ -71,8 +60,8 @@ int SerialPort::TP_OPEN(int port, std::string_view receive_size, std::string_vie
     return open_device(port, *path, receive_size, transmit_size, baud, data_bits, parity, stop_bits);
 }
 
-int SerialPort::open_device(int port, const std::string& path, std::string_view receive_size,
-                            std::string_view transmit_size, int baud, int data_bits,
+int SerialPort::open_device(int port, const std::string& path, std::string_view /*receive_size*/,
+                            std::string_view /*transmit_size*/, int baud, int data_bits,
                             std::string_view parity, int stop_bits) {
     const platform::LineSettings settings{baud, data_bits, parity.size() == 1 ? parity[0] : '?',
                                           stop_bits};
@@ -86,8 +75,6 @@ int SerialPort::open_device(int port, const std::string& path, std::string_view 
                 (opened ? "" : " failed: " + platform::error_text(open_error_)));
     if (!opened) return NO_PORT;
     port_ = port;
-    receive_size_ = buffer_size(receive_size);
-    transmit_size_ = buffer_size(transmit_size);
     line_idle_ms_ = now_ms();
     sent_.clear();
     held_.clear();

@@ -15,7 +15,6 @@ namespace core {
 
 class SerialPort {
 public:
-    static constexpr int DEFAULT_BUFFER_SIZE = 1536;
     static constexpr int BAD_ARGUMENT = -1;  // results of TP_OPEN
     static constexpr int NO_PORT = -2;
 
@@ -26,7 +25,8 @@ public:
 
     // 0 on success, BAD_ARGUMENT for line settings out of range (nothing is
     // touched), NO_PORT when the port or its device cannot be had. Closes the
-    // port opened before, also when it is the same one.
+    // port opened before, also when it is the same one. The buffer sizes are
+    // taken and left unused: the device's own queues hold what the line carries.
     int TP_OPEN(int port, std::string_view receive_size, std::string_view transmit_size, int baud,
                 int data_bits, std::string_view parity, int stop_bits);
     // TP_OPEN on a device named by its path rather than by $QBT610_COMn; the
@@ -54,8 +54,6 @@ public:
     std::string TP_RECV(int port, int count, int timeout_s);
 
     bool is_open(int port) const { return port == port_ && device_.is_open(); }
-    int receive_buffer_size() const { return receive_size_; }
-    int transmit_buffer_size() const { return transmit_size_; }
 
 private:
     std::int64_t now_ms() const;
@@ -69,8 +67,6 @@ private:
     SerialTrace trace_;  // on from the first open when QBT610_TRACE names a file
     int port_ = 0;
     int open_error_ = 0;
-    int receive_size_ = DEFAULT_BUFFER_SIZE;
-    int transmit_size_ = DEFAULT_BUFFER_SIZE;
     std::int64_t line_idle_ms_ = 0;  // when the last byte sent will have left the line
     std::string sent_;               // since the last clear or read: what an echo would repeat
     std::string held_;               // input a clear kept, read first

@@ -1,12 +1,11 @@
 // What the program knows of the repeater's data and line for the whole run:
 // the image and how it is read, the settings and editions, whether the image
-// is saved, the serial port, the printer and where it stands, and the choice
-// variables that keep the last choice of each menu.
+// is saved, the serial port, and the printer and where it stands.
 #pragma once
 
 #include "core/image.h"
+#include "core/program_settings.h"
 #include "core/serial.h"
-#include "core/settings.h"
 #include "platform/printer.h"
 
 namespace platform {
@@ -20,18 +19,11 @@ struct Session {
     explicit Session(platform::Machine* machine = nullptr) : port(machine) {}
 
     Settings settings;
-    RunSettings run;  // how the image is read: band, step, first IF
-    bool DEBUG = false;
+    RunSettings run;     // how the image is read: band, step, first IF
+    bool DEBUG = false;  // the answer bytes of the line are shown
 
     Image MAP;
     bool SAVED = true;
-
-    // Choice variables keep their values between openings.
-    int CHOICE = 0;
-    int MCHOICE = 0;
-    int DCHOICE = 0;
-    int RCHOICE = 0;
-    int HCHOICE = 0;
 
     SerialPort port;
 

@@ -184,11 +184,6 @@ bool name_exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-bool is_ordinary_file(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::vector<std::string> regular_files_here() {
     std::vector<std::string> names;
     DIR* dir = ::opendir(".");

@@ -52,8 +52,6 @@ std::int64_t seek(int fd, std::int64_t offset, int origin);
 
 // Whether a name exists in any form; a link counts itself, not its target.
 bool name_exists(const std::string& path);
-// Whether path names an ordinary file, through links.
-bool is_ordinary_file(const std::string& path);
 // The names of the ordinary files of the current directory, unsorted.
 std::vector<std::string> regular_files_here();
 

@@ -7,8 +7,8 @@
 
 namespace screens {
 
-void DATA(ui::Ui& ui, core::Session& session) {
-    switch (session.DCHOICE) {
+void DATA(ui::Ui& ui, core::Session& session, int DCHOICE) {
+    switch (DCHOICE) {
     case 1: edit_channels(ui, session); break;
     case 2: edit_common(ui, session); break;
     default: break;

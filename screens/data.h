@@ -3,5 +3,5 @@
 #include "screens/screen.h"
 
 namespace screens {
-void DATA(ui::Ui& ui, core::Session& session);
+void DATA(ui::Ui& ui, core::Session& session, int DCHOICE);
 }  // namespace screens

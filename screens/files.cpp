@@ -7,8 +7,8 @@
 
 namespace screens {
 
-void FILE(ui::Ui& ui, core::Session& session) {
-    switch (session.MCHOICE) {
+void FILE(ui::Ui& ui, core::Session& session, int MCHOICE) {
+    switch (MCHOICE) {
     case 1: load_file(ui, session); break;
     case 2: save_file(ui, session); break;
     case 4: print_configuration(ui, session); break;

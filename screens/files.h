@@ -3,5 +3,5 @@
 #include "screens/screen.h"
 
 namespace screens {
-void FILE(ui::Ui& ui, core::Session& session);
+void FILE(ui::Ui& ui, core::Session& session, int MCHOICE);
 }  // namespace screens

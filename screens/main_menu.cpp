@@ -64,15 +64,15 @@ struct PullDown {
     Rect box;
     std::span<const Item> items;
     Rect redraw;            // the pointer cell repaired after the choice
-    int core::Session::*choice;     // the pull-down's choice variable
+    int Choices::*choice;   // the pull-down's choice variable
     const char* name;
 };
 
 const std::array<PullDown, 4> PULL_DOWNS{{
-    {{2, 3, 9, 16}, {2, 3, 8, 15}, FILE_ITEMS, {3, 5, 7, 13}, &core::Session::MCHOICE, "MCHOICE"},
-    {{2, 13, 6, 28}, {2, 13, 5, 27}, DATA_ITEMS, {3, 15, 4, 25}, &core::Session::DCHOICE, "DCHOICE"},
-    {{2, 23, 7, 34}, {2, 23, 6, 33}, RADIO_ITEMS, {3, 25, 5, 31}, &core::Session::RCHOICE, "RCHOICE"},
-    {{2, 33, 6, 44}, {2, 33, 5, 43}, HELP_ITEMS, {3, 35, 4, 41}, &core::Session::HCHOICE, "HCHOICE"},
+    {{2, 3, 9, 16}, {2, 3, 8, 15}, FILE_ITEMS, {3, 5, 7, 13}, &Choices::MCHOICE, "MCHOICE"},
+    {{2, 13, 6, 28}, {2, 13, 5, 27}, DATA_ITEMS, {3, 15, 4, 25}, &Choices::DCHOICE, "DCHOICE"},
+    {{2, 23, 7, 34}, {2, 23, 6, 33}, RADIO_ITEMS, {3, 25, 5, 31}, &Choices::RCHOICE, "RCHOICE"},
+    {{2, 33, 6, 44}, {2, 33, 5, 43}, HELP_ITEMS, {3, 35, 4, 41}, &Choices::HCHOICE, "HCHOICE"},
 }};
 
 struct BarItem {
@@ -130,16 +130,16 @@ bool run_item(ui::Ui& ui, core::Session& session, std::size_t pull_down, int cho
     case 0:
         if (choice == COM) change_port(ui, session);
         else if (choice == QUIT) return quit_dialog(ui, session);
-        else screens::FILE(ui, session);
+        else screens::FILE(ui, session, choice);
         return false;
-    case 1: screens::DATA(ui, session); return false;
-    case 2: screens::RADIO(ui, session); return false;
+    case 1: screens::DATA(ui, session, choice); return false;
+    case 2: screens::RADIO(ui, session, choice); return false;
     default: show_help(ui, choice == GENERAL ? "~GENERAL" : "~ABOUT"); return false;
     }
 }
 
 // One pull-down, open until Esc; true when the program is to end.
-bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
+bool pull_down(ui::Ui& ui, core::Session& session, Choices& choices, std::size_t which) {
     const PullDown& p = PULL_DOWNS[which];
     const ui::Dialog dialog(ui, p.saved, ui::Zones::OWN);
     ui.win.BOX(p.box, ui.frames.DOUBLE);
@@ -158,7 +158,7 @@ bool pull_down(ui::Ui& ui, core::Session& session, std::size_t which) {
             }
         }
         if (which == 0) ui.win.REDRAW({5, 5, 5, 9});
-        int choice = ui.con.menu_to(session.*p.choice, p.name);
+        int choice = ui.con.menu_to(choices.*p.choice, p.name);
         ui.win.REDRAW(p.redraw);
         unbind_arrows(ui);
         if (ui.con.last_key() == key::ESC) return false;
@@ -180,7 +180,7 @@ void enter(ui::Ui& ui, core::Session& session) {
 
 }  // namespace
 
-void main_menu(ui::Ui& ui, core::Session& session) {
+void main_menu(ui::Ui& ui, core::Session& session, Choices& choices) {
     enter(ui, session);
     for (;;) {
         unbind_arrows(ui);  // Left and Right move between pull-downs only
@@ -192,11 +192,11 @@ void main_menu(ui::Ui& ui, core::Session& session) {
             for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);
             ui.scr.clear(24, 0, 24, 79);
         }
-        ui.con.menu_to(session.CHOICE, "CHOICE");
+        ui.con.menu_to(choices.CHOICE, "CHOICE");
         ui.win.REDRAW({1, 5, 1, 79});
         if (ui.con.last_key() != key::ESC) bind_arrows(ui, session);
-        if (session.CHOICE == 0) continue;
-        if (pull_down(ui, session, static_cast<std::size_t>(session.CHOICE - 1))) return;
+        if (choices.CHOICE == 0) continue;
+        if (pull_down(ui, session, choices, static_cast<std::size_t>(choices.CHOICE - 1))) return;
     }
 }
 

@@ -64,11 +64,11 @@ void receive(ui::Ui& ui, core::Session& session) {
 
 }  // namespace
 
-void RADIO(ui::Ui& ui, core::Session& session) {
+void RADIO(ui::Ui& ui, core::Session& session, int RCHOICE) {
     const ui::Dialog dialog(ui, std::nullopt, ui::Zones::OWN);  // each box repaints what it covered
     ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui.win.CURSOR(1);
-    switch (session.RCHOICE) {
+    switch (RCHOICE) {
     case SEND: send(ui, session); break;
     case RECEIVE: receive(ui, session); break;
     case BAND: change_band(ui, session); break;

@@ -3,5 +3,5 @@
 #include "screens/screen.h"
 
 namespace screens {
-void RADIO(ui::Ui& ui, core::Session& session);
+void RADIO(ui::Ui& ui, core::Session& session, int RCHOICE);
 }  // namespace screens

@@ -36,15 +36,13 @@ protected:
         session.settings.PC_WQZ = e == WQZ;
     }
     void run() {
-        session.DCHOICE = 1;
-        screens::DATA(ui, session);
+        screens::DATA(ui, session, 1);
     }
     // Runs until the editor waits for a key the script no longer has: the
     // screen is then what the user sees at that wait.
     void run_to_wait() {
         ui.win.PAINT(screens::title_bar(ui, session));  // over whatever an earlier abandoned run left
-        session.DCHOICE = 1;
-        EXPECT_THROW(screens::DATA(ui, session), platform::ScriptExhausted);
+        EXPECT_THROW(screens::DATA(ui, session, 1), platform::ScriptExhausted);
     }
     core::Channel channel(int k) const { return *core::DECODE_CHANNEL(session.MAP, session.run, k); }
     // The 12 cells of the field at (r, c) carry the highlight, the next one not.

@@ -28,15 +28,13 @@ protected:
         session.settings.PC_WQZ = wqz;
     }
     void run() {
-        session.DCHOICE = 2;
-        screens::DATA(ui, session);
+        screens::DATA(ui, session, 2);
     }
     // Runs until the editor waits for a key the script no longer has; the
     // screen is then what the user sees at that wait.
     void run_to_wait() {
         ui.win.PAINT(screens::title_bar(ui, session));  // over whatever an earlier abandoned run left
-        session.DCHOICE = 2;
-        EXPECT_THROW(screens::DATA(ui, session), platform::ScriptExhausted);
+        EXPECT_THROW(screens::DATA(ui, session, 2), platform::ScriptExhausted);
     }
     void expect_texts(const std::vector<Text>& texts) {
         for (const Text& t : texts)

@@ -30,8 +30,7 @@ protected:
         term.tones.clear();
         term.keys(keys);
         term.key(key::ESC);
-        session.DCHOICE = editor;
-        EXPECT_NO_THROW(screens::DATA(ui, session)) << "the editor waits for more keys";
+        EXPECT_NO_THROW(screens::DATA(ui, session, editor)) << "the editor waits for more keys";
     }
 };
 

@@ -160,13 +160,12 @@ TEST_F(OddFiles, ShortOnesAreRefusedAndAnyOthersLoad) {
         const core::Image before = session.MAP;
         term.text("ODD");
         term.keys({key::ENTER, 'Y', key::ENTER});  // the name, load anyway
-        session.MCHOICE = 1;
         if (c.taken) {
-            screens::FILE(ui, session);
+            screens::FILE(ui, session, 1);
             EXPECT_TRUE(term.script_done());
         } else {
             // The message waits for its key.
-            EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
+            EXPECT_THROW(screens::FILE(ui, session, 1), platform::ScriptExhausted);
             EXPECT_EQ(row(24, 14, 48), "Problem reading file: ODD.QB6...Press any key...");
         }
         EXPECT_EQ(session.SAVED, c.taken);
@@ -191,9 +190,8 @@ TEST_F(OddFiles, EditorsAndTheReportTakeAnyImage) {
         for (int editor : {1, 2}) {
             ui.win.PAINT(screens::title_bar(ui, session));
             term.keys({key::ESC, key::ESC, key::ESC});
-            session.DCHOICE = editor;
             try {
-                screens::DATA(ui, session);
+                screens::DATA(ui, session, editor);
             } catch (const platform::ScriptExhausted&) {
                 // a box still waits: not a fault of reading the image
             }
@@ -459,8 +457,7 @@ TEST_F(OddFiles, AFifoDataFileIsRefusedWithoutWaiting) {
         term.text("PIPE");
         term.key(key::ENTER);
         term.keys(c.answers);
-        session.MCHOICE = c.choice;
-        EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
+        EXPECT_THROW(screens::FILE(ui, session, c.choice), platform::ScriptExhausted);
         EXPECT_EQ(row(24, 14, 49), c.message);
         EXPECT_EQ(session.MAP, before);
         EXPECT_FALSE(session.SAVED);
@@ -476,8 +473,7 @@ TEST_F(OddFiles, SaveReplacesTheNameItselfAndAsksAboutAnythingThere) {
         term.text(name);
         term.key(key::ENTER);
         term.keys(keys);
-        session.MCHOICE = 2;
-        screens::FILE(ui, session);
+        screens::FILE(ui, session, 2);
     };
     const support::Bytes precious = {1, 2, 3};
     ScratchDir::write("elsewhere.bin", precious);
@@ -496,8 +492,7 @@ TEST_F(OddFiles, SaveReplacesTheNameItselfAndAsksAboutAnythingThere) {
     ui.win.PAINT(screens::title_bar(ui, session));
     term.text("LOCKED");
     term.key(key::ENTER);
-    session.MCHOICE = 2;
-    EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
+    EXPECT_THROW(screens::FILE(ui, session, 2), platform::ScriptExhausted);
     for (int r = 0; r < platform::ROWS; ++r) asked = asked || row(r).find("exists!") != std::string::npos;
     EXPECT_TRUE(asked) << "an existing file is asked about even when it cannot be read";
 }

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "screens/main_menu.h"
 #include "tests/support/program_setup.h"
 #include "ui/ui.h"
 
@@ -38,6 +39,7 @@ protected:
     platform::Machine pc;
     ui::Ui ui;
     core::Session session;
+    screens::Choices choices;  // as the program keeps them between runs of the menu
 };
 
 class App : public AppOn<platform::Headless> {

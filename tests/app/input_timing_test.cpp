@@ -40,7 +40,7 @@ protected:
         ::setenv("QBT610_COM1", "/nonexistent/qbt610-com1", 1);
         ::setenv("QBT610_COM2", "/nonexistent/qbt610-com2", 1);
     }
-    void run_until_idle() { EXPECT_THROW(screens::main_menu(ui, session), platform::ScriptExhausted); }
+    void run_until_idle() { EXPECT_THROW(screens::main_menu(ui, session, choices), platform::ScriptExhausted); }
     // A moment well after everything scripted before it has been read.
     std::int64_t later() const { return term.monotonic_ms() + 5000; }
     void click(int row, int col, int button, std::int64_t at) {

@@ -26,14 +26,12 @@ Bytes bytes_of(const core::Image& img) { return Bytes(img.bytes.begin(), img.byt
 class Files : public apptest::App {
 protected:
     void run(int choice) {
-        session.MCHOICE = choice;
-        screens::FILE(ui, session);
+        screens::FILE(ui, session, choice);
     }
     // Runs the command until the script is used up: the screen then shows the
     // wait nobody answered.
     void run_until_waiting(int choice) {
-        session.MCHOICE = choice;
-        EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
+        EXPECT_THROW(screens::FILE(ui, session, choice), platform::ScriptExhausted);
     }
     void type_name(const std::string& name) {
         term.text(name);

@@ -16,7 +16,7 @@ protected:
         ::setenv("QBT610_COM2", "/nonexistent/qbt610-com2", 1);
     }
     // Runs the menu until the script is used up, for a look at the screen.
-    void run_until_idle() { EXPECT_THROW(app::run_main_menu(ui, session), platform::ScriptExhausted); }
+    void run_until_idle() { EXPECT_THROW(app::run_main_menu(ui, session, choices), platform::ScriptExhausted); }
     void quit_keys() { term.keys({'F', 'Q', ENTER}); }
 
     support::ScratchDir dir;
@@ -25,7 +25,7 @@ protected:
 TEST_F(MainMenu, EscOnTheBarNeverQuits) {
     term.keys({ESC, ESC, ESC});
     quit_keys();
-    app::run_main_menu(ui, session);
+    app::run_main_menu(ui, session, choices);
     EXPECT_TRUE(std::filesystem::exists("QBT610.LCL"));
     EXPECT_FALSE(ui.CLOCK);
 }
@@ -87,7 +87,7 @@ TEST_F(MainMenu, QuitWithUnsavedDataAsksAgain) {
         quit_keys();
         term.keys(c.answer);
         if (c.quits) {
-            app::run_main_menu(ui, session);
+            app::run_main_menu(ui, session, choices);
         } else {
             run_until_idle();
             EXPECT_EQ(row(7, 5, 4), "Quit") << c.answer[0];  // back in the File pull-down
@@ -109,7 +109,7 @@ TEST_F(MainMenu, QuitDialogAnswers) {
 
     term.keys({'F', 'Q'});
     term.click(20, 70);  // a left click away from the help label is Enter: "Y"
-    app::run_main_menu(ui, session);
+    app::run_main_menu(ui, session, choices);
     EXPECT_TRUE(std::filesystem::exists("QBT610.LCL"));
 }
 

@@ -13,11 +13,12 @@ namespace key = ui::key;
 using support::Bytes;
 using support::ScratchDir;
 
+constexpr int LOAD = 1;  // the File pull-down's item
+
 class Picker : public apptest::App {
 protected:
     void SetUp() override {
         App::SetUp();
-        session.MCHOICE = 1;  // Load
         // F1 is not bound to the help viewer here; it tells which topic is current.
         ui.con.bind(key::F1, [this] { topics.push_back(ui.HELPIDX); });
     }
@@ -38,9 +39,9 @@ protected:
     }
     std::int64_t next_at() { return pace_ = std::max(pace_, term.monotonic_ms()) + 500; }
     int loaded() const { return session.MAP(1); }
-    void load() { screens::FILE(ui, session); }
+    void load() { screens::FILE(ui, session, LOAD); }
     // Runs Load until the script is used up; the screen shows the unanswered wait.
-    void run_until_waiting() { EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted); }
+    void run_until_waiting() { EXPECT_THROW(screens::FILE(ui, session, LOAD), platform::ScriptExhausted); }
     std::string name_field() const { return row(11, 46, 8); }
     std::uint8_t highlight() const { return ui::parse_color({}, ui.schemes.SPECIAL3).enhanced; }
 

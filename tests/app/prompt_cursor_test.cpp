@@ -44,8 +44,8 @@ TEST_F(PromptCursor, StandsJustAfterThePromptWhileItWaits) {
     };
     const Case cases[] = {
         {"port box at start-up", [&] { app::startup(ui, session, {}); }, press, 9, 54},
-        {"port box of the Com item", [&] { term.keys({'F', 'C'}); screens::main_menu(ui, session); }, press, 9, 54},
-        {"printer fault", [&] { term.keys({'F', 'P', ENTER}); screens::main_menu(ui, session); }, retry, 0, 77},
+        {"port box of the Com item", [&] { term.keys({'F', 'C'}); screens::main_menu(ui, session, choices); }, press, 9, 54},
+        {"printer fault", [&] { term.keys({'F', 'P', ENTER}); screens::main_menu(ui, session, choices); }, retry, 0, 77},
         {"open fault",
          [&] {
              // Where a pull-down item leaves it.

@@ -247,8 +247,7 @@ protected:
     }
 
     void radio(int choice) {
-        session.RCHOICE = choice;
-        screens::RADIO(ui, session);
+        screens::RADIO(ui, session, choice);
     }
 
     std::string row(int r, int col = 0, int width = platform::COLS) const {

@@ -40,12 +40,10 @@ protected:
         ScratchDir::write("PRN", support::Bytes{});
     }
     void print() {
-        session.MCHOICE = PRINT;
-        screens::FILE(ui, session);
+        screens::FILE(ui, session, PRINT);
     }
     void run_until_waiting() {
-        session.MCHOICE = PRINT;
-        EXPECT_THROW(screens::FILE(ui, session), platform::ScriptExhausted);
+        EXPECT_THROW(screens::FILE(ui, session, PRINT), platform::ScriptExhausted);
     }
     std::string printed() const {
         const support::Bytes b = ScratchDir::read("PRN");

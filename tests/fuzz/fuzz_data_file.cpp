@@ -48,9 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     program.term.text("RADIO");
     program.term.key(ui::key::ENTER);
     for (int i = 0; i < 3; ++i) program.term.key(ui::key::ESC);  // the boxes that wait for a key
-    session.MCHOICE = 1;
     try {
-        screens::FILE(ui, session);
+        screens::FILE(ui, session, 1);
     } catch (const platform::ScriptExhausted&) {
         check(false, "the Load dialog ends");
     }

@@ -90,9 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paced(key::ENTER);  // the pick
     paced(key::ENTER);  // the name in the field
     for (int i = 0; i < 3; ++i) paced(key::ESC);
-    session.MCHOICE = 1;
     try {
-        screens::FILE(ui, session);
+        screens::FILE(ui, session, 1);
     } catch (const platform::ScriptExhausted&) {
         check(false, "the picker and the dialog end");
     }

@@ -120,9 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     term.key(ui::key::ENTER);                                     // the cable is in
     for (int i = 0; i < 3; ++i) term.key(ui::key::ESC);           // the box that ends it
-    session.RCHOICE = 2;
     try {
-        screens::RADIO(ui, session);
+        screens::RADIO(ui, session, 2);
     } catch (const platform::ScriptExhausted&) {
         check(false, "the Receive ends");
     }

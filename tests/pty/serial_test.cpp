@@ -122,18 +122,6 @@ TEST(SerialOpen, SetsARawLineAndRestoresTheDeviceOnClose) {
     }
 }
 
-TEST(SerialOpen, BufferSizesThatAreNotNumbersSelectTheDefault) {
-    PtyPair pty;
-    Com1 com(pty.path);
-    SerialPort port;
-    ASSERT_EQ(port.TP_OPEN(1, "", "abc", 300, 8, "N", 1), 0);
-    EXPECT_EQ(port.receive_buffer_size(), 1536);
-    EXPECT_EQ(port.transmit_buffer_size(), 1536);
-    ASSERT_EQ(port.TP_OPEN(1, "4096", "12x", 300, 8, "N", 1), 0);
-    EXPECT_EQ(port.receive_buffer_size(), 4096);
-    EXPECT_EQ(port.transmit_buffer_size(), 1536);
-}
-
 TEST(SerialOpen, DevicesThatAreNoSerialPortFailAndStayUntouched) {
     const std::string dir = ::testing::TempDir();
     const std::string file = dir + "/qbt610_not_a_port";

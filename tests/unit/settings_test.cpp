@@ -8,27 +8,26 @@
 #include "tests/support/scratch_dir.h"
 
 using app::Settings;
+using app::Switched;
 
 namespace {
 
-Settings with_switches(const std::vector<std::string>& arguments, Settings start = {}) {
-    app::apply_switches(start, arguments);
-    return start;
+Switched with_switches(const std::vector<std::string>& arguments, const Settings& stored = {}) {
+    return app::apply_switches(stored, arguments);
 }
 
 TEST(SettingsByte, MissingFileGivesTheDefaults) {
     const Settings s = app::decode_settings(std::nullopt);
     EXPECT_EQ(s.PC_COM, 2);
     EXPECT_EQ(s, Settings{});
-    const core::RunSettings run = app::initial_run_settings(s);
-    EXPECT_EQ(run, core::RunSettings{});  // UHF, first IF 45, normal step
+    EXPECT_EQ(with_switches({}, s).run, core::RunSettings{});  // UHF, first IF 45, normal step
 }
 
 TEST(SettingsByte, BothBandBitsGiveVhfAndEhm) {
     const Settings s = app::decode_settings(193);
     EXPECT_EQ(s.PC_COM, 1);
     EXPECT_EQ(s.PC_MULT + s.PC_DUAL + s.PC_KALVORI + s.PC_WQZ, 0);
-    const core::RunSettings run = app::initial_run_settings(s);
+    const core::RunSettings run = with_switches({}, s).run;
     EXPECT_TRUE(run.VHF);
     EXPECT_TRUE(run.EHM);
 }
@@ -57,51 +56,51 @@ TEST(SettingsByte, BandBitsComeFromTheBandInEffect) {
 }
 
 TEST(Switches, TableOfArguments) {
-    const Settings defaults;
+    const Switched defaults;
     struct Case {
         std::vector<std::string> arguments;
-        Settings expected;
+        Switched expected;
     };
     auto changed = [&](auto change) {
-        Settings s = defaults;
+        Switched s = defaults;
         change(s);
         return s;
     };
     const Case cases[] = {
-        {{"-c1"}, changed([](Settings& s) { s.PC_COM = 1; })},
-        {{"-c12"}, changed([](Settings& s) { s.PC_COM = 1; })},
-        {{"-C2", "-c1"}, changed([](Settings& s) { s.PC_COM = 1; })},
+        {{"-c1"}, changed([](Switched& s) { s.settings.PC_COM = 1; })},
+        {{"-c12"}, changed([](Switched& s) { s.settings.PC_COM = 1; })},
+        {{"-C2", "-c1"}, changed([](Switched& s) { s.settings.PC_COM = 1; })},
         {{"-C1", "-C2"}, defaults},
         {{"-c"}, defaults},
         {{"/c1"}, defaults},
         {{"c1"}, defaults},
         {{""}, defaults},
-        {{"-debug"}, changed([](Settings& s) { s.DEBUG = true; })},
-        {{"/Debugging"}, changed([](Settings& s) { s.DEBUG = true; })},
+        {{"-debug"}, changed([](Switched& s) { s.DEBUG = true; })},
+        {{"/Debugging"}, changed([](Switched& s) { s.DEBUG = true; })},
         {{"-d"}, defaults},
-        {{"-d+"}, changed([](Settings& s) { s.PC_DUAL = 1; })},
+        {{"-d+"}, changed([](Switched& s) { s.settings.PC_DUAL = 1; })},
         {{"/D+", "/d-"}, defaults},
-        {{"-m+"}, changed([](Settings& s) { s.PC_MULT = 1; })},
-        {{"/m+x"}, changed([](Settings& s) { s.PC_MULT = 1; })},
-        {{"-bw"}, changed([](Settings& s) { s.force_monochrome = true; })},
+        {{"-m+"}, changed([](Switched& s) { s.settings.PC_MULT = 1; })},
+        {{"/m+x"}, changed([](Switched& s) { s.settings.PC_MULT = 1; })},
+        {{"-bw"}, changed([](Switched& s) { s.force_monochrome = true; })},
         {{"/b"}, defaults},
-        {{"-o", "-48"}, changed([](Settings& s) { s.SPLINTER = true; s.FIRST_IF = 48; })},
+        {{"-o", "-48"}, changed([](Switched& s) { s.run.SPLINTER = true; s.run.FIRST_IF = 48; })},
         {{"-4"}, defaults},
-        {{"-kalvorin+"}, changed([](Settings& s) { s.PC_KALVORI = 1; })},
+        {{"-kalvorin+"}, changed([](Switched& s) { s.settings.PC_KALVORI = 1; })},
         {{"-kalvorin"}, defaults},
         {{"/kalvorin+"}, defaults},
         {{"-wqz+", "-wqz-"}, defaults},
-        {{"-Wqz+"}, changed([](Settings& s) { s.PC_WQZ = 1; })},
-        {{"-HELP"}, changed([](Settings& s) { s.usage_requested = true; })},
-        {{"-?"}, changed([](Settings& s) { s.usage_requested = true; })},
+        {{"-Wqz+"}, changed([](Switched& s) { s.settings.PC_WQZ = 1; })},
+        {{"-HELP"}, changed([](Switched& s) { s.usage_requested = true; })},
+        {{"-?"}, changed([](Switched& s) { s.usage_requested = true; })},
         {{"/h"}, defaults},
         // Switches before -h count, those after it are never looked at.
-        {{"-b", "-h"}, changed([](Settings& s) { s.force_monochrome = true; s.usage_requested = true; })},
-        {{"-h", "-b"}, changed([](Settings& s) { s.usage_requested = true; })},
-        {{"-48", "-?", "-c1", "-o"}, changed([](Settings& s) { s.FIRST_IF = 48; s.usage_requested = true; })},
+        {{"-b", "-h"}, changed([](Switched& s) { s.force_monochrome = true; s.usage_requested = true; })},
+        {{"-h", "-b"}, changed([](Switched& s) { s.usage_requested = true; })},
+        {{"-48", "-?", "-c1", "-o"}, changed([](Switched& s) { s.run.FIRST_IF = 48; s.usage_requested = true; })},
         // Only the first ten arguments are looked at.
         {{"x", "x", "x", "x", "x", "x", "x", "x", "x", "-48", "-o", "-c1"},
-         changed([](Settings& s) { s.FIRST_IF = 48; })},
+         changed([](Switched& s) { s.run.FIRST_IF = 48; })},
         {{"x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "-h", "-m+"}, defaults},
     };
     for (const Case& c : cases) {
@@ -114,12 +113,12 @@ TEST(Switches, TableOfArguments) {
 
 TEST(Switches, KeptSwitchesCanBeUndone) {
     const Settings stored = app::decode_settings(4 + 8 + 32 + 1);
-    const Settings s = with_switches({"-m-", "-D-", "-wqz-", "-c2"}, stored);
+    const Settings s = with_switches({"-m-", "-D-", "-wqz-", "-c2"}, stored).settings;
     EXPECT_EQ(app::settings_byte(s, false, false), 2);
 }
 
 TEST(Switches, KalvorinOverridesTheOtherEditions) {
-    Settings s = with_switches({"-kalvorin+", "-m+", "-d+", "-wqz+"});
+    Settings s = with_switches({"-kalvorin+", "-m+", "-d+", "-wqz+"}).settings;
     app::apply_kalvorin(s);
     EXPECT_EQ(s.PC_KALVORI, 1);
     EXPECT_EQ(s.PC_MULT + s.PC_DUAL + s.PC_WQZ, 0);
@@ -132,7 +131,7 @@ TEST(Switches, KalvorinOverridesTheOtherEditions) {
     app::apply_kalvorin(stored);
     EXPECT_EQ(app::settings_byte(stored, true, true), 3 + 16 + 64 + 128);
 
-    Settings plain = with_switches({"-m+", "-d+", "-wqz+"});
+    Settings plain = with_switches({"-m+", "-d+", "-wqz+"}).settings;
     app::apply_kalvorin(plain);
     EXPECT_EQ(plain.PC_MULT + plain.PC_DUAL + plain.PC_WQZ, 3);
 }
@@ -160,8 +159,8 @@ TEST_F(SettingsFile, WritingLeavesExactlyOneByte) {
 
 TEST_F(SettingsFile, KeptSwitchesLastAcrossRunsOthersDoNot) {
     // First run: no file, then -m+ -48 -o -c1.
-    Settings first = app::decode_settings(app::read_settings_file(files));
-    app::apply_switches(first, std::vector<std::string>{"-m+", "-48", "-o", "-c1", "-debug"});
+    const Settings first =
+        with_switches({"-m+", "-48", "-o", "-c1", "-debug"}, app::decode_settings(app::read_settings_file(files))).settings;
     app::write_settings_file(app::settings_byte(first, true, false));
 
     // Second run, no switches.
@@ -170,11 +169,11 @@ TEST_F(SettingsFile, KeptSwitchesLastAcrossRunsOthersDoNot) {
     EXPECT_EQ(second.PC_MULT, 1);
     EXPECT_EQ(second.PC_COM, 1);
     EXPECT_EQ(second.PC_VHF, 1);
-    EXPECT_FALSE(second.DEBUG);
-    const core::RunSettings run = app::initial_run_settings(second);
-    EXPECT_EQ(run.FIRST_IF, 45);
-    EXPECT_FALSE(run.SPLINTER);
-    EXPECT_TRUE(run.VHF);
+    const Switched run = with_switches({}, second);
+    EXPECT_FALSE(run.DEBUG);
+    EXPECT_EQ(run.run.FIRST_IF, 45);
+    EXPECT_FALSE(run.run.SPLINTER);
+    EXPECT_TRUE(run.run.VHF);
 }
 
 }  // namespace

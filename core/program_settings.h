@@ -1,5 +1,5 @@
-// The program settings: the serial port and the editions, kept from run to
-// run in the settings byte, and what the switches set for one run.
+// The program settings kept from run to run in the settings byte: the serial
+// port, the editions and the band of the last run.
 #pragma once
 
 namespace core {
@@ -12,13 +12,6 @@ struct Settings {
     int PC_WQZ = 0;      // WQZ customer edition
     int PC_VHF = 0;      // band of the last run: VHF
     int PC_800 = 0;      // band of the last run: 800 MHz
-
-    // Set by switches on this run only; never kept in the byte.
-    bool DEBUG = false;
-    bool force_monochrome = false;  // -B: COLOR := false whatever the display
-    bool SPLINTER = false;
-    int FIRST_IF = 45;
-    bool usage_requested = false;   // -H or -?: show the usage box and end
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
