@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         if (!color) terminal.use_monochrome();
         ui::Ui ui(machine, color);
         core::Session session(&machine);
-        app::Outcome outcome = app::run_program(ui, session, arguments);
+        app::ProgramEnd outcome = app::run_program(ui, session, arguments);
         // The usage box and a fault report stay on the terminal after the end.
         if (outcome.ending == app::Ending::Usage) terminal.keep_on_exit(machine.screen, screens::USAGE_LAST_ROW);
         if (outcome.ending == app::Ending::Fault) terminal.keep_on_exit(machine.screen, ui::REPORT_ROW);

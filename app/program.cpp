@@ -17,10 +17,10 @@ void shutdown(ui::Ui& ui, core::Session& session) {
     write_settings_file(settings_byte(session.settings, session.run.VHF, session.run.EHM));
     if (ui.HELP_HANDL >= 0) ui.files.F_CLOSE(ui.HELP_HANDL);
     ui.HELP_HANDL = -1;
-    ui.win.CURSOR(1);
-    ui::set_color(ui.scr, "");
-    ui.scr.clear(0, 0, 24, 79);
-    ui.scr.set_cursor(0, 0);
+    ui.windows.CURSOR(1);
+    ui::set_color(ui.screen, "");
+    ui.screen.clear(0, 0, 24, 79);
+    ui.screen.set_cursor(0, 0);
     ui.timer.REST_TIMER();
 }
 
@@ -31,7 +31,7 @@ void run_main_menu(ui::Ui& ui, core::Session& session, screens::Choices& choices
     shutdown(ui, session);
 }
 
-Outcome run_program(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments) {
+ProgramEnd run_program(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments) {
     try {
         if (!startup(ui, session, arguments)) return {Ending::Usage, 0};
         screens::Choices choices;  // kept over a retry: the menus open where they were

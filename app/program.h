@@ -13,7 +13,7 @@ enum class Ending {
     Fault,  // an error handler ended the program; its report stays on row 0
 };
 
-struct Outcome {
+struct ProgramEnd {
     Ending ending;
     int status;
 };
@@ -23,6 +23,6 @@ struct Outcome {
 // closed, the cursor shown on a cleared screen and the timer hook restored.
 void run_main_menu(ui::Ui& ui, core::Session& session, screens::Choices& choices);
 
-Outcome run_program(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments);
+ProgramEnd run_program(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments);
 
 }  // namespace app

@@ -50,12 +50,12 @@ bool color_wanted(bool display_color, std::span<const std::string> arguments) {
 }
 
 bool startup(ui::Ui& ui, core::Session& session, std::span<const std::string> arguments) {
-    ui::set_color(ui.scr, "");
-    ui.scr.clear(0, 0, 24, 79);
-    ui.scr.set_cursor(0, 0);
+    ui::set_color(ui.screen, "");
+    ui.screen.clear(0, 0, 24, 79);
+    ui.screen.set_cursor(0, 0);
     const Settings stored = read_settings(ui);
     ui.CLOCK = false;
-    ui.scr.VID_INIT();
+    ui.screen.VID_INIT();
 
     const Switched switched = apply_switches(stored, arguments);
     session.settings = switched.settings;
@@ -67,15 +67,15 @@ bool startup(ui::Ui& ui, core::Session& session, std::span<const std::string> ar
     }
     apply_kalvorin(session.settings);
 
-    ui.con.unbind(ui::key::F1);
-    ui.win.CURSOR();
+    ui.console.unbind(ui::key::F1);
+    ui.windows.CURSOR();
     open_help(ui);
     ui.color(&ui::Schemes::NORMAL);
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     set_up_mouse(ui);
     if (!ui.HELP) {
         screens::help_missing(ui);
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
     }
     ui.timer.SAVE_TIMER();
     if (core::open_port(session) < 0) screens::report_port_failure(ui, session);

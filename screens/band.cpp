@@ -51,14 +51,14 @@ int band_menu(ui::Ui& ui, core::Session& session) {
     int choice = item_of(core::band_of(session.run));
     {
         const native::PointerHidden hidden(ui.mouse);
-        ui.win.BOX(MENU, ui.frames.DOUBLE);
-        ui.scr.say(HEADING_ROW, ITEM_COL, "Select Band");
+        ui.windows.BOX(MENU, ui.frames.DOUBLE);
+        ui.screen.say(HEADING_ROW, ITEM_COL, "Select Band");
         for (const BandItem& item : BAND_ITEMS) {
             ui.mouse.MT_SET(item.prompt[0], 1, item.row, ITEM_COL, item.row, ZONE_RIGHT);
-            ui.con.prompt(item.row, ITEM_COL, item.prompt);
+            ui.console.prompt(item.row, ITEM_COL, item.prompt);
         }
     }
-    return ui.con.menu_to(choice, "BAND");
+    return ui.console.menu_to(choice, "BAND");
 }
 
 // A change rewrites every channel's frequencies: the user says so first.
@@ -78,7 +78,7 @@ void change_band(ui::Ui& ui, core::Session& session) {
             core::set_band(session.run, band);
         }
     }
-    ui.win.PAINT(ui::PaintArea::under(MENU.with_shadow()));
+    ui.windows.PAINT(ui::PaintArea::under(MENU.with_shadow()));
 }
 
 }  // namespace screens

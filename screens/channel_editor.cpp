@@ -121,7 +121,7 @@ public:
         open();
         for (;;) {
             draw();
-            const int k = ui_.con.wait_key();
+            const int k = ui_.console.wait_key();
             if (k == key::F1) {
                 ui::HELP(ui_);
                 continue;
@@ -153,13 +153,13 @@ private:
             if (multi()) {
                 ui_.HELPIDX = "~MULTI-FREQS";
                 ui_.color(&Schemes::NORMAL);
-                ui_.scr.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
+                ui_.screen.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
             } else {
                 ui_.HELPIDX = "~FREQUENCIES";
             }
             ui_.color(&Schemes::SPECIAL1);
-            ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
-            ui_.scr.say(WINDOW.top, TITLE_COL, " Frequency Data ");
+            ui_.windows.BOX(WINDOW, ui_.frames.DOUBLE);
+            ui_.screen.say(WINDOW.top, TITLE_COL, " Frequency Data ");
         }
         ui::standard_zones(ui_.mouse, ui::LeftAnywhere::NOTHING);
 
@@ -171,9 +171,9 @@ private:
 
     void close() {
         ui_.color(&Schemes::NORMAL);
-        ui_.win.PAINT(ui::PaintArea::under(WINDOW.with_shadow()));
-        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.win.CURSOR();
+        ui_.windows.PAINT(ui::PaintArea::under(WINDOW.with_shadow()));
+        ui_.screen.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.windows.CURSOR();
     }
 
     bool multi() const { return session_.settings.PC_MULT == 1; }
@@ -198,17 +198,17 @@ private:
             ui_.color(&Schemes::SPECIAL1);
             char channel[16];
             std::snprintf(channel, sizeof channel, "Channel %2d", channel_);
-            ui_.scr.say(CHANNEL_ROW, FREQ_COL, channel);
-            ui_.scr.say(11, FREQ_COL, "Tx: " + freq_text(ch_.TX_FREQ));
-            ui_.scr.say(12, FREQ_COL, "Rx: " + freq_text(ch_.RX_FREQ));
+            ui_.screen.say(CHANNEL_ROW, FREQ_COL, channel);
+            ui_.screen.say(11, FREQ_COL, "Tx: " + freq_text(ch_.TX_FREQ));
+            ui_.screen.say(12, FREQ_COL, "Rx: " + freq_text(ch_.RX_FREQ));
             for (std::size_t t = 0; t < TONE_FIELDS.size(); ++t) {
                 if (labels_[t].empty()) continue;
-                ui_.scr.say(TONE_FIELDS[t].row, TONE_COL, std::string(labels_[t]) + ch_.*TONE_FIELDS[t].value);
+                ui_.screen.say(TONE_FIELDS[t].row, TONE_COL, std::string(labels_[t]) + ch_.*TONE_FIELDS[t].value);
             }
-            ui_.scr.SCR_SETATT(row_, col_, row_, col_ + FIELD_CELLS - 1,
+            ui_.screen.SCR_SETATT(row_, col_, row_, col_ + FIELD_CELLS - 1,
                                ui_.COLOR ? HIGHLIGHT_COLOR : HIGHLIGHT_MONO);
         }
-        ui_.win.CURSOR();
+        ui_.windows.CURSOR();
     }
 
     void vertical(bool up) {
@@ -225,7 +225,7 @@ private:
     // Enter or a digit on the highlighted field; the digit is its first key.
     void enter(int first) {
         if (!has_step_) return;  // store() says why on row 24
-        if (first != 0) ui_.con.unread(first);
+        if (first != 0) ui_.console.unread(first);
         if (col_ == FREQ_COL)
             frequency_entry(FREQ_ENTRIES[static_cast<std::size_t>(row_ - 11)]);
         else
@@ -234,8 +234,8 @@ private:
 
     void prompt(std::string_view text, int column) {
         ui_.color(&Schemes::NORMAL);
-        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.scr.say(STATUS_ROW, column, text);
+        ui_.screen.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.screen.say(STATUS_ROW, column, text);
         ui_.color(&Schemes::SPECIAL1);
     }
 
@@ -244,11 +244,11 @@ private:
         const FrequencyRange r = frequency_range(band_of(session_.run), e.transmit);
         const double old = ch_.*e.value;
         ui::Value value(old);
-        ui_.win.CURSOR(1);
-        const int end = ui_.con.get(e.row, FREQ_ENTRY_COL, value, e.name, "999.9999", [r](const ui::Value& v) {
+        ui_.windows.CURSOR(1);
+        const int end = ui_.console.get(e.row, FREQ_ENTRY_COL, value, e.name, "999.9999", [r](const ui::Value& v) {
             return v.number() >= r.low && v.number() <= r.high;
         });
-        ui_.win.CURSOR();
+        ui_.windows.CURSOR();
         // A value accepted as shown keeps the channel's own frequency: four
         // decimals round the fifth of the 6.25 kHz grid, which the snap would
         // otherwise move down a whole step.
@@ -266,9 +266,9 @@ private:
         std::string& tone = ch_.*field.value;
         const std::string old = tone;
         ui::Value value(tone);
-        ui_.win.CURSOR(1);
-        const int end = ui_.con.get(field.row, TONE_ENTRY_COL, value, field.name, "@!K");
-        ui_.win.CURSOR();
+        ui_.windows.CURSOR(1);
+        const int end = ui_.console.get(field.row, TONE_ENTRY_COL, value, field.name, "@!K");
+        ui_.windows.CURSOR();
         // Abandoned, the record keeps the tone it had when the field opened,
         // even when Up or Down restarted the field on what had been typed.
         const std::string text = end == key::ESC ? old : value.text();
@@ -297,13 +297,13 @@ private:
         ui::warning_beep(ui_);
         ui_.color(&Schemes::SPECIAL6);
         const ui::Dialog dialog(ui_, CONFLICT_BOX.with_shadow(), ui::Zones::KEPT);
-        ui_.win.BOX(box, ui_.frames.DOUBLE);
+        ui_.windows.BOX(box, ui_.frames.DOUBLE);
         {
             const native::PointerHidden hidden(ui_.mouse);
             for (std::size_t i = 0; i < lines.size(); ++i)
-                if (!lines[i].empty()) ui_.scr.say(box.top + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
+                if (!lines[i].empty()) ui_.screen.say(box.top + 1 + static_cast<int>(i), BOX_TEXT_COL, lines[i]);
         }
-        ui_.con.wait_key();
+        ui_.console.wait_key();
         ui_.color(&Schemes::SPECIAL1);
     }
 
@@ -311,42 +311,42 @@ private:
     // BADTONE itself when the list is left with Esc.
     int find_tone(int BADTONE) {
         const ui::Dialog dialog(ui_, LIST_BOX.with_shadow(), ui::Zones::OWN, "~WRONG TONE");
-        ui_.win.CURSOR();
+        ui_.windows.CURSOR();
         ui::standard_zones(ui_.mouse, ui::LeftAnywhere::ENTER);
         ui::set_zones(ui_.mouse, LIST_ZONES);
 
         // The pointer stays hidden until the list's first hook call shows it.
         ui_.color(&Schemes::SPECIAL3);
         ui_.mouse.MHIDE();
-        ui_.win.BOX(LIST_BOX, ui_.frames.DOUBLE);
-        ui_.scr.say(LIST_BOX.top, LIST_TITLE_COL, " Tones ");
-        ui_.scr.say(LIST.top, ARROW_COL, platform::cp437("▲"));
-        ui_.scr.say(LIST.bottom, ARROW_COL, platform::cp437("▼"));
-        ui_.con.stuff({key::LIST_START});
+        ui_.windows.BOX(LIST_BOX, ui_.frames.DOUBLE);
+        ui_.screen.say(LIST_BOX.top, LIST_TITLE_COL, " Tones ");
+        ui_.screen.say(LIST.top, ARROW_COL, platform::cp437("▲"));
+        ui_.screen.say(LIST.bottom, ARROW_COL, platform::cp437("▼"));
+        ui_.console.stuff({key::LIST_START});
 
         const std::vector<std::string> tones(CTCSS.begin(), CTCSS.end());
         int highlight_row = LIST.top;
         const ui::PickHook hook = [&](const ui::PickCall& call) {
             highlight_row = LIST.top + call.row;
-            return ui::CHKARROWS(ui_.con, ui_.timer);
+            return ui::CHKARROWS(ui_.console, ui_.timer);
         };
-        int chosen = ui_.con.pick_list(tones, {LIST, BADTONE, 0, hook, "BADTONE"});
-        const int end = ui_.con.last_key();
+        int chosen = ui_.console.pick_list(tones, {LIST, BADTONE, 0, hook, "BADTONE"});
+        const int end = ui_.console.last_key();
         if (end == key::MOUSE_PICK)
             chosen = std::clamp(chosen + ui_.mouse.MROW() - highlight_row, 1, static_cast<int>(CTCSS.size()));
 
         ui_.color(&Schemes::SPECIAL1);
-        ui_.win.CURSOR(1);
+        ui_.windows.CURSOR(1);
         return end == key::ESC ? BADTONE : chosen;
     }
 
     void show_status() {
         ui_.color(&Schemes::NORMAL);
-        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.screen.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         if (multi())
-            ui_.scr.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
+            ui_.screen.say(STATUS_ROW, MULTI_STATUS_COL, MULTI_STATUS);
         else
-            ui_.scr.say(STATUS_ROW, SINGLE_STATUS_COL, SINGLE_STATUS);
+            ui_.screen.say(STATUS_ROW, SINGLE_STATUS_COL, SINGLE_STATUS);
     }
 
     // Every turn writes the shown channel back; a refusal leaves the record as
@@ -359,8 +359,8 @@ private:
         if (result == EncodeResult::OK) return;
         const std::string_view refusal = encode_refusal(result);
         ui_.color(&Schemes::NORMAL);
-        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.scr.say(STATUS_ROW, (80 - static_cast<int>(refusal.size())) / 2, refusal);
+        ui_.screen.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.screen.say(STATUS_ROW, (80 - static_cast<int>(refusal.size())) / 2, refusal);
         decode();
     }
 
@@ -368,7 +368,7 @@ private:
     // the pick list or warning box after it.
     void page() {
         if (!multi()) return;
-        const int k = ui_.con.last_key();
+        const int k = ui_.console.last_key();
         if (k == key::PGUP)
             channel_ = channel_ % CHANNEL_COUNT + 1;
         else if (k == key::PGDN)

@@ -33,7 +33,7 @@ constexpr ui::Rect LINES_AREA{9, 26, 21, 59};
 constexpr int FIRMWARE_ROW = 8, FIRMWARE_LABEL_COL = 32, FIRMWARE_COL = 50;
 
 // The editions that have a line.
-enum class Shown { ALWAYS, DUAL, WQZ };
+enum class ShownWhen { ALWAYS, DUAL, WQZ };
 
 struct Line {
     int row;
@@ -45,45 +45,45 @@ struct Line {
     int zone_right;
     std::string_view help;
     std::string_view help_dual;  // the topic when PC_DUAL is 1, if another
-    Shown shown;
+    ShownWhen shown;
     Setting setting;
 };
 
 constexpr std::array<Line, 13> LINES{{
-    {9, 26, "File Name: ", "File name stored in QBT-610 E²PROM", 'F', 26, 44, "~FILE NAME", "", Shown::ALWAYS, Setting::NAME},
+    {9, 26, "File Name: ", "File name stored in QBT-610 E²PROM", 'F', 26, 44, "~FILE NAME", "", ShownWhen::ALWAYS, Setting::NAME},
     {10, 26, "COR Polarity (Mobile): ", "Determines if Mobile COR is active hi/low", 'C', 26, 52, "~MOBILE COR", "",
-     Shown::ALWAYS, Setting::MCOR},
+     ShownWhen::ALWAYS, Setting::MCOR},
     {11, 26, "Mobile Radio: ", "Type of mobile QBT-610 is connected to", 'M', 26, 51, "~MOBILE TYPE", "",
-     Shown::ALWAYS, Setting::TRUNK},
+     ShownWhen::ALWAYS, Setting::TRUNK},
     {12, 26, "On-Air Polarity: ", "Determines if On-Air sens is active hi/low for Trunking/Local PTT Repeat", 'O', 26,
-     46, "~ON-AIR POL", "", Shown::ALWAYS, Setting::ONAIR},
+     46, "~ON-AIR POL", "", ShownWhen::ALWAYS, Setting::ONAIR},
     {13, 26, "Tx Audio (QBT-610->Mobile): ", "Determines if QBT-610 Rx audio is de-emp before sending to mobile Tx",
-     'T', 26, 58, "~TRANSMIT AUDIO", "", Shown::ALWAYS, Setting::DEMP},
+     'T', 26, 58, "~TRANSMIT AUDIO", "", ShownWhen::ALWAYS, Setting::DEMP},
     {14, 26, "Rx Audio (Mobile->QBT-610): ", "Determines if mobile Rx audio is pre-emp before transmitted by QBT-610",
-     'R', 26, 59, "~RECEIVE AUDIO", "", Shown::ALWAYS, Setting::PREMP},
+     'R', 26, 59, "~RECEIVE AUDIO", "", ShownWhen::ALWAYS, Setting::PREMP},
     {15, 26, "System Tone Freq: ", "Determines lock tone frequency for multi-vehicle applications", 'S', 26, 48,
-     "~SYSTEM LOCK", "", Shown::ALWAYS, Setting::SYSTEM_TONE},
+     "~SYSTEM LOCK", "", ShownWhen::ALWAYS, Setting::SYSTEM_TONE},
     {16, 26, "Local Mic Repeat: ", "Enable/disable local mobile mic repeat over the QBT-610->Handheld link.", 'L', 26,
-     46, "~LOCAL MIC", "", Shown::ALWAYS, Setting::LOCMIC},
+     46, "~LOCAL MIC", "", ShownWhen::ALWAYS, Setting::LOCMIC},
     {17, 26, "Enable Courtesy Blip: ",
      "Enable/disable courtesy blip to HT when unkeyed {Requires firmware V3.0 & >}", 'E', 26, 50, "~COURTESY", "",
-     Shown::ALWAYS, Setting::COURTESY},
+     ShownWhen::ALWAYS, Setting::COURTESY},
     {18, 26, "Priority Sampling: ", "Enable/Disable priority sampling during base->Handheld repeat", 'P', 26, 47,
-     "~PRIORITY SAMPLE", "~DUAL SAMPLE", Shown::ALWAYS, Setting::PRISAMP},
+     "~PRIORITY SAMPLE", "~DUAL SAMPLE", ShownWhen::ALWAYS, Setting::PRISAMP},
     {19, 35, "Interval: ", "Set the time between priority samples during QBT-610 repeat {.25≈2.50 Sec}", 'I', 35,
-     51, "~INTERVAL", "", Shown::ALWAYS, Setting::INTERVAL},
+     51, "~INTERVAL", "", ShownWhen::ALWAYS, Setting::INTERVAL},
     {20, 26, "Dual Tone Decode: ", "Enable/Disable dual CTCSS decode during priority sample {requires PL encode}",
-     'D', 26, 50, "~DUAL TONE", "", Shown::DUAL, Setting::DUAL_TONE},
+     'D', 26, 50, "~DUAL TONE", "", ShownWhen::DUAL, Setting::DUAL_TONE},
     {20, 26, "Base to Port Time Out Timer: ", "QBT-610 TimeOut Timer 30-120 Seconds in 5 Second Increments", 'B', 26,
-     57, "~DUAL TONE", "", Shown::WQZ, Setting::TIME_OUT},
+     57, "~DUAL TONE", "", ShownWhen::WQZ, Setting::TIME_OUT},
 }};
 
 constexpr std::size_t INTERVAL_WIDTH = 18;  // "Interval: 0.75 Sec", blanked while hidden
 
 // Whether the editions have the line at all.
 bool in_edition(const Line& line, const core::Settings& s) {
-    if (line.shown == Shown::DUAL) return s.PC_DUAL == 1;
-    if (line.shown == Shown::WQZ) return s.PC_WQZ == 1;
+    if (line.shown == ShownWhen::DUAL) return s.PC_DUAL == 1;
+    if (line.shown == ShownWhen::WQZ) return s.PC_WQZ == 1;
     return true;
 }
 
@@ -125,19 +125,19 @@ public:
 
 private:
     void open() {
-        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-        ui_.win.CURSOR();
+        ui_.screen.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.windows.CURSOR();
         ui_.HELPIDX = "~FILE NAME";
 
         ui_.color(&Schemes::SPECIAL1);
-        ui_.win.BOX(WINDOW, ui_.frames.DOUBLE);
+        ui_.windows.BOX(WINDOW, ui_.frames.DOUBLE);
         {
             const native::PointerHidden hidden(ui_.mouse);
-            ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
-            ui_.scr.say(WINDOW.top, TITLE_COL, " Common Data ");
+            ui_.screen.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+            ui_.screen.say(WINDOW.top, TITLE_COL, " Common Data ");
             if (const auto fw = firmware_text(session_.MAP(B_FIRMWARE))) {
-                ui_.scr.say(FIRMWARE_ROW, FIRMWARE_LABEL_COL, "Firmware Version: ");
-                ui_.scr.say(FIRMWARE_ROW, FIRMWARE_COL, *fw);
+                ui_.screen.say(FIRMWARE_ROW, FIRMWARE_LABEL_COL, "Firmware Version: ");
+                ui_.screen.say(FIRMWARE_ROW, FIRMWARE_COL, *fw);
             }
         }
 
@@ -161,20 +161,20 @@ private:
                 if (!in_edition(line, session_.settings)) continue;
                 const int row = row_of(line, session_.settings);
                 if (const auto shown_if = setting(line.setting).shown_if; shown_if && !(common_.*shown_if)) {
-                    ui_.scr.say(row, line.column, std::string(INTERVAL_WIDTH, ' '));
+                    ui_.screen.say(row, line.column, std::string(INTERVAL_WIDTH, ' '));
                     continue;
                 }
-                ui_.scr.say(row, line.column, std::string(line.label) + value_text(line, common_));
+                ui_.screen.say(row, line.column, std::string(line.label) + value_text(line, common_));
                 present.push_back(&line);
             }
         }
 
         for (const Line* line : present)
-            ui_.con.prompt(row_of(*line, session_.settings), line->column, std::string(line->label) + value_text(*line, common_),
+            ui_.console.prompt(row_of(*line, session_.settings), line->column, std::string(line->label) + value_text(*line, common_),
                            platform::cp437(line->message));
-        ui_.win.REDRAW(LINES_AREA);
-        const int choice = ui_.con.menu_to(comchoice_, "COMCHOICE");
-        ui_.win.REDRAW(LINES_AREA);
+        ui_.windows.REDRAW(LINES_AREA);
+        const int choice = ui_.console.menu_to(comchoice_, "COMCHOICE");
+        ui_.windows.REDRAW(LINES_AREA);
         if (choice == 0) return false;
 
         session_.SAVED = false;
@@ -213,17 +213,17 @@ private:
                const ui::Validation& valid) {
         // The pointer stays hidden while the field is edited.
         const native::PointerHidden hidden(ui_.mouse);
-        ui_.win.CURSOR(1);
-        ui_.con.get(row_of(line, session_.settings), line.column + static_cast<int>(line.label.size()), value, name,
+        ui_.windows.CURSOR(1);
+        ui_.console.get(row_of(line, session_.settings), line.column + static_cast<int>(line.label.size()), value, name,
                     picture, valid);
-        ui_.win.CURSOR();
+        ui_.windows.CURSOR();
     }
 
     void close() {
         ui_.color(&Schemes::NORMAL);
         // The window, its shadow and the status row.
-        ui_.win.PAINT(ui::PaintArea::under({WINDOW.top, WINDOW.left, STATUS_ROW, WINDOW.right + 1}));
-        ui_.scr.clear(STATUS_ROW, 0, STATUS_ROW, 79);
+        ui_.windows.PAINT(ui::PaintArea::under({WINDOW.top, WINDOW.left, STATUS_ROW, WINDOW.right + 1}));
+        ui_.screen.clear(STATUS_ROW, 0, STATUS_ROW, 79);
         // Only a chosen line makes the data unsaved: what the write-back alone
         // changes is the editor's own tidying of what it showed.
         ENCODE_COMMON(session_.MAP, common_);
@@ -241,8 +241,8 @@ void edit_common(ui::Ui& ui, core::Session& session) { CommonEditor(ui, session)
 
 std::function<void()> common_data_topics(ui::Ui& ui, const core::Settings& settings) {
     return [&ui, &settings] {
-        if (ui.con.wait_variable() != "COMCHOICE") return;
-        if (const std::string_view topic = common_help_topic(settings, ui.con.cursor_row()); !topic.empty())
+        if (ui.console.wait_variable() != "COMCHOICE") return;
+        if (const std::string_view topic = common_help_topic(settings, ui.console.cursor_row()); !topic.empty())
             ui.HELPIDX = topic;
     };
 }

@@ -44,41 +44,41 @@ FileDialog::FileDialog(ui::Ui& ui, core::Session& session, std::string_view titl
     // The zones are the dialog's alone: it clears them again when it closes.
     ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui::set_zones(ui.mouse, ZONES);
-    ui.win.CURSOR(1);
+    ui.windows.CURSOR(1);
     ui.color(&ui::Schemes::SPECIAL1);
     bind_picker(ui, session, field_);
 
     const native::PointerHidden hidden(ui.mouse);
-    ui.win.BOX(FRAME, ui.frames.DOUBLE);
-    ui.scr.say(15, 42, platform::cp437("╡ Esc ╞"));
-    ui.scr.say(FRAME.top, 38, title);
-    ui.win.BOX({12, 36, 14, 52}, ui.frames.SINGLE);
-    ui.scr.say(13, 38, "F2: Directory");
+    ui.windows.BOX(FRAME, ui.frames.DOUBLE);
+    ui.screen.say(15, 42, platform::cp437("╡ Esc ╞"));
+    ui.screen.say(FRAME.top, 38, title);
+    ui.windows.BOX({12, 36, 14, 52}, ui.frames.SINGLE);
+    ui.screen.say(13, 38, "F2: Directory");
 }
 
 bool FileDialog::ask(int row, std::string& name) {
     static constexpr std::string_view LABEL = "File Name:";
     field_ = {native::Screen::UNTRIM(name, core::NAME_SIZE), row, NAME_COL + static_cast<int>(LABEL.size()) + 1};
     const ui::Validation valid = [](const ui::Value& v) { return core::DOS_NAME(v.text()); };
-    const int ended = ui_.con.say_get(row, NAME_COL, LABEL, field_.FILE, "FILE", NameField::PICTURE, valid);
+    const int ended = ui_.console.say_get(row, NAME_COL, LABEL, field_.FILE, "FILE", NameField::PICTURE, valid);
     name = trimmed(field_.FILE.text());
     return ended != key::ESC;
 }
 
 void FileDialog::end_names() { unbind_picker(ui_); }
 
-void FileDialog::show_work(std::string_view text) { ui_.scr.say(13, 38, text); }
+void FileDialog::show_work(std::string_view text) { ui_.screen.say(13, 38, text); }
 
 void FileDialog::problem(std::string_view what, const std::string& name) {
     ui_.color(&ui::Schemes::NORMAL);
-    ui_.scr.say(24, 14, std::string(what) + file_name(name) + "...Press any key...");
-    ui_.con.wait_key();
-    ui_.scr.clear(24, 14, 24, 79);
+    ui_.screen.say(24, 14, std::string(what) + file_name(name) + "...Press any key...");
+    ui_.console.wait_key();
+    ui_.screen.clear(24, 14, 24, 79);
     close();
 }
 
 void FileDialog::close() {
-    ui_.win.CURSOR();
+    ui_.windows.CURSOR();
     ui_.mouse.MT_CLEAR();
     dialog_.leave();
     ui_.color(&ui::Schemes::NORMAL);

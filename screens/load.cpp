@@ -18,9 +18,9 @@ constexpr int NAME_ROW = 11;
 void not_found(ui::Ui& ui, const std::string& name) {
     ui::warning_beep(ui);
     ui.color(&ui::Schemes::NORMAL);
-    ui.scr.say(24, 11, "File: " + file_name(name) + " not found...press any key to continue...");
-    ui.con.wait_key();
-    ui.scr.clear(24, 11, 24, 79);
+    ui.screen.say(24, 11, "File: " + file_name(name) + " not found...press any key to continue...");
+    ui.console.wait_key();
+    ui.screen.clear(24, 11, 24, 79);
     ui.color(&ui::Schemes::SPECIAL1);
 }
 
@@ -57,9 +57,9 @@ void load_file(ui::Ui& ui, core::Session& session) {
     }
     session.MAP = read.image;
     core::BAND_FROM_IMAGE(session.MAP, session.run);
-    ui.win.CURSOR();
-    ui.win.first_if_mark(session.run.FIRST_IF);
-    ui.con.wait_key(1.0);  // "  Loading... " stays in sight meanwhile
+    ui.windows.CURSOR();
+    ui.windows.first_if_mark(session.run.FIRST_IF);
+    ui.console.wait_key(1.0);  // "  Loading... " stays in sight meanwhile
     dialog.close();
     session.SAVED = true;
 }

@@ -86,13 +86,13 @@ enum FileItem { LOAD = 1, SAVE = 2, COM = 3, PRINT = 4, QUIT = 5 };
 enum HelpItem { GENERAL = 1, ABOUT = 2 };
 
 void bind_arrows(ui::Ui& ui, core::Session& session) {
-    ui.con.bind(key::LEFT, [&ui, &session] { LEFT_ARROW(ui.con); });
-    ui.con.bind(key::RIGHT, [&ui, &session] { RIGHT_ARROW(ui.con); });
+    ui.console.bind(key::LEFT, [&ui, &session] { LEFT_ARROW(ui.console); });
+    ui.console.bind(key::RIGHT, [&ui, &session] { RIGHT_ARROW(ui.console); });
 }
 
 void unbind_arrows(ui::Ui& ui) {
-    ui.con.unbind(key::LEFT);
-    ui.con.unbind(key::RIGHT);
+    ui.console.unbind(key::LEFT);
+    ui.console.unbind(key::RIGHT);
 }
 
 std::string prompt_of(core::Session& session, const Item& item) {
@@ -114,13 +114,13 @@ void show_help(ui::Ui& ui, const char* topic) {
 // The quit dialog; true when the program is to end. Unsaved data is asked
 // about with the quit box still up.
 bool quit_dialog(ui::Ui& ui, core::Session& session) {
-    ui.win.CURSOR(1);
+    ui.windows.CURSOR(1);
     const bool quit = ui::ask_yes_no(ui, question(Question::QUIT), {}, [&ui, &session] {
         return session.SAVED || ui::ask_yes_no(ui, question(Question::QUIT_UNSAVED));
     });
     if (quit) return true;
     bind_arrows(ui, session);
-    ui.win.CURSOR();
+    ui.windows.CURSOR();
     return false;
 }
 
@@ -142,10 +142,10 @@ bool run_item(ui::Ui& ui, core::Session& session, std::size_t pull_down, int cho
 bool pull_down(ui::Ui& ui, core::Session& session, Choices& choices, std::size_t which) {
     const PullDown& p = PULL_DOWNS[which];
     const ui::Dialog dialog(ui, p.saved, ui::Zones::OWN);
-    ui.win.BOX(p.box, ui.frames.DOUBLE);
+    ui.windows.BOX(p.box, ui.frames.DOUBLE);
     for (;;) {
         ui.HELPIDX = "~NONE";
-        ui.win.CURSOR();
+        ui.windows.CURSOR();
         {
             // A command run from the pull-down leaves zones of its own: they are set anew.
             const native::PointerHidden hidden(ui.mouse);
@@ -154,26 +154,26 @@ bool pull_down(ui::Ui& ui, core::Session& session, Choices& choices, std::size_t
             for (const Item& item : p.items) {
                 std::string prompt = prompt_of(session, item);
                 ui.mouse.MT_SET(prompt[0], 1, item.row, item.col, item.row, item.zone_right);
-                ui.con.prompt(item.row, item.col, prompt, item.message);
+                ui.console.prompt(item.row, item.col, prompt, item.message);
             }
         }
-        if (which == 0) ui.win.REDRAW({5, 5, 5, 9});
-        int choice = ui.con.menu_to(choices.*p.choice, p.name);
-        ui.win.REDRAW(p.redraw);
+        if (which == 0) ui.windows.REDRAW({5, 5, 5, 9});
+        int choice = ui.console.menu_to(choices.*p.choice, p.name);
+        ui.windows.REDRAW(p.redraw);
         unbind_arrows(ui);
-        if (ui.con.last_key() == key::ESC) return false;
+        if (ui.console.last_key() == key::ESC) return false;
         if (run_item(ui, session, which, choice)) return true;
         bind_arrows(ui, session);
     }
 }
 
 void enter(ui::Ui& ui, core::Session& session) {
-    ui.win.PAINT(title_bar(ui, session));
+    ui.windows.PAINT(title_bar(ui, session));
     ui.color(&Schemes::NORMAL);
-    ui.scr.clear(ui::BAR_ROW, 0, ui::BAR_ROW, 79);
+    ui.screen.clear(ui::BAR_ROW, 0, ui::BAR_ROW, 79);
     ui.HELPIDX = "~NONE";
     session.SAVED = true;
-    ui.con.bind(key::MOUSE_BAR, [&ui, &session] { FASTMENU(ui.con); });
+    ui.console.bind(key::MOUSE_BAR, [&ui, &session] { FASTMENU(ui.console); });
     ui.CLOCK = true;
     ui.timer.CLOCK(1, 70, ui.COLOR ? 62 : 112, true);
 }
@@ -184,17 +184,17 @@ void main_menu(ui::Ui& ui, core::Session& session, Choices& choices) {
     enter(ui, session);
     for (;;) {
         unbind_arrows(ui);  // Left and Right move between pull-downs only
-        ui.win.CURSOR();
+        ui.windows.CURSOR();
         {
             const native::PointerHidden hidden(ui.mouse);
             ui::standard_zones(ui.mouse, ui::LeftAnywhere::NOTHING);
             for (const BarItem& b : BAR) ui.mouse.MT_SET(b.prompt[0], 1, ui::BAR_ROW, b.col, ui::BAR_ROW, b.right);
-            for (const BarItem& b : BAR) ui.con.prompt(ui::BAR_ROW, b.col, b.prompt);
-            ui.scr.clear(24, 0, 24, 79);
+            for (const BarItem& b : BAR) ui.console.prompt(ui::BAR_ROW, b.col, b.prompt);
+            ui.screen.clear(24, 0, 24, 79);
         }
-        ui.con.menu_to(choices.CHOICE, "CHOICE");
-        ui.win.REDRAW({1, 5, 1, 79});
-        if (ui.con.last_key() != key::ESC) bind_arrows(ui, session);
+        ui.console.menu_to(choices.CHOICE, "CHOICE");
+        ui.windows.REDRAW({1, 5, 1, 79});
+        if (ui.console.last_key() != key::ESC) bind_arrows(ui, session);
         if (choices.CHOICE == 0) continue;
         if (pull_down(ui, session, choices, static_cast<std::size_t>(choices.CHOICE - 1))) return;
     }

@@ -36,10 +36,10 @@ void no_files(ui::Ui& ui) {
     const ui::Dialog dialog(ui, NO_FILES_COVERED, ui::Zones::KEPT);
     ui.color(&ui::Schemes::SPECIAL3);
     ui::fault_beep(ui);
-    ui.win.BOX({12, 56, 15, 73}, ui.frames.DOUBLE);
-    ui.scr.say(13, 58, "No Files Found");
-    ui.scr.say(14, 58, "Press any key");
-    ui.con.wait_key();
+    ui.windows.BOX({12, 56, 15, 73}, ui.frames.DOUBLE);
+    ui.screen.say(13, 58, "No Files Found");
+    ui.screen.say(14, 58, "Press any key");
+    ui.console.wait_key();
     ui.color(&ui::Schemes::SPECIAL1);
 }
 
@@ -62,31 +62,31 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
     const int n = static_cast<int>(names.size());
     const ui::Rect frame = list_frame(n);
     const ui::Rect list{LIST_TOP, LIST_LEFT, frame.bottom - 1, LIST_RIGHT};
-    ui.win.CURSOR();
+    ui.windows.CURSOR();
     const ui::Dialog dialog(ui, frame.with_shadow(), ui::Zones::OWN);
     ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
     ui::set_zone(ui.mouse, {key::MOUSE_PICK, platform::BUTTON_LEFT, list});
 
     ui.color(&ui::Schemes::SPECIAL3);
-    ui.win.BOX(frame, ui.frames.DOUBLE);
-    ui.scr.say(12, 60, " Files ");
+    ui.windows.BOX(frame, ui.frames.DOUBLE);
+    ui.screen.say(12, 60, " Files ");
     if (n > LIST_ROWS) {
         const int last = LIST_TOP + LIST_ROWS - 1;
-        ui.scr.say(LIST_TOP, ARROW_COL, "\x1e");
-        ui.scr.say(last, ARROW_COL, "\x1f");
+        ui.screen.say(LIST_TOP, ARROW_COL, "\x1e");
+        ui.screen.say(last, ARROW_COL, "\x1f");
         ui::set_zone(ui.mouse, {key::UP, platform::BUTTON_LEFT, {LIST_TOP, ARROW_COL, LIST_TOP, ARROW_COL}});
         ui::set_zone(ui.mouse, {key::DOWN, platform::BUTTON_LEFT, {last, ARROW_COL, last, ARROW_COL}});
     }
 
     // The hook runs once as soon as the list shows, and shows the pointer.
-    ui.con.stuff({key::LIST_START});
+    ui.console.stuff({key::LIST_START});
     int highlighted_row = 0;
     const ui::PickHook hook = [&](const ui::PickCall& call) {
         highlighted_row = call.row;
-        return ui::CHKARROWS(ui.con, ui.timer);
+        return ui::CHKARROWS(ui.console, ui.timer);
     };
-    int picked = ui.con.pick_list(names, {list, 1, 0, hook, "FILE"});
-    const int ended = ui.con.last_key();
+    int picked = ui.console.pick_list(names, {list, 1, 0, hook, "FILE"});
+    const int ended = ui.console.last_key();
     // A click names the row it fell on, whichever row is highlighted. A typed
     // code 250 ends the list too, with the pointer anywhere: it stays on a name.
     if (ended == key::MOUSE_PICK)
@@ -100,13 +100,13 @@ int pick(ui::Ui& ui, const std::vector<std::string>& names) {
 
 void bind_picker(ui::Ui& ui, core::Session& session, NameField& field) {
     const ui::Procedure picker = [&ui, &session, &field] { DIRECTORY(ui, session, field); };
-    ui.con.bind(key::F2, picker);
-    ui.con.bind(key::MOUSE_PICK, picker);
+    ui.console.bind(key::F2, picker);
+    ui.console.bind(key::MOUSE_PICK, picker);
 }
 
 void unbind_picker(ui::Ui& ui) {
-    ui.con.unbind(key::F2);
-    ui.con.unbind(key::MOUSE_PICK);
+    ui.console.unbind(key::F2);
+    ui.console.unbind(key::MOUSE_PICK);
 }
 
 void DIRECTORY(ui::Ui& ui, core::Session& session, NameField& field) {
@@ -120,13 +120,13 @@ void DIRECTORY(ui::Ui& ui, core::Session& session, NameField& field) {
         return;
     }
     const int picked = pick(ui, names);
-    ui.win.CURSOR(1);
+    ui.windows.CURSOR(1);
     if (picked > 0) {
         field.FILE = native::Screen::UNTRIM(base_of(names[static_cast<std::size_t>(picked - 1)]), core::NAME_SIZE);
         // The field takes the new name when the next key reaches it; it shows it now.
-        ui.scr.write(field.row, field.column, ui::FieldEditor::show(NameField::PICTURE, field.FILE),
-                     ui.scr.color.enhanced);
-        ui.scr.set_cursor(field.row, field.column);
+        ui.screen.write(field.row, field.column, ui::FieldEditor::show(NameField::PICTURE, field.FILE),
+                     ui.screen.color.enhanced);
+        ui.screen.set_cursor(field.row, field.column);
     }
     bind_picker(ui, session, field);
 }

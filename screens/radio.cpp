@@ -27,8 +27,8 @@ core::Transfer transfer(ui::Ui& ui, core::Session& session, const TransferLook& 
     // The bar once the repeater answers; the cursor off while the image travels.
     hooks.stage = [&ui](core::Stage stage) {
         if (stage == core::Stage::ACCEPTED) progress_bar(ui);
-        if (stage == core::Stage::MOVING) ui.win.CURSOR();
-        if (stage == core::Stage::CLOSING) ui.win.CURSOR(1);
+        if (stage == core::Stage::MOVING) ui.windows.CURSOR();
+        if (stage == core::Stage::CLOSING) ui.windows.CURSOR(1);
     };
     return core::Transfer(session.port, session.settings.PC_COM, std::move(hooks));
 }
@@ -58,8 +58,8 @@ void receive(ui::Ui& ui, core::Session& session) {
     if (!received) return;
     // Also after a checksum error: the image in memory is the one received.
     core::BAND_FROM_IMAGE(session.MAP, session.run);
-    ui.win.CURSOR();
-    ui.win.first_if_mark(session.run.FIRST_IF);
+    ui.windows.CURSOR();
+    ui.windows.first_if_mark(session.run.FIRST_IF);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void receive(ui::Ui& ui, core::Session& session) {
 void RADIO(ui::Ui& ui, core::Session& session, int RCHOICE) {
     const ui::Dialog dialog(ui, std::nullopt, ui::Zones::OWN);  // each box repaints what it covered
     ui::standard_zones(ui.mouse, ui::LeftAnywhere::ENTER);
-    ui.win.CURSOR(1);
+    ui.windows.CURSOR(1);
     switch (RCHOICE) {
     case SEND: send(ui, session); break;
     case RECEIVE: receive(ui, session); break;

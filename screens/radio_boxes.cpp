@@ -63,12 +63,12 @@ constexpr std::array<std::string_view, 5> DUAL_TONE_TEXT = {
 };
 
 void transfer_box(ui::Ui& ui) {
-    ui.win.BOX(BOX, ui.frames.DOUBLE);
+    ui.windows.BOX(BOX, ui.frames.DOUBLE);
 }
 
 // The transfer box's area back to the background, in NORMAL.
 void remove_box(ui::Ui& ui) {
-    ui.win.PAINT(ui::PaintArea::under(BOX.with_shadow()));
+    ui.windows.PAINT(ui::PaintArea::under(BOX.with_shadow()));
     ui.color(&Schemes::NORMAL);
 }
 
@@ -77,54 +77,54 @@ void remove_box(ui::Ui& ui) {
 bool cable_prompt(ui::Ui& ui, const TransferLook& look) {
     ui.color(look.box);
     transfer_box(ui);
-    ui.con.stuff({});  // a key typed before the cable is in must not start the transfer
+    ui.console.stuff({});  // a key typed before the cable is in must not start the transfer
     {
         const native::PointerHidden hidden(ui.mouse);
         ui.color(look.title);
-        ui.scr.say(TITLE_ROW, TITLE_COL, look.title_text);
+        ui.screen.say(TITLE_ROW, TITLE_COL, look.title_text);
         ui.color(look.box);
         for (std::size_t i = 0; i < CABLE_PROMPT.size(); ++i)
-            ui.scr.say(PROMPT_TOP + static_cast<int>(i), TEXT_COL, CABLE_PROMPT[i]);
+            ui.screen.say(PROMPT_TOP + static_cast<int>(i), TEXT_COL, CABLE_PROMPT[i]);
     }
     for (;;) {
-        const int key = ui.con.wait_key();
+        const int key = ui.console.wait_key();
         if (key == ui::key::F1) {
             ui::HELP(ui);
             continue;
         }
         if (key != ui::key::ESC) return true;
         remove_box(ui);
-        ui.win.CURSOR();
+        ui.windows.CURSOR();
         return false;
     }
 }
 
 void clear_prompt(ui::Ui& ui) {
     const native::PointerHidden hidden(ui.mouse);
-    ui.scr.clear(PROMPT_TOP, TEXT_COL, PROMPT_BOTTOM, PROMPT_RIGHT);
+    ui.screen.clear(PROMPT_TOP, TEXT_COL, PROMPT_BOTTOM, PROMPT_RIGHT);
 }
 
 void progress_bar(ui::Ui& ui) {
     const native::PointerHidden hidden(ui.mouse);
-    ui.scr.clear(BAR_CLEAR_TOP, BAR_CLEAR_LEFT, BAR_CLEAR_BOTTOM, BAR_CLEAR_RIGHT);
-    ui.scr.say(BAR_ROW, BAR_COL, std::string(core::protocol::GROUP_COUNT, LIGHT_SHADE));
+    ui.screen.clear(BAR_CLEAR_TOP, BAR_CLEAR_LEFT, BAR_CLEAR_BOTTOM, BAR_CLEAR_RIGHT);
+    ui.screen.say(BAR_ROW, BAR_COL, std::string(core::protocol::GROUP_COUNT, LIGHT_SHADE));
 }
 
 void progress_cell(ui::Ui& ui, int group) {
     const native::PointerHidden hidden(ui.mouse);
-    ui.scr.say(BAR_ROW, BAR_COL + group, std::string(1, FULL_BLOCK));
+    ui.screen.say(BAR_ROW, BAR_COL + group, std::string(1, FULL_BLOCK));
 }
 
 void show_answer(ui::Ui& ui, core::Session& session, const TransferLook& look, std::string_view answer) {
     if (!session.DEBUG) return;
     const native::PointerHidden hidden(ui.mouse);
     ui.color(&Schemes::NORMAL);
-    ui.scr.clear(ANSWER_ROW, ANSWER_COL, ANSWER_ROW, ANSWER_RIGHT);
+    ui.screen.clear(ANSWER_ROW, ANSWER_COL, ANSWER_ROW, ANSWER_RIGHT);
     ui.color(look.box);
     // The byte as a character and its code; nothing at all reads as code 0.
     char code[4];
     std::snprintf(code, sizeof code, "%3d", answer.empty() ? 0 : static_cast<unsigned char>(answer[0]));
-    ui.scr.say(ANSWER_ROW, ANSWER_COL, std::string(answer.substr(0, 1)) + " " + code);
+    ui.screen.say(ANSWER_ROW, ANSWER_COL, std::string(answer.substr(0, 1)) + " " + code);
 }
 
 void outcome_box(ui::Ui& ui, const TransferLook& look, Outcome outcome) {
@@ -133,15 +133,15 @@ void outcome_box(ui::Ui& ui, const TransferLook& look, Outcome outcome) {
     ui.color(look.box);
     {
         const native::PointerHidden hidden(ui.mouse);
-        ui.scr.say(BAR_ROW, OUTCOME_COL, box.line11);
-        ui.scr.say(BAR_ROW + 1, OUTCOME_COL, box.line12);
+        ui.screen.say(BAR_ROW, OUTCOME_COL, box.line11);
+        ui.screen.say(BAR_ROW + 1, OUTCOME_COL, box.line12);
     }
     if (box.field_col != 0) {
         ui::Value blank = " ";
-        ui.con.get(BAR_ROW + 1, box.field_col, blank, "ANYKEY");
+        ui.console.get(BAR_ROW + 1, box.field_col, blank, "ANYKEY");
     } else {
-        ui.scr.set_cursor(BAR_ROW + 1, COMPLETE_CURSOR_COL);
-        ui.con.wait_key();
+        ui.screen.set_cursor(BAR_ROW + 1, COMPLETE_CURSOR_COL);
+        ui.console.wait_key();
     }
     remove_box(ui);
 }
@@ -153,11 +153,11 @@ void dual_tone_warning(ui::Ui& ui) {
     {
         const native::PointerHidden hidden(ui.mouse);
         for (std::size_t i = 0; i < DUAL_TONE_TEXT.size(); ++i)
-            ui.scr.say(TITLE_ROW + static_cast<int>(i), TEXT_COL, DUAL_TONE_TEXT[i]);
+            ui.screen.say(TITLE_ROW + static_cast<int>(i), TEXT_COL, DUAL_TONE_TEXT[i]);
     }
-    ui.con.wait_key();
+    ui.console.wait_key();
     remove_box(ui);
-    ui.win.CURSOR();
+    ui.windows.CURSOR();
 }
 
 }  // namespace screens

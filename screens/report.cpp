@@ -66,7 +66,7 @@ bool print_at(core::Session& session, int r, int c, const std::string& text, con
 }
 
 core::Date today(ui::Ui& ui) {
-    const std::tm d = ui.pc.clock.local_date();
+    const std::tm d = ui.machine.clock.local_date();
     return {d.tm_year + 1900, d.tm_mon + 1, d.tm_mday};
 }
 
@@ -87,41 +87,41 @@ void print_report(ui::Ui& ui, core::Session& session, const PrinterFault& fault)
 
 int PRINT_CHK(ui::Ui& ui, core::Session& session) {
     const ui::Dialog dialog(ui, NOT_READY_BOX.with_shadow(), ui::Zones::KEPT, "~NOT READY");
-    const native::ColorSet colour = ui.scr.color;
+    const native::ColorSet colour = ui.screen.color;
     ui.color(&ui::Schemes::SPECIAL6);
     while (session.printer.status() != platform::PRINTER_READY) {
         {
             // The tone sounds with the frame up and before the words.
             const native::PointerHidden hidden(ui.mouse);
-            ui.win.BOX(NOT_READY_BOX, ui.frames.DOUBLE);
-            ui.scr.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
+            ui.windows.BOX(NOT_READY_BOX, ui.frames.DOUBLE);
+            ui.screen.say(9, 32, platform::cp437("╡ Esc to Cancel ╞"));
             ui::warning_beep(ui);
-            ui.scr.say(7, 30, "Printer not ready!!!");
+            ui.screen.say(7, 30, "Printer not ready!!!");
         }
         ui::Value answer = " ";
-        if (ui.con.say_get(8, 27, "Set up and press any key...", answer, "ANSWER") == key::ESC) break;
+        if (ui.console.say_get(8, 27, "Set up and press any key...", answer, "ANSWER") == key::ESC) break;
     }
-    ui.scr.color = colour;
+    ui.screen.color = colour;
     return 0;
 }
 
 void print_configuration(ui::Ui& ui, core::Session& session) {
     ui.color(&ui::Schemes::SPECIAL3);
-    ui.win.CURSOR(1);
+    ui.windows.CURSOR(1);
     // Any click answers the prompt; the help label has no zone here, as the wait reads any key.
     ui.mouse.MT_CLEAR();
     ui::set_zones(ui.mouse, READY_ZONES);
     {
         const native::PointerHidden hidden(ui.mouse);
-        ui.win.BOX(READY_BOX, ui.frames.DOUBLE);
-        ui.scr.say(10, 29, "Ready printer and press");
-        ui.scr.say(11, 29, "any key to continue...");
+        ui.windows.BOX(READY_BOX, ui.frames.DOUBLE);
+        ui.screen.say(10, 29, "Ready printer and press");
+        ui.screen.say(11, 29, "any key to continue...");
     }
-    ui.con.wait_key();
+    ui.console.wait_key();
     PRINT_CHK(ui, session);
     ui.color(&ui::Schemes::NORMAL);
-    ui.win.PAINT(ui::PaintArea::under(READY_BOX.with_shadow()));
-    if (ui.con.last_key() == key::ESC) {
+    ui.windows.PAINT(ui::PaintArea::under(READY_BOX.with_shadow()));
+    if (ui.console.last_key() == key::ESC) {
         session.printer.close();  // the check may have opened it
         return;
     }

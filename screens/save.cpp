@@ -47,7 +47,7 @@ void save_file(ui::Ui& ui, core::Session& session) {
     case core::FileResult::OK: break;
     }
     session.MAP = saved;
-    ui.con.wait_key(1.0);
+    ui.console.wait_key(1.0);
     session.SAVED = true;
     dialog.close();
 }

@@ -39,21 +39,21 @@ const char* mouse_kind(int kind) {
 
 void usage_box(ui::Ui& ui) {
     ui.color(&ui::Schemes::SPECIAL4);
-    ui.win.BOX({6, 15, USAGE_BOX_BOTTOM, 72}, ui.frames.DOUBLE);
-    for (const Line& l : USAGE_LINES) ui.scr.say(l.row, l.col, l.text);
-    ui::set_color(ui.scr, "");
-    ui.scr.say(18, 0, " ");
-    ui.scr.set_cursor(18, 1);
+    ui.windows.BOX({6, 15, USAGE_BOX_BOTTOM, 72}, ui.frames.DOUBLE);
+    for (const Line& l : USAGE_LINES) ui.screen.say(l.row, l.col, l.text);
+    ui::set_color(ui.screen, "");
+    ui.screen.say(18, 0, " ");
+    ui.screen.set_cursor(18, 1);
 }
 
 void settings_missing(ui::Ui& ui) {
-    ui.scr.say(2, 2, "FILE --> QBT610.LCL not found...Using default settings...");
-    ui.con.wait_key(2.0);
+    ui.screen.say(2, 2, "FILE --> QBT610.LCL not found...Using default settings...");
+    ui.console.wait_key(2.0);
 }
 
 void mouse_message(ui::Ui& ui, bool present, int kind) {
-    ui.scr.say(24, 2, present ? mouse_kind(kind) : "No Mouse Installed");
-    ui.con.wait_key(1.0);
+    ui.screen.say(24, 2, present ? mouse_kind(kind) : "No Mouse Installed");
+    ui.console.wait_key(1.0);
 }
 
 void help_missing(ui::Ui& ui) { ui::notice(ui, "Help File: QBT610.HLP not found", false); }

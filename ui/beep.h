@@ -7,7 +7,7 @@ namespace ui {
 
 inline constexpr int BEEP_TICKS = 5;
 
-inline void warning_beep(Ui& ui) { ui.pc.tone(1000, BEEP_TICKS); }
-inline void fault_beep(Ui& ui) { ui.pc.tone(100, BEEP_TICKS); }
+inline void warning_beep(Ui& ui) { ui.machine.tone(1000, BEEP_TICKS); }
+inline void fault_beep(Ui& ui) { ui.machine.tone(100, BEEP_TICKS); }
 
 }  // namespace ui

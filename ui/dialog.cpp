@@ -10,7 +10,7 @@ namespace ui {
 Dialog::Dialog(Ui& ui, std::optional<Rect> area, Zones zones, std::optional<std::string_view> topic)
     : ui_(ui), area_(area), faults_(std::uncaught_exceptions()) {
     if (topic) topic_ = std::exchange(ui.HELPIDX, std::string(*topic));
-    if (area_) under_ = ui.win.SAVE(*area_);
+    if (area_) under_ = ui.windows.SAVE(*area_);
     if (zones == Zones::OWN) {
         zones_ = ui.mouse.MT_SAVE();
         ui.mouse.MT_CLEAR();
@@ -28,7 +28,7 @@ void Dialog::leave() {
         ui_.mouse.MT_CLEAR();
         ui_.mouse.MT_RESTORE(*zones_);
     }
-    if (area_) ui_.win.RSTSCR(*area_, under_);
+    if (area_) ui_.windows.RSTSCR(*area_, under_);
     if (topic_) ui_.HELPIDX = *topic_;
 }
 

@@ -15,8 +15,8 @@ constexpr int RETRY_COL = 65;
 // Screen output is never sent to the printer (the report writes to the
 // printer device itself), so the report always lands on the screen.
 void report(Ui& ui, const FaultSite& site, std::string_view details) {
-    ui.scr.clear(REPORT_ROW, 0, REPORT_ROW, ui.scr.columns - 1);
-    ui.scr.say(REPORT_ROW, 0, "Proc " + site.procedure + " line " + std::to_string(site.line) + ", " + std::string(details));
+    ui.screen.clear(REPORT_ROW, 0, REPORT_ROW, ui.screen.columns - 1);
+    ui.screen.say(REPORT_ROW, 0, "Proc " + site.procedure + " line " + std::to_string(site.line) + ", " + std::string(details));
 }
 
 // Undoes what start-up installed; the settings file is not written, and the
@@ -24,19 +24,19 @@ void report(Ui& ui, const FaultSite& site, std::string_view details) {
 [[noreturn]] void end_program(Ui& ui) {
     ui.mouse.MRESET();
     ui.timer.REST_TIMER();
-    ui.win.CURSOR(1);
+    ui.windows.CURSOR(1);
     if (ui.CLOCK) ui.timer.UN_CLOCK();
     throw ProgramEnd{EXIT_FAILURE};
 }
 
 bool retry_or_end(Ui& ui) {
-    ui.scr.say_prompt(REPORT_ROW, RETRY_COL, "Retry? (Y/N)");
+    ui.screen.say_prompt(REPORT_ROW, RETRY_COL, "Retry? (Y/N)");
     for (;;) {
-        switch (ui.con.wait_key()) {
+        switch (ui.console.wait_key()) {
         case 'Y':
         case 'y':
             // The title bar stays blank until the screen is next repainted.
-            ui.scr.clear(REPORT_ROW, 0, REPORT_ROW, ui.scr.columns - 1);
+            ui.screen.clear(REPORT_ROW, 0, REPORT_ROW, ui.screen.columns - 1);
             return true;
         case 'N':
         case 'n': end_program(ui);

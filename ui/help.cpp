@@ -72,24 +72,24 @@ bool held_on(const native::Mouse& mouse, const Rect& r) {
 }
 
 void draw_scroll_bar(Ui& ui, int thumb_row) {
-    ui.scr.set_cursor(TEXT_TOP, BAR_COL);
-    ui.scr.VREPLICATE(platform::cp437("░"), TEXT_ROWS);
-    ui.scr.say(thumb_row, BAR_COL, platform::cp437("▓"));
+    ui.screen.set_cursor(TEXT_TOP, BAR_COL);
+    ui.screen.VREPLICATE(platform::cp437("░"), TEXT_ROWS);
+    ui.screen.say(thumb_row, BAR_COL, platform::cp437("▓"));
 }
 
 // The bottom edge of a topic longer than the window: the arrows and "Esc".
 void scroll_labels(Ui& ui) {
     set_zones(ui.mouse, SCROLL_ZONES);
-    ui.scr.say(EDGE_ROW, 34, platform::cp437("╡           ╞"));
+    ui.screen.say(EDGE_ROW, 34, platform::cp437("╡           ╞"));
     ui.color(&Schemes::SPECIAL5);
-    ui.scr.say(EDGE_ROW, UP_COL, platform::cp437("↑  ↓  Esc"));
+    ui.screen.say(EDGE_ROW, UP_COL, platform::cp437("↑  ↓  Esc"));
     ui.color(&Schemes::SPECIAL4);
 }
 
 // Scrolls the topic until Esc.
 void scroll(Ui& ui, const std::vector<std::string>& lines) {
     native::Mouse& mouse = ui.mouse;
-    native::Screen& scr = ui.scr;
+    native::Screen& scr = ui.screen;
     const int n = static_cast<int>(lines.size());
 
     // The seven lines are composed here and reach the screen in one copy per key.
@@ -109,7 +109,7 @@ void scroll(Ui& ui, const std::vector<std::string>& lines) {
             scr.REST_SCRN(page, TEXT_TOP, TEXT_LEFT);
         }
 
-        const int code = ui.con.wait_key();
+        const int code = ui.console.wait_key();
         if (code == key::ESC) break;
         p = scrolled(code, p, n);
         draw_scroll_bar(ui, TEXT_TOP + 6 * (p - 1) / (n - TEXT_ROWS));
@@ -117,17 +117,17 @@ void scroll(Ui& ui, const std::vector<std::string>& lines) {
         // A button held on an arrow keeps scrolling: the next wait reads the stuffed key.
         if (held_on(mouse, UP_ARROW)) {
             ui.timer.DELAY(80);
-            ui.con.stuff({key::UP});
+            ui.console.stuff({key::UP});
         } else if (held_on(mouse, DOWN_ARROW)) {
             ui.timer.DELAY(80);
-            ui.con.stuff({key::DOWN});
+            ui.console.stuff({key::DOWN});
         }
     }
 }
 
 // A topic that fits the window, with "Esc" on the bottom edge.
 void short_text(Ui& ui, const std::vector<std::string>& lines) {
-    native::Screen& scr = ui.scr;
+    native::Screen& scr = ui.screen;
     set_zone(ui.mouse, SHORT_ESC);
     scr.say(EDGE_ROW, 37, platform::cp437("╡     ╞"));
     ui.color(&Schemes::SPECIAL5);
@@ -145,7 +145,7 @@ std::string help_file_path(native::Files& files) {
 }
 
 void bind_help(Ui& ui) {
-    ui.con.bind(key::F1, [&ui] { HELP(ui); });
+    ui.console.bind(key::F1, [&ui] { HELP(ui); });
 }
 
 void HELP(Ui& ui) {
@@ -160,19 +160,19 @@ void HELP(Ui& ui) {
     if (found < 0) return;
 
     // The text cursor goes, but CURSOR keeps saying whether it belongs on screen.
-    ui.pc.screen.cursor_visible = false;
+    ui.machine.screen.cursor_visible = false;
     const std::vector<std::string> lines = read_topic(files, handle, found);
     const bool scrolls = lines.size() > static_cast<std::size_t>(TEXT_ROWS);
 
     const Dialog dialog(ui, WINDOW.with_shadow(), Zones::OWN);
-    const native::ColorSet colour = ui.scr.color;
+    const native::ColorSet colour = ui.screen.color;
     ui.color(&Schemes::SPECIAL4);
-    ui.con.unbind(key::F1);
-    const int cursor_row = ui.scr.cursor_row();
-    const int cursor_col = ui.scr.cursor_col();
+    ui.console.unbind(key::F1);
+    const int cursor_row = ui.screen.cursor_row();
+    const int cursor_col = ui.screen.cursor_col();
     {
         const native::PointerHidden hidden(ui.mouse);
-        ui.win.BOX(WINDOW, ui.frames.DOUBLE);
+        ui.windows.BOX(WINDOW, ui.frames.DOUBLE);
         standard_zones(ui.mouse, LeftAnywhere::NOTHING);  // F1 on "[Help]" is read and ignored
         if (scrolls)
             scroll_labels(ui);
@@ -182,14 +182,14 @@ void HELP(Ui& ui) {
     if (scrolls) {
         scroll(ui, lines);
     } else {
-        while (ui.con.wait_key() != key::ESC) {
+        while (ui.console.wait_key() != key::ESC) {
         }
     }
 
-    ui.scr.set_cursor(cursor_row, cursor_col);
+    ui.screen.set_cursor(cursor_row, cursor_col);
     bind_help(ui);
-    ui.scr.color = colour;
-    if (ui.win.cursor_on) ui.pc.screen.cursor_visible = true;
+    ui.screen.color = colour;
+    if (ui.windows.cursor_on) ui.machine.screen.cursor_visible = true;
 }
 
 }  // namespace ui

@@ -6,12 +6,12 @@ namespace ui {
 
 void notice(Ui& ui, std::string_view text, bool cursor) {
     ui.color(&Schemes::SPECIAL4);
-    if (cursor) ui.win.CURSOR(1);
-    ui.win.BOX({7, 23, 10, 56}, ui.frames.DOUBLE);
-    ui.scr.say(8, 25, text);
-    ui.scr.say_prompt(9, 26, "Press any key to continue...");
-    ui.con.wait_key();
-    if (cursor) ui.win.CURSOR();
+    if (cursor) ui.windows.CURSOR(1);
+    ui.windows.BOX({7, 23, 10, 56}, ui.frames.DOUBLE);
+    ui.screen.say(8, 25, text);
+    ui.screen.say_prompt(9, 26, "Press any key to continue...");
+    ui.console.wait_key();
+    if (cursor) ui.windows.CURSOR();
     ui.color(&Schemes::NORMAL);
 }
 

@@ -3,14 +3,14 @@
 namespace ui {
 
 Ui::Ui(platform::Machine& machine, bool color)
-    : pc(machine),
-      scr(machine),
+    : machine(machine),
+      screen(machine),
       mouse(machine),
-      timer(machine, scr),
+      timer(machine, screen),
       COLOR(color),
       schemes(Schemes::chosen(color)),
       frames(FrameSets::make()),
-      win(scr, schemes, color),
-      con(machine, scr, mouse) {}
+      windows(screen, schemes, color),
+      console(machine, screen, mouse) {}
 
 }  // namespace ui

@@ -21,11 +21,11 @@ namespace ui {
 struct Ui {
     Ui(platform::Machine& machine, bool color);
 
-    platform::Machine& pc;
+    platform::Machine& machine;
 
     // The native library.
     native::Files files;
-    native::Screen scr;
+    native::Screen screen;
     native::Mouse mouse;
     native::Timer timer;
 
@@ -33,8 +33,8 @@ struct Ui {
     bool COLOR;
     Schemes schemes;
     FrameSets frames;
-    Windows win;
-    Console con;
+    Windows windows;
+    Console console;
 
     bool CLOCK = false;  // the on-screen clock is installed
     bool HELP = false;   // the help file is available
@@ -45,7 +45,7 @@ struct Ui {
     std::function<void()> topic_of_wait;
 
     // Makes a scheme the current colour, by its member (&Schemes::NORMAL).
-    void color(std::string_view Schemes::*scheme) { set_color(scr, schemes.*scheme); }
+    void color(std::string_view Schemes::*scheme) { set_color(screen, schemes.*scheme); }
 };
 
 // A screen's own topic rule for the life of a scope, the one before it back

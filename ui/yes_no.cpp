@@ -33,11 +33,11 @@ bool ask_yes_no(Ui& ui, const YesNo& q, std::string_view line, const std::functi
     if (line.empty()) line = q.line;
     {
         const native::PointerHidden hidden(ui.mouse);
-        ui.win.BOX(q.box, ui.frames.DOUBLE);
-        if (!line.empty()) ui.scr.say(q.box.top + 1, q.box.left + 2, line);
+        ui.windows.BOX(q.box, ui.frames.DOUBLE);
+        if (!line.empty()) ui.screen.say(q.box.top + 1, q.box.left + 2, line);
     }
     Value answer(std::string(q.field.preset));
-    const int ended = ui.con.say_get(q.field.row, q.field.col, q.field.label, answer, q.field.variable, q.field.picture);
+    const int ended = ui.console.say_get(q.field.row, q.field.col, q.field.label, answer, q.field.variable, q.field.picture);
     const bool yes = means_yes(q.yes, answer, ended) && (!and_then || and_then());
     if (q.after) ui.color(q.after);
     return yes;

@@ -122,7 +122,7 @@ TEST_F(Band, QuestionDependsOnSavedAndOnlyYesGoesOn) {
         EXPECT_EQ(session.run.VHF, c.changes);
         EXPECT_EQ(session.MAP != map, c.changes);
         EXPECT_EQ(session.SAVED, c.saved);
-        EXPECT_EQ(ui.scr.color, ui::parse_color({}, ui.schemes.NORMAL));
+        EXPECT_EQ(ui.screen.color, ui::parse_color({}, ui.schemes.NORMAL));
         EXPECT_TRUE(term.script_done());
         expect_screen_back();
     }

@@ -41,7 +41,7 @@ protected:
     // Runs until the editor waits for a key the script no longer has: the
     // screen is then what the user sees at that wait.
     void run_to_wait() {
-        ui.win.PAINT(screens::title_bar(ui, session));  // over whatever an earlier abandoned run left
+        ui.windows.PAINT(screens::title_bar(ui, session));  // over whatever an earlier abandoned run left
         EXPECT_THROW(screens::DATA(ui, session, 1), platform::ScriptExhausted);
     }
     core::Channel channel(int k) const { return *core::DECODE_CHANNEL(session.MAP, session.run, k); }

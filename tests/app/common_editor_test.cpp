@@ -33,7 +33,7 @@ protected:
     // Runs until the editor waits for a key the script no longer has; the
     // screen is then what the user sees at that wait.
     void run_to_wait() {
-        ui.win.PAINT(screens::title_bar(ui, session));  // over whatever an earlier abandoned run left
+        ui.windows.PAINT(screens::title_bar(ui, session));  // over whatever an earlier abandoned run left
         EXPECT_THROW(screens::DATA(ui, session, 2), platform::ScriptExhausted);
     }
     void expect_texts(const std::vector<Text>& texts) {
@@ -287,9 +287,9 @@ TEST_F(CommonData, AClickChoosesTheLineAndTheBarStaysOnIt) {
 TEST_F(CommonData, AKeyBoundDuringTheMenuSeesItsVariableAndTheBarsRow) {
     std::string variable;
     int cursor_row = -1;
-    ui.con.bind(key::F1, [&] {
-        variable = ui.con.wait_variable();
-        cursor_row = ui.con.cursor_row();
+    ui.console.bind(key::F1, [&] {
+        variable = ui.console.wait_variable();
+        cursor_row = ui.console.cursor_row();
     });
     term.keys({key::DOWN, key::DOWN, key::DOWN, key::F1, key::ESC});
     run();

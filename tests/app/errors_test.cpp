@@ -45,7 +45,7 @@ TEST_F(Errors, FatalFaultsAreReportedOnTheTopRowAndEndTheProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         try {
             c.handler(ui);
             ADD_FAILURE() << "the handler returned";
@@ -53,8 +53,8 @@ TEST_F(Errors, FatalFaultsAreReportedOnTheTopRowAndEndTheProgram) {
             EXPECT_NE(end.status, 0);
         }
         EXPECT_EQ(top_row(), padded(c.report));
-        EXPECT_EQ(attr(0, 0), ui.scr.color.standard);
-        EXPECT_EQ(attr(0, 79), ui.scr.color.standard);
+        EXPECT_EQ(attr(0, 0), ui.screen.color.standard);
+        EXPECT_EQ(attr(0, 79), ui.screen.color.standard);
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(Errors, RetryableFaultsAskAndIgnoreOtherKeys) {
     for (const Case& c : cases) {
         for (int yes : {'Y', 'y'}) {
             SCOPED_TRACE(::testing::Message() << c.what << " answered " << char(yes));
-            ui.win.PAINT(screens::title_bar(ui, session));
+            ui.windows.PAINT(screens::title_bar(ui, session));
             // Other keys, even N's neighbours and Esc, leave the question standing.
             term.keys({'x', ui::key::ESC, ui::key::ENTER, 'M'});
             EXPECT_THROW(c.handler(ui), platform::ScriptExhausted);
@@ -105,7 +105,7 @@ TEST_F(Errors, EndingUndoesWhatStartUpInstalledAndWritesNoSettings) {
     ui.timer.SAVE_TIMER();
     ui.timer.CLOCK(0, 70);
     ui.CLOCK = true;
-    ui.win.CURSOR();
+    ui.windows.CURSOR();
     ASSERT_TRUE(pc.mouse.on_press);
 
     term.key('n');

@@ -72,7 +72,7 @@ protected:
     // Keys at fake times after now, so the timed waits of start-up run out first.
     void key_after(int ms, int code) { term.key(code, term.monotonic_ms() + ms); }
 
-    app::Outcome run(const Args& args = {}) {
+    app::ProgramEnd run(const Args& args = {}) {
         st = std::make_unique<support::Program>(pc, true);
         return app::run_program(st->ui, st->session, args);
     }
@@ -154,7 +154,7 @@ TEST_F(OddFiles, ShortOnesAreRefusedAndAnyOthersLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir::write("ODD.QB6", c.bytes);
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         session.MAP = core::DEFAULT_IMAGE({});
         session.SAVED = false;
         const core::Image before = session.MAP;
@@ -188,7 +188,7 @@ TEST_F(OddFiles, EditorsAndTheReportTakeAnyImage) {
         session.settings.PC_DUAL = static_cast<int>((seed >> 1) & 1);
         core::BAND_FROM_IMAGE(session.MAP, session.run);
         for (int editor : {1, 2}) {
-            ui.win.PAINT(screens::title_bar(ui, session));
+            ui.windows.PAINT(screens::title_bar(ui, session));
             term.keys({key::ESC, key::ESC, key::ESC});
             try {
                 screens::DATA(ui, session, editor);
@@ -225,7 +225,7 @@ protected:
     // The viewer on `topic` with keys, until the script runs dry; the real
     // time it took, in ms.
     std::int64_t show(const std::string& topic, const std::vector<int>& keys = {}) {
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         ui.HELPIDX = topic;
         term.keys(keys);
         const auto t0 = std::chrono::steady_clock::now();
@@ -257,7 +257,7 @@ TEST_F(OddHelp, AMegabyteFileShowsItsLastTopicOrNothing) {
     EXPECT_EQ(text(2), "second" + std::string(35, ' '));
     EXPECT_EQ(row(16, 37, 7), platform::cp437("╡ Esc ╞"));
 
-    const platform::TextBuffer before = (ui.win.PAINT(screens::title_bar(ui, session)), pc.screen);
+    const platform::TextBuffer before = (ui.windows.PAINT(screens::title_bar(ui, session)), pc.screen);
     EXPECT_LT(show("~MISSING"), 5000);
     EXPECT_EQ(pc.screen.cells, before.cells) << "nothing shown";
 }
@@ -380,7 +380,7 @@ protected:
 
 TEST_F(PrinterGone, AnsweringNEndsTheRunWithoutWritingTheSettings) {
     term.key('n');
-    const app::Outcome outcome = run({"-m+"});  // a quit would write 1 + 4
+    const app::ProgramEnd outcome = run({"-m+"});  // a quit would write 1 + 4
     EXPECT_EQ(outcome.ending, app::Ending::Fault);
     EXPECT_NE(row(0).find(", printer not ready"), std::string::npos) << platform::utf8_of(row(0));
     EXPECT_EQ(row(0, 65, 12), "Retry? (Y/N)");
@@ -452,7 +452,7 @@ TEST_F(OddFiles, AFifoDataFileIsRefusedWithoutWaiting) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         session.SAVED = false;
         term.text("PIPE");
         term.key(key::ENTER);
@@ -469,7 +469,7 @@ TEST_F(OddFiles, AFifoDataFileIsRefusedWithoutWaiting) {
 // nobody may read is asked about first.
 TEST_F(OddFiles, SaveReplacesTheNameItselfAndAsksAboutAnythingThere) {
     const auto save_as = [&](const char* name, std::vector<int> keys) {
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         term.text(name);
         term.key(key::ENTER);
         term.keys(keys);
@@ -489,7 +489,7 @@ TEST_F(OddFiles, SaveReplacesTheNameItselfAndAsksAboutAnythingThere) {
     std::filesystem::permissions("LOCKED.QB6", std::filesystem::perms::none);
     bool asked = false;
     term.idle_limit_ms = 2000;
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     term.text("LOCKED");
     term.key(key::ENTER);
     EXPECT_THROW(screens::FILE(ui, session, 2), platform::ScriptExhausted);

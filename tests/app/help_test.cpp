@@ -120,7 +120,7 @@ TEST_F(Help, LongTopicsScrollByKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "n=" << c.n << " after " << c.keys.size() << " keys, first " << c.first);
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         topic_file("~LONG", c.n);
         term.keys(c.keys);
         open_until_dry();
@@ -171,7 +171,7 @@ TEST_F(Help, CapitalsCount) {
 TEST_F(Help, ALastTopicEndsAtTheEndOfTheFile) {
     for (bool last_line_end : {true, false}) {
         SCOPED_TRACE(last_line_end ? "with a line end" : "without a line end");
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         help_file({"~OTHER", "x", "~END", "first", "", "third"}, last_line_end);
         ui.HELPIDX = "~END";
         open_until_dry();
@@ -196,7 +196,7 @@ TEST_F(Help, LongLinesAreCutAtTheWindowEdge) {
     const std::string sixty(60, 'W');
     for (int n : {1, 8}) {
         SCOPED_TRACE(n);
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         std::vector<std::string> lines{"~WIDE", sixty};
         for (int i = 2; i <= n; ++i) lines.push_back("short");
         lines.push_back("~");
@@ -260,10 +260,10 @@ TEST_F(Help, ClosingPutsEverythingBack) {
         ui.mouse.MT_SET(key::ESC, platform::BUTTON_RIGHT, 0, 0, 24, 79);
         const auto zones = ui.mouse.zones();
         ui.color(&ui::Schemes::SPECIAL1);
-        const native::ColorSet colour = ui.scr.color;
-        if (c.cursor) ui.win.CURSOR(1); else ui.win.CURSOR();
-        ui.scr.set_cursor(3, 4);
-        ui.scr.say(12, 30, "under the window");
+        const native::ColorSet colour = ui.screen.color;
+        if (c.cursor) ui.windows.CURSOR(1); else ui.windows.CURSOR();
+        ui.screen.set_cursor(3, 4);
+        ui.screen.say(12, 30, "under the window");
         const platform::TextBuffer before = pc.screen;
         const int hide_level = pc.mouse.hide_level;
 
@@ -278,11 +278,11 @@ TEST_F(Help, ClosingPutsEverythingBack) {
         EXPECT_EQ(pc.screen.cursor_row, 3);
         EXPECT_EQ(pc.screen.cursor_col, 4);
         EXPECT_EQ(pc.screen.cursor_visible, c.cursor);
-        EXPECT_EQ(ui.win.cursor_on, c.cursor);
-        EXPECT_EQ(ui.scr.color, colour);
+        EXPECT_EQ(ui.windows.cursor_on, c.cursor);
+        EXPECT_EQ(ui.screen.color, colour);
         EXPECT_EQ(ui.mouse.zones(), zones);
         EXPECT_EQ(pc.mouse.hide_level, hide_level);
-        EXPECT_TRUE(ui.con.bound(key::F1));
+        EXPECT_TRUE(ui.console.bound(key::F1));
         EXPECT_EQ(ui.HELPIDX, "~T");
         ui.files.F_CLOSE(ui.HELP_HANDL);
     }
@@ -292,7 +292,7 @@ TEST_F(Help, F1IsUnboundWhileTheViewerIsOpen) {
     topic_file("~T", 3);
     ui::bind_help(ui);
     open_until_dry();
-    EXPECT_FALSE(ui.con.bound(key::F1));
+    EXPECT_FALSE(ui.console.bound(key::F1));
     // Only the viewer's own zones are in force.
     const std::vector<native::HotZone> zones = ui.mouse.zones();
     ASSERT_EQ(zones.size(), 3u);
@@ -334,10 +334,10 @@ protected:
     // Opens the menu with the bar on `line` and presses F1.
     void press_f1_on(int line, const char* variable) {
         ui::bind_help(ui);
-        for (int r = 9; r <= 20; ++r) ui.con.prompt(r, 26, "Line " + std::to_string(r));
+        for (int r = 9; r <= 20; ++r) ui.console.prompt(r, 26, "Line " + std::to_string(r));
         int choice = line;
         term.key(key::F1);
-        EXPECT_THROW(ui.con.menu_to(choice, variable), platform::ScriptExhausted);
+        EXPECT_THROW(ui.console.menu_to(choice, variable), platform::ScriptExhausted);
     }
 };
 
@@ -367,16 +367,16 @@ TEST_F(CommonDataHelp, TheHighlightedRowChoosesTheTopic) {
 }
 
 TEST_F(CommonDataHelp, TheTopicStaysAfterTheViewerCloses) {
-    for (int r = 9; r <= 20; ++r) ui.con.prompt(r, 26, "Line " + std::to_string(r));
+    for (int r = 9; r <= 20; ++r) ui.console.prompt(r, 26, "Line " + std::to_string(r));
     int choice = 2;
     term.keys({key::F1, key::ESC, key::ESC});
-    EXPECT_EQ(ui.con.menu_to(choice, "COMCHOICE"), 0);
+    EXPECT_EQ(ui.console.menu_to(choice, "COMCHOICE"), 0);
     EXPECT_EQ(ui.HELPIDX, "~MOBILE COR");
-    EXPECT_TRUE(ui.con.bound(key::F1));
+    EXPECT_TRUE(ui.console.bound(key::F1));
     // Later, in the name field, F1 shows the same topic.
     ui::Value name(std::string("QUORVEX "));
     term.key(key::F1);
-    EXPECT_THROW(ui.con.get(9, 37, name, "FILE", "@!"), platform::ScriptExhausted);
+    EXPECT_THROW(ui.console.get(9, 37, name, "FILE", "@!"), platform::ScriptExhausted);
     EXPECT_EQ(text(1), padded("About MOBILE COR"));
 }
 

@@ -87,7 +87,7 @@ TEST_F(Files, TheDialogsShowTheirFrameAndField) {
         EXPECT_EQ(row(13, 36, 17), platform::cp437("│ F2: Directory │"));
         EXPECT_EQ(row(c.name_row, 35, 19), std::string("File Name: ") + c.field);
         EXPECT_EQ(ui.mouse.zones().size(), 5u);
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
     }
 }
 
@@ -105,8 +105,8 @@ TEST_F(Files, EscInTheNameFieldChangesNothing) {
         EXPECT_FALSE(session.SAVED);
         EXPECT_EQ(row(11), screen) << "the area under the dialog is back";
         EXPECT_TRUE(ui.mouse.zones().empty());
-        EXPECT_FALSE(ui.con.bound(key::F2));
-        EXPECT_FALSE(ui.con.bound(key::MOUSE_PICK));
+        EXPECT_FALSE(ui.console.bound(key::F2));
+        EXPECT_FALSE(ui.console.bound(key::MOUSE_PICK));
         EXPECT_EQ(ScratchDir::read("TEST.QB6"), bytes_of(data_image("vhf_default.qb6")));
     }
 }
@@ -178,7 +178,7 @@ TEST_F(Files, LoadAsksAgainForAMissingFileWithEightPositions) {
     EXPECT_EQ(row(24, 11, 56), "File: AB.QB6 not found...press any key to continue...   ");
     EXPECT_EQ(warnings(), 1);
 
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     type_name("AB");
     term.key('x');                // the message's key
     type_name("ABCDEFGH");        // the first character typed blanks the field
@@ -240,7 +240,7 @@ TEST_F(Files, OverwriteAnsweredOtherThanYAsksForTheNameAgain) {
         EXPECT_EQ(ScratchDir::read("TEST.QB6"), old);
         EXPECT_EQ(ui.HELPIDX, "~SAVE FILE");
         EXPECT_EQ(ui.mouse.zones().size(), 5u) << "the dialog's zones are back";
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
     }
 
     type_name("TEST");
@@ -265,7 +265,7 @@ TEST_F(Files, ABlankNameStandsForTheFileNamedByTheExtensionAlone) {
     run_until_waiting(LOAD);
     EXPECT_EQ(row(24, 11, 43), "File: .QB6 not found...press any key to con");
 
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     term.keys({key::CTRL_Y, key::ENTER});  // blanks the saved name
     run(SAVE);
     const Bytes file = ScratchDir::read(".QB6");
@@ -286,7 +286,7 @@ TEST_F(Files, AnEntryThatCannotBeWrittenFailsToOpen) {
         run_until_waiting(choice);
         EXPECT_EQ(row(24, 14, 49), "Problem opening file: TEST.QB6...Press any key...");
 
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         type_name("TEST");
         term.keys({'y', key::ENTER, ' '});
         run(choice);
@@ -331,7 +331,7 @@ TEST_F(Files, AFailedWriteKeepsTheOldFileTheImageAndSaved) {
     term.keys({'y', key::ENTER});
     run_until_waiting(SAVE);
     const std::string message = row(24, 14, 49);
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     type_name("TEST");
     term.keys({'y', key::ENTER, ' '});
     run(SAVE);
@@ -355,7 +355,7 @@ TEST_F(Files, AShortFileIsRefusedAndChangesNothing) {
     EXPECT_EQ(row(24, 14, 50), "Problem reading file: SHORT.QB6...Press any key...");
 
     session.SAVED = false;
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     type_name("SHORT");
     term.keys({'y', key::ENTER, ' '});
     run(LOAD);

@@ -80,7 +80,7 @@ TEST_F(MainMenu, QuitWithUnsavedDataAsksAgain) {
     const Case cases[] = {{{ENTER}, false}, {{'n', ENTER}, false}, {{ESC}, false}, {{'y', ENTER}, true},
                           {{' ', ENTER}, true}};
     // The menu starts with the data saved; F10, bound here, stands for an edit.
-    ui.con.bind(F10, [this] { session.SAVED = false; });
+    ui.console.bind(F10, [this] { session.SAVED = false; });
     for (const Case& c : cases) {
         std::filesystem::remove("QBT610.LCL");
         term.key(F10);

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         App::SetUp();
         // F1 is not bound to the help viewer here; it tells which topic is current.
-        ui.con.bind(key::F1, [this] { topics.push_back(ui.HELPIDX); });
+        ui.console.bind(key::F1, [this] { topics.push_back(ui.HELPIDX); });
     }
     // Data files whose bytes are all their position in the list, from 1.
     void files(std::initializer_list<const char*> names) {
@@ -73,7 +73,7 @@ TEST_F(Picker, TheFrameFitsTheNamesAndArrowsComeWithMoreThanSeven) {
         }
         EXPECT_EQ(ui.mouse.zones().size(), arrows ? 6u : 4u);
         EXPECT_EQ(ui.HELPIDX, "~DIRECTORY");
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(Picker, OnlyNamesTheFieldCanLoadAreListedAndEachOfThemLoads) {
 
     for (std::size_t i = 0; i < listed.size(); ++i) {
         SCOPED_TRACE(listed[i].first);
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         paced({key::F2});
         paced(std::vector<int>(i, key::DOWN));
         paced({key::ENTER, key::ENTER});
@@ -138,7 +138,7 @@ TEST_F(Picker, APickedNameFillsTheFieldWhichStaysOpen) {
     EXPECT_EQ(row(13, 36, 17), platform::cp437("│ F2: Directory │")) << "the area under the list is back";
     EXPECT_EQ(ui.HELPIDX, "~LOAD FILE");
 
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     paced({key::F2, key::DOWN, key::DOWN, key::ENTER, key::ENTER});
     load();
     EXPECT_EQ(loaded(), 3) << "C1.QB6";
@@ -158,7 +158,7 @@ TEST_F(Picker, EscInTheListKeepsTheField) {
     run_until_waiting();
     EXPECT_EQ(name_field(), "XY      ");
 
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     term.keys({key::F2, key::ESC, key::ESC});
     load();
     EXPECT_EQ(session.MAP, core::DEFAULT_IMAGE(session.run)) << "Esc in the field then ends the command";
@@ -170,7 +170,7 @@ TEST_F(Picker, F2InTheListOpensNoSecondListAndWorksAgainAfterIt) {
     paced({key::F2, key::F2, key::DOWN, key::ENTER, key::F2, key::ESC, key::ENTER});
     load();
     EXPECT_EQ(loaded(), 2);
-    EXPECT_FALSE(ui.con.bound(key::F2));
+    EXPECT_FALSE(ui.console.bound(key::F2));
 }
 
 TEST_F(Picker, AClickPicksTheNameOnTheClickedRow) {
@@ -207,7 +207,7 @@ TEST_F(Picker, NoFilesFoundKeepsTheFieldAndTheDialogsTopic) {
     EXPECT_EQ(term.tones.back().first, 100);
     EXPECT_EQ(ui.HELPIDX, "~DIRECTORY");
 
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     term.text("XY");
     term.keys({key::F2, ' ', key::F1, key::F2, ' ', key::ESC});
     load();

@@ -49,8 +49,8 @@ TEST_F(PromptCursor, StandsJustAfterThePromptWhileItWaits) {
         {"open fault",
          [&] {
              // Where a pull-down item leaves it.
-             ui.win.CURSOR(1);
-             ui.scr.set_cursor(5, 5);
+             ui.windows.CURSOR(1);
+             ui.screen.set_cursor(5, 5);
              ui::OPEN_ERROR(ui, {"LOAD", 7}, "open error", "RADIO.QB6");
          },
          retry, 0, 77},

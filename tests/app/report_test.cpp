@@ -152,7 +152,7 @@ TEST_F(Report, TheReadyPromptWaitsAndEscCancels) {
     EXPECT_EQ(row(11, 29, 22), "any key to continue...");
     EXPECT_EQ(ui.mouse.zones().size(), 2u);
 
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     term.key(key::ESC);
     print();
     EXPECT_EQ(printed(), "");
@@ -174,7 +174,7 @@ TEST_F(Report, ANotReadyPrinterKeepsItsBoxUntilEsc) {
         EXPECT_EQ(ui.HELPIDX, "~NOT READY");
         EXPECT_EQ(warnings(), 3) << "drawn again after every key";
 
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         ui.HELPIDX = "~NONE";
         term.keys({key::ENTER, key::ENTER, key::ESC});
         print();

@@ -94,7 +94,7 @@ protected:
     void expect_box_gone() const {
         for (int r = 8; r <= 15; ++r)
             EXPECT_EQ(row(r, 30, 33), platform::row_text(before, r, 30, 33)) << "row " << r;
-        EXPECT_EQ(ui.scr.color, ui::parse_color({}, ui.schemes.NORMAL));
+        EXPECT_EQ(ui.screen.color, ui::parse_color({}, ui.schemes.NORMAL));
     }
     void use_help_file() {
         support::ScratchDir::install_help();
@@ -408,7 +408,7 @@ TEST_F(Radio, AnswersShowOnRowTwentyFourOnlyWithDebug) {
         c.script(fresh);
         session.DEBUG = c.debug;
         session.MAP = sent;
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         term.frames.clear();
         go_and_answer();
         radio(c.choice);
@@ -464,7 +464,7 @@ TEST_P(ReceiveOutcome, TakesTheImageAndItsBand) {
     peer.on(1, std::string(c.echo ? 1 : 0, REQUEST_RECEIVE) + ACK + bytes_of(held));
     session.run = {true, false, 45, false};
     session.MAP = data_image("vhf_default.qb6");
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
     session.SAVED = c.saved;
     go_and_answer();
     radio(RECEIVE);
@@ -504,7 +504,7 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         fresh.on(1, std::string{ACK} + bytes_of(other).substr(0, 8 * c.whole_groups + c.short_bytes));
         session.run = {true, false, 48, false};
         session.MAP = data_image("vhf_if48.qb6");
-        ui.win.PAINT(screens::title_bar(ui, session));
+        ui.windows.PAINT(screens::title_bar(ui, session));
         const core::Image map = session.MAP;
         term.frames.clear();
         term.frame_times.clear();

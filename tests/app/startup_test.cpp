@@ -108,14 +108,14 @@ TEST_F(Startup, SettingsByteAndSwitchesSetTheRun) {
     EXPECT_EQ(st->session.run.FIRST_IF, 48);
     EXPECT_TRUE(st->session.run.SPLINTER);
     EXPECT_TRUE(st->ui.HELP);
-    EXPECT_TRUE(st->ui.con.bound(ui::key::F1));
+    EXPECT_TRUE(st->ui.console.bound(ui::key::F1));
 }
 
 // A whole run: start, quit at once, start again, and the byte in between.
 class Runs : public Startup {
 protected:
     // Runs the program to its quit: File, Quit, Enter on the offered "Y".
-    app::Outcome run_and_quit(const Args& args) {
+    app::ProgramEnd run_and_quit(const Args& args) {
         support::ScratchDir::install_help();
         key_after(5'000);  // port box
         term.keys({'F'});

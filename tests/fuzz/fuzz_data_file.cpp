@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(session.MAP == expected, whole ? "the file's bytes are the image" : "a short file leaves the image");
     check(session.run == expected_run, "the band follows the image loaded");
-    check(platform::row_text(ui.pc.screen, 0, 63, 6) == (session.run.FIRST_IF == 48 ? "48 MHz" : "      "),
+    check(platform::row_text(ui.machine.screen, 0, 63, 6) == (session.run.FIRST_IF == 48 ? "48 MHz" : "      "),
           "the title bar shows the first IF");
     check(session.SAVED, "a loaded image counts as saved");
 

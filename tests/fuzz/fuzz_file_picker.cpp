@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(false, "the picker and the dialog end");
     }
     check(ui.mouse.zones().empty(), "the hot zones are gone");
-    check(!ui.con.bound(key::F2) && !ui.con.bound(key::MOUSE_PICK), "the picker is unbound");
+    check(!ui.console.bound(key::F2) && !ui.console.bound(key::MOUSE_PICK), "the picker is unbound");
 
     if (!list.empty()) {
         const std::string& picked = list[downs];

@@ -74,14 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     term.release(0, 0, 0, later);
     term.key(key::ESC, later + 1000);
 
-    const platform::TextBuffer before = ui.pc.screen;
+    const platform::TextBuffer before = ui.machine.screen;
     const std::string zones = ui.mouse.MT_SAVE();
     try {
         ui::HELP(ui);
     } catch (const platform::ScriptExhausted&) {
         check(false, "the viewer ends on Esc");
     }
-    const platform::TextBuffer& after = ui.pc.screen;
+    const platform::TextBuffer& after = ui.machine.screen;
     check(after.cells == before.cells, "the screen under the window is back");
     check(after.cursor_row == before.cursor_row && after.cursor_col == before.cursor_col &&
               after.cursor_visible == before.cursor_visible,

@@ -23,7 +23,7 @@ inline void as_after_startup(ui::Ui& ui, core::Session& session) {
         ui.mouse.MKEYBOARD(true);
     }
     ui.color(&ui::Schemes::NORMAL);
-    ui.win.PAINT(screens::title_bar(ui, session));
+    ui.windows.PAINT(screens::title_bar(ui, session));
 }
 
 }  // namespace support

@@ -27,7 +27,7 @@ struct Rig {
     }
     // What the dialog does while it is open: its box and a zone of its own.
     void draw() {
-        ui.win.BOX(BOX, ui.frames.DOUBLE);
+        ui.windows.BOX(BOX, ui.frames.DOUBLE);
         ui::set_zone(ui.mouse, OWN_ZONE);
     }
 
@@ -77,7 +77,7 @@ TEST(Dialog, LeaveActsOnce) {
         rig.draw();
         dialog.leave();
         EXPECT_EQ(rig.machine.screen.cells, before.cells);
-        rig.ui.scr.say(8, 30, "after");
+        rig.ui.screen.say(8, 30, "after");
     }
     EXPECT_EQ(platform::row_text(rig.machine.screen, 8, 30, 5), "after");
 }

@@ -20,7 +20,7 @@ using core::Common;
 using Bytes = std::bitset<core::IMAGE_SIZE + 1>;  // by byte number
 
 // One setting as shown, with the bytes whose differences it accounts for.
-struct Shown {
+struct SettingText {
     std::string label;
     std::string value;
     Bytes bytes;
@@ -61,12 +61,12 @@ constexpr std::array<FlagLabel, 9> FLAG_LABELS = {{
 
 // Everything the program shows of one image, in a fixed order, so two
 // descriptions pair up item by item.
-std::vector<Shown> describe(const core::Image& img, Edition edition) {
+std::vector<SettingText> describe(const core::Image& img, Edition edition) {
     using namespace core;
     RunSettings run;
     BAND_FROM_IMAGE(img, run);
     const Common common = DECODE_COMMON(img);
-    std::vector<Shown> shown;
+    std::vector<SettingText> shown;
     auto add = [&](std::string label, std::string value, Bytes bytes) {
         shown.push_back({std::move(label), std::move(value), bytes});
     };
@@ -109,8 +109,8 @@ std::vector<Shown> describe(const core::Image& img, Edition edition) {
 }  // namespace
 
 std::vector<std::string> image_differences(const core::Image& before, const core::Image& after, Edition edition) {
-    const std::vector<Shown> a = describe(before, edition);
-    const std::vector<Shown> b = describe(after, edition);
+    const std::vector<SettingText> a = describe(before, edition);
+    const std::vector<SettingText> b = describe(after, edition);
     std::vector<std::string> lines;
     Bytes told;
     for (std::size_t i = 0; i < a.size(); ++i) {
