@@ -25,10 +25,8 @@ const char* const cli::USAGE =
     "       qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--backup-dir DIR | --no-backup] [--verify]\n"
     "                    [--quiet] [--trace FILE] FILE.QB6\n"
     "       qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6\n"
-    "       qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--quiet] PLAN
-"
-    "       qbt610-image ports [--root DIR]
-"
+    "       qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--quiet] PLAN\n"
+    "       qbt610-image ports [--root DIR]\n"
     "         PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n"
     "       qbt610-image backups [--backup-dir DIR] [--prune DAYS]\n"
     "         DIR: default $XDG_STATE_HOME/qbt610/backups, or ~/.local/state/qbt610/backups\n"
