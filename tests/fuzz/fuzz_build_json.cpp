@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScratchDir::write("IN.json", std::string_view(reinterpret_cast<const char*>(data), size));
     std::ostringstream out, err;
     const int status = image_tool::run_build({true, "IN.json", "OUT.QB6"}, out, err);
-    check(status == 0 || status == 1, "built or refused");
+    check(status == image_tool::DONE || status == image_tool::TROUBLE, "built or refused");
     fuzz::check_messages(err.str());
     if (status != 0) {
         check(!std::filesystem::exists("OUT.QB6"), "nothing written on a refusal");

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cmd.path = "OUT.QB6";
     std::ostringstream out, err;
     const int status = image_tool::run_import(cmd, out, err);
-    check(status == 0 || status == 1, "imported or refused");
+    check(status == image_tool::DONE || status == image_tool::TROUBLE, "imported or refused");
     fuzz::check_messages(err.str());
     if (status != 0) {
         check(!std::filesystem::exists("OUT.QB6"), "nothing written on a refusal");

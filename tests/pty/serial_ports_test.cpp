@@ -277,7 +277,7 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
     fs::remove_all(root_ / "sys/class/tty");
     fs::create_directories(root_ / "sys/class/tty");
     const Ran none = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()}, root_);
-    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.err, "no serial ports found\n");
 }
 

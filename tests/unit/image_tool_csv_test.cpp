@@ -147,7 +147,7 @@ TEST_F(ImageTool, ImportRefusesWhatTheEditorWouldNotTake) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.insert(args.end(), {"IN.csv", "OUT.QB6"});
         const Outcome r = run(args);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err + (c.err.find("empty") == std::string::npos ? "OUT.QB6: not written\n" : ""));
         EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
@@ -261,7 +261,7 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
         if (std::find(c.options.begin(), c.options.end(), "--from") == c.options.end()) args.insert(args.end(), {"--band", "uhf"});
         args.insert(args.end(), c.options.begin(), c.options.end());
         const Outcome r = run(args);
-        EXPECT_EQ(r.status, c.out.empty() ? 1 : 0);
+        EXPECT_EQ(r.status, c.out.empty() ? 2 : 0);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         const auto lines = lines_of(run({"export", "--csv", "OUT.QB6"}).out);
@@ -297,7 +297,7 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         for (int k = 2; k <= 14; ++k) csv += std::to_string(k) + ",460.612500,,0,,88.5,88.5,,FM\n";
         put("IN.csv", csv);
         const Outcome r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "IN.csv", "OUT.QB6"});
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
         EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
     }
@@ -348,7 +348,7 @@ TEST_F(ImageTool, CheckAndBriefShowTakeSeveralFiles) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "GOOD.QB6: checksum 117 correct\nlow.qb6: checksum 69 correct\n");
     r = run({"check", "GOOD.QB6", "NL.QB6", "BAD.QB6", "GONE.QB6"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "GOOD.QB6: checksum 117 correct\n");
     EXPECT_EQ(r.err, "NL.QB6: too long: 129 bytes, a data file holds 128\nBAD.QB6: checksum stored 1 computed 22\nGONE.QB6: not found\n");
 
@@ -357,7 +357,7 @@ TEST_F(ImageTool, CheckAndBriefShowTakeSeveralFiles) {
     EXPECT_EQ(r.out, "GOOD.QB6: \"QUORVEX \", VHF, first IF 45 MHz, 5 kHz step, checksum good, firmware none\n"
                      "low.qb6: \"QUORVEX \", VHF, first IF 45 MHz, 6.25 kHz step, checksum good, firmware none\n");
     r = run({"show", "--brief", "BAD.QB6", "NL.QB6", "GONE.QB6"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "BAD.QB6: \"QUORVEX \", UHF, first IF 48 MHz, 12.5 kHz step, checksum bad (stored 1, computed 22), firmware 3.0\n"
                      "NL.QB6: \"QUORVEX \", VHF, first IF 45 MHz, 5 kHz step, checksum good, firmware none, 129 bytes\n");
     EXPECT_EQ(r.err, "GONE.QB6: not found\n");
@@ -369,27 +369,29 @@ TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
         int status;
         std::string out, err;
     };
-    const std::string try_help = "Try 'qbt610-image --help' for more information.\n";
+    const auto try_help = [](const std::string& command) {
+        return "Try 'qbt610-image " + command + "--help' for more information.\n";
+    };
     const std::vector<Case> cases = {
         {{"--version"}, 0, "qbt610-image 2.63\n", ""},
         {{"check", "--version"}, 0, "qbt610-image 2.63\n", ""},
         {{"new", "--band=uhf", "U.QB6"}, 0, "U.QB6: default UHF image, 12.5 kHz step, first IF 45 MHz\n", ""},
-        {{"new", "-X.QB6", "--band", "uhf"}, 2, "", "qbt610-image: invalid option -- 'X'\n" + try_help},
+        {{"new", "-X.QB6", "--band", "uhf"}, 2, "", "qbt610-image: invalid option -- 'X'\n" + try_help("new ")},
         {{"new", "--band", "uhf", "--", "-X.QB6"}, 0, "-X.QB6: default UHF image, 12.5 kHz step, first IF 45 MHz\n", ""},
-        {{"check", "--x=y", "U.QB6"}, 2, "", "qbt610-image: unrecognized option '--x=y'\n" + try_help},
-        {{"--x"}, 2, "", "qbt610-image: unrecognized option '--x'\n" + try_help},
-        {{"new", "--band"}, 2, "", "qbt610-image: option '--band' requires an argument\n" + try_help},
-        {{"show", "--all=yes", "U.QB6"}, 2, "", "qbt610-image: option '--all' doesn't allow an argument\n" + try_help},
-        {{"new", "--band", "hf", "X.QB6"}, 2, "", "qbt610-image: --band is vhf, uhf or 800, not 'hf'\n" + try_help},
-        {{"frob"}, 2, "", "qbt610-image: unknown command 'frob'\n" + try_help},
+        {{"check", "--x=y", "U.QB6"}, 2, "", "qbt610-image: unrecognized option '--x=y'\n" + try_help("check ")},
+        {{"--x"}, 2, "", "qbt610-image: unrecognized option '--x'\n" + try_help("")},
+        {{"new", "--band"}, 2, "", "qbt610-image: option '--band' requires an argument\n" + try_help("new ")},
+        {{"show", "--all=yes", "U.QB6"}, 2, "", "qbt610-image: option '--all' doesn't allow an argument\n" + try_help("show ")},
+        {{"new", "--band", "hf", "X.QB6"}, 2, "", "qbt610-image: --band is vhf, uhf or 800, not 'hf'\n" + try_help("new ")},
+        {{"frob"}, 2, "", "qbt610-image: unknown command 'frob'\n" + try_help("")},
         {{"import", "--csv", "--band", "uhf", "--view", "users", "I.csv", "O.QB6"}, 2, "",
-         "qbt610-image: --view goes with --format chirp only\n" + try_help},
+         "qbt610-image: --view goes with --format chirp only\n" + try_help("import ")},
         {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "1-3,3", "I.csv", "O.QB6"}, 2, "",
-         "qbt610-image: --channels: channel 3 named twice\n" + try_help},
+         "qbt610-image: --channels: channel 3 named twice\n" + try_help("import ")},
         {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "5-3", "I.csv", "O.QB6"}, 2, "",
-         "qbt610-image: --channels: '5-3' runs backwards\n" + try_help},
+         "qbt610-image: --channels: '5-3' runs backwards\n" + try_help("import ")},
         {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "0,15", "I.csv", "O.QB6"}, 2, "",
-         "qbt610-image: --channels: '0' is not a channel 1 to 14 or a range such as 1-14\n" + try_help},
+         "qbt610-image: --channels: '0' is not a channel 1 to 14 or a range such as 1-14\n" + try_help("import ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -403,7 +405,8 @@ TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
     for (const std::string help : {"--help", "-h"}) {
         const Outcome r = run({"import", help});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.rfind("usage: qbt610-image new", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.rfind("usage: qbt610-image import --csv", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find("qbt610-image new"), std::string::npos) << "the command's usage only";
     }
 }
 

@@ -104,13 +104,13 @@ TEST_F(ImageTool, BuildRefusesWhatTheEditorsWouldNotTake) {
         else j[at] = c.value;
         put("IN.json", j.dump(2));
         const Outcome r = run({"build", "--json", "IN.json", "OUT.QB6"});
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "IN.json: " + c.err + "\nOUT.QB6: not written\n");
         EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
     }
     put("IN.json", "{\"band\": \"VHF\",\n}");
     const Outcome r = run({"build", "--json", "IN.json", "OUT.QB6"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("IN.json: parse error at line 2, column 1", 0), 0u) << r.err;
 }
 

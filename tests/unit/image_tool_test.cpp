@@ -65,7 +65,7 @@ TEST_F(ImageTool, ShowAllListsFourteenChannels) {
 TEST_F(ImageTool, NewKeepsAnExistingFileUnlessForced) {
     put("OLD.QB6", "keep me");
     const Outcome refused = run({"new", "--band", "vhf", "OLD.QB6"});
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "OLD.QB6: exists; give --force to replace it\n");
     EXPECT_EQ(slurp(dir_ / "OLD.QB6"), "keep me");
     EXPECT_EQ(listing(), std::vector<std::string>{"OLD.QB6"});
@@ -77,11 +77,11 @@ TEST_F(ImageTool, NewKeepsAnExistingFileUnlessForced) {
 
 TEST_F(ImageTool, NewFailsCleanlyWhereItCannotWrite) {
     const Outcome r = run({"new", "--band", "vhf", "no/such/dir/X.QB6"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("no/such/dir/X.QB6: cannot write: "), std::string::npos) << r.err;
     EXPECT_TRUE(listing().empty());
     fs::create_directory(dir_ / "D.QB6");
-    EXPECT_EQ(run({"new", "--force", "--band", "vhf", "D.QB6"}).status, 1);
+    EXPECT_EQ(run({"new", "--force", "--band", "vhf", "D.QB6"}).status, 2);
     EXPECT_EQ(listing(), std::vector<std::string>{"D.QB6"}) << "no temporary file left behind";
 }
 
@@ -121,7 +121,9 @@ TEST_F(ImageTool, BadArgumentsGiveUsageAndWriteNothing) {
         SCOPED_TRACE(testing::PrintToString(args));
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("Try 'qbt610-image --help' for more information."), std::string::npos) << r.err;
+        // A command's own usage is pointed at once the command is known.
+        const std::string help = args.empty() || args[0] == "make" ? "qbt610-image" : "qbt610-image " + args[0];
+        EXPECT_NE(r.err.find("Try '" + help + " --help' for more information."), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(listing().empty());
     }
@@ -152,8 +154,8 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
         {"BAD.QB6", 1, "", "BAD.QB6: checksum stored 12 computed 117\n"},
         {"SHORT.QB6", 1, "", "SHORT.QB6: too short: 100 bytes, a data file holds 128\n"},
         {"EMPTY.QB6", 1, "", "EMPTY.QB6: too short: 0 bytes, a data file holds 128\n"},
-        {"GONE.QB6", 1, "", "GONE.QB6: not found\n"},
-        {"DIR.QB6", 1, "", "DIR.QB6: cannot read: Is a directory\n"},
+        {"GONE.QB6", 2, "", "GONE.QB6: not found\n"},
+        {"DIR.QB6", 2, "", "DIR.QB6: cannot read: Is a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +171,7 @@ TEST_F(ImageTool, ShowRefusesAShortFileAsALoadDoes) {
     std::string bytes = data_file("uhf_default.qb6").substr(0, 120);
     put("S.QB6", bytes);
     const Outcome r = run({"show", "S.QB6"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "S.QB6: too short: 120 bytes, a data file holds 128\n");
     EXPECT_EQ(run({"show", "GONE.QB6"}).err, "GONE.QB6: not found\n");
@@ -336,7 +338,7 @@ TEST_F(ImageTool, ExportWritesTheChannelsAsCsv) {
         EXPECT_EQ(r.err, c.err);
     }
     const Outcome gone = run({"export", "--csv", "GONE.QB6"});
-    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.status, 2);
     EXPECT_EQ(gone.out, "");
     EXPECT_EQ(gone.err, "GONE.QB6: not found\n");
 }

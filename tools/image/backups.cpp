@@ -89,7 +89,6 @@ std::vector<Backup> backups_in(const std::vector<std::string>& files) {
     return found;
 }
 
-const std::vector<cli::Option> BACKUPS_OPTIONS = {{"backup-dir", true}, {"prune", true}};
 
 }  // namespace
 
@@ -138,32 +137,33 @@ std::string keep_backup(const std::string& folder, std::string_view device, cons
     return path;
 }
 
-int backups_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    int status = 0;
-    const auto args = cli::parse_or_answer(words, BACKUPS_OPTIONS, out, err, status);
-    if (!args) return status;
-    if (!args->operands.empty()) return cli::usage_error(err, "backups: extra operand '" + args->operands[0] + "'");
+int backups_main(const cli::Call& call) {
+    const cli::Args& args = call.args;
+    std::ostream& out = call.out;
+    std::ostream& err = call.err;
+    if (!args.operands.empty()) return call.usage_error("backups: extra operand '" + args.operands[0] + "'");
     std::optional<int> days;
-    if (const auto v = args->value("prune")) {
+    if (const auto v = args.value("prune")) {
         days = prune_days(*v);
-        if (!days) return cli::usage_error(err, "--prune takes a number of days (0 to 36500), not '" + *v + "'");
+        if (!days) return call.usage_error("--prune takes a number of days (0 to 36500), not '" + *v + "'");
     }
-    const std::string folder = backup_folder(args->value("backup-dir"));
-    if (folder.empty()) return cli::usage_error(err, "no folder for backups: HOME is not set; give --backup-dir");
+    const std::string folder = backup_folder(args.value("backup-dir"));
+    if (folder.empty()) return call.usage_error("no folder for backups: HOME is not set; give --backup-dir");
 
     const auto files = platform::ordinary_files_in(folder);
     if (!files) {
-        if (errno == ENOENT) return 0;  // nothing kept yet
+        if (errno == ENOENT) return DONE;  // nothing kept yet
         err << folder << ": cannot read: " << platform::error_text(errno) << "\n";
-        return 1;
+        return TROUBLE;
     }
     const std::vector<Backup> backups = backups_in(*files);
     if (!days) {
         std::vector<std::vector<std::string>> table = {{"time", "device", "name", "file"}};
         for (const Backup& b : backups) table.push_back({shown_time(b.stamp), b.device, b.name, joined(folder, b.file)});
         if (!backups.empty()) print_table(out, table);
-        return 0;
+        return DONE;
     }
+    int status = DONE;
     // Only files of the backups' own names are ever removed.
     const std::string oldest_kept = stamp_of(platform::local_time_ago(std::int64_t{*days} * 24 * 60 * 60));
     for (const Backup& b : backups) {
@@ -173,7 +173,7 @@ int backups_main(std::span<const std::string> words, std::ostream& out, std::ost
             out << "removed " << path << "\n";
         } else {
             err << path << ": cannot remove: " << platform::error_text(errno) << "\n";
-            status = 1;
+            status = TROUBLE;
         }
     }
     return status;

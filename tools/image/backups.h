@@ -2,14 +2,14 @@
 // and the image a repeater held before each send, in a folder of their own,
 // each file named by its time, the device and the image's name bytes.
 #pragma once
+#include <array>
 #include <optional>
-#include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/image.h"
 #include "platform/system_clock.h"
+#include "tools/image/cli.h"
 
 namespace image_tool {
 
@@ -35,7 +35,9 @@ std::optional<Backup> backup_named(std::string_view file);
 std::string keep_backup(const std::string& folder, std::string_view device, const core::Image& image,
                         std::string& error);
 
+inline constexpr auto BACKUPS_OPTIONS = std::to_array<cli::Option>({{"backup-dir", true}, {"prune", true}});
+
 // qbt610-image backups [--backup-dir DIR] [--prune DAYS]
-int backups_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+int backups_main(const cli::Call& call);
 
 }  // namespace image_tool

@@ -51,6 +51,43 @@ std::string long_option_error(std::string_view word, const std::vector<Known>& k
     return "unrecognized option '" + std::string(word) + "'";
 }
 
+// Every line of text after the first prefix; the lines that go on keep
+// their own indent after as many blanks.
+std::string indented(std::string_view text, std::string_view first) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        out += (out.empty() ? std::string(first) : std::string(first.size(), ' '));
+        out += std::string(text.substr(at, end - at)) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+constexpr std::string_view SHARED_WORDS =
+    "  PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n"
+    "  DIR: default $XDG_STATE_HOME/qbt610/backups, or ~/.local/state/qbt610/backups\n"
+    "Every command takes -h/--help, its own usage, and --version; options may be written --opt=value.\n";
+
+std::string exit_statuses() {
+    std::string text = "Exit status:\n";
+    for (const StatusMeaning& s : STATUS_MEANINGS) text += "  " + std::to_string(s.status) + "  " + std::string(s.words) + "\n";
+    return text;
+}
+
+// What every command answers alike in place of running: its usage, the
+// version, or a usage error.
+int answer(const Parsed& parsed, const std::string& usage, std::string_view command, std::ostream& out,
+           std::ostream& err) {
+    switch (parsed.kind) {
+        case Parsed::HELP: out << usage; break;
+        case Parsed::VERSION: out << version_line() << "\n"; break;
+        case Parsed::ERROR: return usage_error(err, parsed.error, command);
+        case Parsed::ARGS: break;  // not asked
+    }
+    return DONE;
+}
+
 }  // namespace
 
 bool Args::has(std::string_view name) const {
@@ -136,42 +173,59 @@ Parsed parse(std::span<const std::string> words, std::span<const Option> options
     return parsed;
 }
 
-int usage_error(std::ostream& err, std::string_view message) {
-    err << PROGRAM << ": " << message << "\nTry '" << PROGRAM << " --help' for more information.\n";
-    return 2;
+int usage_error(std::ostream& err, std::string_view message, std::string_view command) {
+    const std::string help = command.empty() ? std::string(PROGRAM) : std::string(PROGRAM) + " " + std::string(command);
+    err << PROGRAM << ": " << message << "\nTry '" << help << " --help' for more information.\n";
+    return TROUBLE;
 }
+
+int Call::usage_error(std::string_view message) const { return cli::usage_error(err, message, command); }
 
 std::string version_line() { return std::string(PROGRAM) + " " + QBT610_VERSION; }
 
-std::optional<Args> parse_or_answer(std::span<const std::string> words, std::span<const Option> options,
-                                    std::ostream& out, std::ostream& err, int& status) {
-    Parsed parsed = parse(words, options);
-    status = 0;
-    switch (parsed.kind) {
-        case Parsed::ARGS: return std::move(parsed.args);
-        case Parsed::HELP: out << USAGE; break;
-        case Parsed::VERSION: out << version_line() << "\n"; break;
-        case Parsed::ERROR: status = usage_error(err, parsed.error); break;
-    }
-    return std::nullopt;
+std::string program_usage(std::span<const Command> commands) {
+    std::string text;
+    for (const Command& c : commands) text += indented(c.synopsis, text.empty() ? "usage: " : "       ");
+    text += "       qbt610-image --help | --version | help COMMAND\n";
+    text += SHARED_WORDS;
+    return text + exit_statuses();
+}
+
+std::string command_usage(const Command& command) {
+    return indented(command.synopsis, "usage: ") + std::string(command.details) + exit_statuses();
 }
 
 int dispatch(std::span<const Command> commands, std::span<const std::string> words, std::ostream& out,
              std::ostream& err) {
     if (words.empty()) return usage_error(err, "missing command");
     const std::string& first = words[0];
+    const auto named = [&](std::string_view name) -> const Command* {
+        for (const Command& c : commands)
+            if (c.name == name) return &c;
+        return nullptr;
+    };
     if (first == "help") {
-        out << USAGE;
-        return 0;
+        if (words.size() == 1) {
+            out << program_usage(commands);
+            return DONE;
+        }
+        const Command* c = named(words[1]);
+        if (words.size() > 2) return usage_error(err, "help: extra operand '" + words[2] + "'");
+        if (c == nullptr) return usage_error(err, "help: unknown command '" + words[1] + "'");
+        out << command_usage(*c);
+        return DONE;
     }
     if (first.starts_with("-")) {
         // Only the options every command knows may come before the command.
-        int status = 0;
-        if (!parse_or_answer(words.first(1), {}, out, err, status)) return status;
+        if (const Parsed parsed = parse(words.first(1), {}); parsed.kind != Parsed::ARGS) {
+            return answer(parsed, program_usage(commands), {}, out, err);
+        }
     }
-    for (const Command& c : commands)
-        if (c.name == first) return c.run(words.subspan(1), out, err);
-    return usage_error(err, "unknown command '" + first + "'");
+    const Command* c = named(first);
+    if (c == nullptr) return usage_error(err, "unknown command '" + first + "'");
+    Parsed parsed = parse(words.subspan(1), c->options);
+    if (parsed.kind != Parsed::ARGS) return answer(parsed, command_usage(*c), c->name, out, err);
+    return c->run(Call{c->name, std::move(parsed.args), out, err});
 }
 
 std::string file_to_read(const std::string& name) {

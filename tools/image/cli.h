@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/image/exit_status.h"
+
 namespace image_tool::cli {
 
 inline constexpr std::string_view PROGRAM = "qbt610-image";
@@ -45,30 +47,48 @@ struct Parsed {
 // words: the command's words after its name. Touches no file.
 Parsed parse(std::span<const std::string> words, std::span<const Option> options);
 
-// "qbt610-image: MESSAGE" and the line pointing at --help; returns 2, the
+// "qbt610-image: MESSAGE" and the line pointing at the --help of the
+// command, or of the program when command is empty; returns TROUBLE, the
 // exit status of a wrong command line.
-int usage_error(std::ostream& err, std::string_view message);
-
-// parse(), and the answers every command gives alike: the usage on out for
-// --help, the version on out for --version, a usage error on err. Empty
-// with the exit status in status when the command is to stop there.
-std::optional<Args> parse_or_answer(std::span<const std::string> words, std::span<const Option> options,
-                                    std::ostream& out, std::ostream& err, int& status);
+int usage_error(std::ostream& err, std::string_view message, std::string_view command = {});
 
 // "qbt610-image 2.63"
 std::string version_line();
 
-// The whole usage text, printed for --help.
-extern const char* const USAGE;
+// One command's words as parsed, and where its answers go.
+struct Call {
+    std::string_view command;
+    Args args;
+    std::ostream& out;
+    std::ostream& err;
 
-// A command of the program: its name and what runs it on its words.
-struct Command {
-    std::string_view name;
-    int (*run)(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+    // A wrong command line the parser could not tell: a missing operand, a
+    // bad value, options that do not go together.
+    int usage_error(std::string_view message) const;
 };
 
-// Finds the command named by the first word and runs it with the rest;
-// answers --help and --version given before any command.
+// A command of the program: its name, the options it knows, its usage and
+// what runs it on its parsed words.
+struct Command {
+    std::string_view name;
+    std::span<const Option> options;
+    // Its usage lines from the program's name on; a line that goes on is
+    // indented by 13 blanks.
+    std::string_view synopsis;
+    // What it does and its options, for its own --help.
+    std::string_view details;
+    int (*run)(const Call& call);
+};
+
+// The whole usage: every command's synopsis, the words they share and the
+// exit statuses.
+std::string program_usage(std::span<const Command> commands);
+// One command's: its synopsis, its details and the exit statuses.
+std::string command_usage(const Command& command);
+
+// Finds the command named by the first word, parses the rest with its
+// options and runs it; answers --help and --version given before any
+// command, and "help COMMAND".
 int dispatch(std::span<const Command> commands, std::span<const std::string> words, std::ostream& out,
              std::ostream& err);
 

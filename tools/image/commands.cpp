@@ -1,5 +1,6 @@
 #include "tools/image/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/encoding.h"
@@ -36,6 +37,10 @@ std::string brief_line(const std::string& path, const ReadResult& r, bool& good)
     return line;
 }
 
+// For check and show --brief: a file that is there but no sound image is
+// their finding; one that cannot be read at all is trouble.
+int unsound(const ReadResult& r) { return r.status == ReadResult::OK ? DIFFERENT : TROUBLE; }
+
 }  // namespace
 
 std::string step_text(const core::Image& image, const core::RunSettings& run) {
@@ -51,43 +56,43 @@ int run_new(const NewCommand& cmd, std::ostream& out, std::ostream& err) {
     const std::string error = write_image_file(cmd.path, image, cmd.force);
     if (!error.empty()) {
         err << cmd.path << ": " << error << "\n";
-        return 1;
+        return TROUBLE;
     }
     out << cmd.path << ": default " << core::band_word(core::band_of(cmd.run)) << " image, "
         << step_text(image, cmd.run) << " step, first IF " << cmd.run.FIRST_IF << " MHz\n";
-    return 0;
+    return DONE;
 }
 
 int run_show(const ShowCommand& cmd, const core::Date& today, std::ostream& out, std::ostream& err) {
     if (cmd.brief) {
-        int status = 0;
+        int status = DONE;
         for (const std::string& given : cmd.paths) {
             const std::string path = cli::file_to_read(given);
             const ReadResult r = read_image_file(path);
             if (const std::string failure = read_failure(path, r); !failure.empty()) {
                 err << failure << "\n";
-                status = 1;
+                status = std::max(status, unsound(r));
                 continue;
             }
             bool good = true;
             out << brief_line(path, r, good) << "\n";
-            if (!good) status = 1;
+            if (!good) status = std::max(status, int{DIFFERENT});
         }
         return status;
     }
     const auto image = load_image(cli::file_to_read(cmd.paths[0]), err);
-    if (!image) return 1;
+    if (!image) return TROUBLE;
     // Band and first IF come from the file as a load takes them; the step option never does.
     core::RunSettings run;
     core::BAND_FROM_IMAGE(*image, run);
     for (const core::ReportLine& line : core::report_lines(*image, run, cmd.all ? 1 : 0, today)) {
         out << platform::utf8_of(line.text) << "\n";
     }
-    return 0;
+    return DONE;
 }
 
 int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err) {
-    int status = 0;
+    int status = DONE;
     for (const std::string& given : cmd.paths) {
         const std::string path = cli::file_to_read(given);
         const ReadResult r = read_image_file(path);
@@ -95,14 +100,14 @@ int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err) {
         if (failure.empty()) failure = length_failure(path, r);
         if (!failure.empty()) {
             err << failure << "\n";
-            status = 1;
+            status = std::max(status, unsound(r));
             continue;
         }
         const int stored = r.image(core::B_CHECKSUM);
         const int computed = core::CHECKSUM(r.image);
         if (stored != computed) {
             err << path << ": checksum stored " << stored << " computed " << computed << "\n";
-            status = 1;
+            status = std::max(status, int{DIFFERENT});
             continue;
         }
         out << path << ": checksum " << computed << " correct\n";
@@ -110,41 +115,36 @@ int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err) {
     return status;
 }
 
-int new_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return parse_and_run(words, NEW_OPTIONS, new_command, out, err, [&](const NewCommand& c) { return run_new(c, out, err); });
+int new_main(const cli::Call& call) {
+    return made(call, new_command, [&](const NewCommand& c) { return run_new(c, call.out, call.err); });
 }
 
-int show_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return parse_and_run(words, SHOW_OPTIONS, show_command, out, err,
-                         [&](const ShowCommand& c) { return run_show(c, today(), out, err); });
+int show_main(const cli::Call& call) {
+    return made(call, show_command, [&](const ShowCommand& c) { return run_show(c, today(), call.out, call.err); });
 }
 
-int check_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return parse_and_run(words, CHECK_OPTIONS, check_command, out, err,
-                         [&](const CheckCommand& c) { return run_check(c, out, err); });
+int check_main(const cli::Call& call) {
+    return made(call, check_command, [&](const CheckCommand& c) { return run_check(c, call.out, call.err); });
 }
 
-int diff_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return parse_and_run(words, DIFF_OPTIONS, diff_command, out, err, [&](const DiffCommand& c) { return run_diff(c, out, err); });
+int diff_main(const cli::Call& call) {
+    return made(call, diff_command, [&](const DiffCommand& c) { return run_diff(c, call.out, call.err); });
 }
 
-int export_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return parse_and_run(words, EXPORT_OPTIONS, export_command, out, err,
-                         [&](const ExportCommand& c) { return run_export(c, out, err); });
+int export_main(const cli::Call& call) {
+    return made(call, export_command, [&](const ExportCommand& c) { return run_export(c, call.out, call.err); });
 }
 
-int import_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return parse_and_run(words, IMPORT_OPTIONS, import_command, out, err,
-                         [&](const ImportCommand& c) { return run_import(c, out, err); });
+int import_main(const cli::Call& call) {
+    return made(call, import_command, [&](const ImportCommand& c) { return run_import(c, call.out, call.err); });
 }
 
-int dump_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return parse_and_run(words, DUMP_OPTIONS, dump_command, out, err, [&](const DumpCommand& c) { return run_dump(c, out, err); });
+int dump_main(const cli::Call& call) {
+    return made(call, dump_command, [&](const DumpCommand& c) { return run_dump(c, call.out, call.err); });
 }
 
-int build_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return parse_and_run(words, BUILD_OPTIONS, build_command, out, err,
-                         [&](const BuildCommand& c) { return run_build(c, out, err); });
+int build_main(const cli::Call& call) {
+    return made(call, build_command, [&](const BuildCommand& c) { return run_build(c, call.out, call.err); });
 }
 
 }  // namespace image_tool

@@ -9,26 +9,24 @@
 
 namespace image_tool {
 
-// The entries main() dispatches to; each parses its own words with cli.
-int new_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int show_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int check_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int diff_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int export_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int import_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int dump_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int build_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+// The entries of the command table, each on its parsed words.
+int new_main(const cli::Call& call);
+int show_main(const cli::Call& call);
+int check_main(const cli::Call& call);
+int diff_main(const cli::Call& call);
+int export_main(const cli::Call& call);
+int import_main(const cli::Call& call);
+int dump_main(const cli::Call& call);
+int build_main(const cli::Call& call);
 
-// Exit codes: 0 done, 1 a file is missing, unreadable, bad or cannot be written.
+// Each returns an exit status of exit_status.h: TROUBLE for a file missing,
+// unreadable, refused or not written; check and show --brief DIFFERENT for a
+// file that is there but not sound, diff for images that differ.
 int run_new(const NewCommand& cmd, std::ostream& out, std::ostream& err);
 int run_show(const ShowCommand& cmd, const core::Date& today, std::ostream& out, std::ostream& err);
 int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err);
-
-// Exit codes: 0 alike, 1 different, 2 a file is missing or unreadable.
 int run_diff(const DiffCommand& cmd, std::ostream& out, std::ostream& err);
-// Exit codes: 0 done, 1 the file is missing or unreadable.
 int run_export(const ExportCommand& cmd, std::ostream& out, std::ostream& err);
-// Exit codes: 0 written, 1 a file cannot be read or written or the input is refused.
 int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err);
 int run_dump(const DumpCommand& cmd, std::ostream& out, std::ostream& err);
 int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err);
@@ -37,17 +35,13 @@ int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err);
 // "none" when bytes 3 and 4 are both 0.
 std::string step_text(const core::Image& image, const core::RunSettings& run);
 
-// Parses words with the command's options and its maker, answers --help,
-// --version and a wrong command line, and runs the command otherwise.
-template <typename C, typename Run>
-int parse_and_run(std::span<const std::string> words, const std::vector<cli::Option>& options,
-                  ParsedCommand<C> (*make)(const cli::Args&), std::ostream& out, std::ostream& err, Run run) {
-    int status = 0;
-    const auto args = cli::parse_or_answer(words, options, out, err, status);
-    if (!args) return status;
-    const ParsedCommand<C> cmd = make(*args);
-    if (const auto* error = std::get_if<std::string>(&cmd)) return cli::usage_error(err, *error);
-    return run(std::get<C>(cmd));
+// The command its maker makes of the parsed words, run; a usage error
+// when they make none.
+template <typename Make, typename Run>
+int made(const cli::Call& call, Make make, Run run) {
+    const auto cmd = make(call.args);
+    if (const auto* error = std::get_if<std::string>(&cmd)) return call.usage_error(*error);
+    return run(std::get<0>(cmd));
 }
 
 }  // namespace image_tool

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "platform/exit_guard.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/threads.h"
@@ -101,17 +102,17 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
     const auto text = read_text_file(plan, error);
     if (!text) {
         err << error << "\n";
-        return BAD_INPUT;
+        return TROUBLE;
     }
     const auto parsed = parse_plan(plan, *text, defaults);
     if (const auto* refused = std::get_if<PlanError>(&parsed)) {
         err << refused->message << "\n";
-        return BAD_INPUT;
+        return TROUBLE;
     }
     const auto& lines = std::get<std::vector<PlanLine>>(parsed);
     if (lines.empty()) {
         err << plan << ": no lines to run\n";
-        return BAD_INPUT;
+        return TROUBLE;
     }
 
     std::vector<std::string> labels;
@@ -124,6 +125,9 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
         rows.push_back(board.row(static_cast<int>(i)));
         tasks.emplace_back([&, i] { results[i] = run_job(lines[i].job, lines[i].input, *rows[i]); });
     }
+    // Catches the ending signals, so that every line opened from here on is
+    // given back as it was, whichever of the threads takes the signal.
+    const platform::ExitGuard guard;
     platform::run_together(tasks);
 
     // What each device said, after the board, so nothing writes through it.

@@ -146,7 +146,7 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     if (!cmd.base.empty()) {
         base_name = cli::file_to_read(cmd.base);
         const auto base = load_image(base_name, err);
-        if (!base) return 1;
+        if (!base) return TROUBLE;
         img = *base;
         core::BAND_FROM_IMAGE(img, run);
     } else {
@@ -157,14 +157,14 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     const auto text = read_text_file(csv_path, error);
     if (!text) {
         err << error << "\n";
-        return 1;
+        return TROUBLE;
     }
     Problems problems(csv_path), told(csv_path);
     const std::vector<CsvRow> csv = read_csv(*text);
     if (csv.empty() && cmd.format == CsvFormat::NATIVE) {
         problems.add(0, 0, "empty: a header line and a row for each of the 14 channels are needed");
         problems.tell(err);
-        return 1;
+        return TROUBLE;
     }
     std::vector<ChannelRow> rows = file_rows(cmd, csv, problems);
     const bool header_read = !problems.any();  // rows not read are not reported missing besides
@@ -182,12 +182,12 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     if (problems.any()) {
         problems.tell(err);
         err << cmd.path << ": not written\n";
-        return 1;
+        return TROUBLE;
     }
     img(core::B_CHECKSUM) = core::CHECKSUM(img);
     if (const std::string failure = write_image_file(cmd.path, img, cmd.force); !failure.empty()) {
         err << cmd.path << ": " << failure << "\n";
-        return 1;
+        return TROUBLE;
     }
     told.tell(err);
     out << cmd.path << ": " << written.size() << (written.size() == 1 ? " channel" : " channels") << " from " << csv_path;

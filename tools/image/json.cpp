@@ -510,7 +510,7 @@ private:
 
 int run_dump(const DumpCommand& cmd, std::ostream& out, std::ostream& err) {
     const auto image = load_image(cli::file_to_read(cmd.path), err);
-    if (!image) return 1;
+    if (!image) return TROUBLE;
     out << image_json(*image).dump(2) << "\n";
     return 0;
 }
@@ -521,7 +521,7 @@ int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err) {
     const auto text = read_text_file(path, error);
     if (!text) {
         err << error << "\n";
-        return 1;
+        return TROUBLE;
     }
     Problems problems(path), warnings(path);
     std::optional<core::Image> image;
@@ -530,11 +530,11 @@ int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err) {
     if (!image) {
         problems.tell(err);
         err << cmd.path << ": not written\n";
-        return 1;
+        return TROUBLE;
     }
     if (const std::string failure = write_image_file(cmd.path, *image, cmd.force); !failure.empty()) {
         err << cmd.path << ": " << failure << "\n";
-        return 1;
+        return TROUBLE;
     }
     warnings.tell(err);
     out << cmd.path << ": built from " << path << "\n";

@@ -1,77 +1,13 @@
-// The commands that talk to a repeater over a serial line: receive, send and
-// verify, each one exchange after another on one port, through the program's
-// own exchange in core.
+// The commands on serial lines: receive, send and verify run one job on one
+// port, fleet a plan of them at once.
 #pragma once
-#include <optional>
-#include <ostream>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "core/image.h"
-#include "tools/image/edition.h"
-#include "tools/image/progress.h"
+#include "tools/image/cli.h"
 
 namespace image_tool {
 
-// Exit statuses, each worse than the one before: a fleet ends with its largest.
-enum Status {
-    DONE = 0,
-    DIFFERENT = 1,       // a verify found differences
-    BAD_INPUT = 2,       // arguments, a file, an image that may not be sent
-    NOT_RESPONDING = 3,
-    TIMED_OUT = 4,
-    CHECKSUM_FAILED = 5,
-    NO_PORT = 6,
-};
-
-enum class Action { RECEIVE, SEND, VERIFY };
-std::string_view action_word(Action action);
-std::optional<Action> action_named(std::string_view word);
-
-// One device's work, as a command line or a line of a plan gives it.
-struct OnlineJob {
-    Action action = Action::RECEIVE;
-    std::string device;  // the serial device's path
-    std::string file;    // OUT of a receive, the image of a send or verify
-    bool multi = false;  // the multi-channel edition's channel count goes in byte 2
-    std::optional<std::string> backup;  // send: the repeater's image first, into this file
-    std::string backup_folder;          // where images received and replaced are kept
-    bool backup_before_send = true;     // send: the repeater's image first, into the folder
-    bool verify_after = false;          // send: read back and compare
-    std::optional<std::string> trace;   // the serial trace into this file
-    Edition edition = Edition::STANDARD;  // the words of the differences
-};
-
-// What a job reads before any port is touched: the image of a send or a
-// verify as a Send puts it on the line, or why there is none.
-struct JobInput {
-    std::optional<core::Image> image;
-    std::string error;
-};
-JobInput read_job_input(const OnlineJob& job);
-
-struct JobResult {
-    int status = DONE;
-    std::string outcome;              // "complete", "not responding", ...
-    double seconds = 0;               // from the port's opening to the end
-    std::vector<std::string> lines;   // for standard output: the firmware, the differences
-    std::vector<std::string> errors;  // for standard error: a file or the port that failed
-};
-
-// Runs the job on a port of its own; only the progress is shown meanwhile.
-JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progress);
-
-// The differences a verify reports between the image expected and the one
-// the repeater holds: every byte the checksum covers, in the words of diff,
-// then the checksum. The firmware byte is the repeater's own and not compared.
-std::vector<std::string> verify_differences(const core::Image& expected, const core::Image& held, Edition edition);
-
-// The commands on a serial line, each on the words after its name.
-int receive_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int send_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int verify_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
-int fleet_main(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+int receive_main(const cli::Call& call);
+int send_main(const cli::Call& call);
+int verify_main(const cli::Call& call);
+int fleet_main(const cli::Call& call);
 
 }  // namespace image_tool

@@ -4,34 +4,11 @@
 #include <array>
 #include <cctype>
 
+#include "platform/serial_device.h"
+#include "tools/image/backups.h"
 #include "tools/image/channel_list.h"
 
 namespace image_tool {
-
-const char* const cli::USAGE =
-    "usage: qbt610-image new --band vhf|uhf|800 [--step 5|6.25] [--if 45|48] [--force] FILE.QB6\n"
-    "       qbt610-image show [--all] FILE.QB6\n"
-    "       qbt610-image show --brief FILE.QB6...\n"
-    "       qbt610-image check FILE.QB6...\n"
-    "       qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6\n"
-    "       qbt610-image export --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
-    "                    [--view repeater|users] FILE.QB6\n"
-    "       qbt610-image import --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
-    "                    [--band vhf|uhf|800] [--step 5|6.25] [--if 45|48] [--from BASE.QB6] [--force]\n"
-    "                    [--view repeater|users] [--channels LIST] [--skip-invalid] IN.csv OUT.QB6\n"
-    "       qbt610-image dump --json FILE.QB6\n"
-    "       qbt610-image build --json [--force] IN.json OUT.QB6\n"
-    "       qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6\n"
-    "       qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--backup-dir DIR | --no-backup] [--verify]\n"
-    "                    [--quiet] [--trace FILE] FILE.QB6\n"
-    "       qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6\n"
-    "       qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--quiet] PLAN\n"
-    "       qbt610-image ports [--root DIR]\n"
-    "         PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n"
-    "       qbt610-image backups [--backup-dir DIR] [--prune DAYS]\n"
-    "         DIR: default $XDG_STATE_HOME/qbt610/backups, or ~/.local/state/qbt610/backups\n"
-    "       qbt610-image --help | --version\n"
-    "Every command takes -h/--help and --version; options may be written --opt=value.\n";
 
 namespace {
 
@@ -106,18 +83,28 @@ std::string operand_count(const cli::Args& args, std::string_view command, std::
     return {};
 }
 
-}  // namespace
+// What a job takes from the options its command knows; the others are never given.
+void read_job_options(const cli::Args& args, OnlineJob& job) {
+    job.multi = args.has("multi");
+    job.backup = args.value("backup");
+    job.verify_after = args.has("verify");
+    job.backup_before_send = !args.has("no-backup");
+    job.trace = args.value("trace");
+    job.backup_folder = backup_folder(args.value("backup-dir"));
+}
 
-const std::vector<Option> NEW_OPTIONS = {{"band", true}, {"step", true}, {"if", true}, {"force", false, 'f'}};
-const std::vector<Option> SHOW_OPTIONS = {{"all", false, 'a'}, {"brief", false}};
-const std::vector<Option> CHECK_OPTIONS = {};
-const std::vector<Option> DIFF_OPTIONS = {{"edition", true}};
-const std::vector<Option> EXPORT_OPTIONS = {{"csv", false}, {"format", true}, {"edition", true}, {"view", true}};
-const std::vector<Option> IMPORT_OPTIONS = {{"csv", false},  {"format", true}, {"edition", true}, {"band", true},
-                                            {"step", true},  {"if", true},     {"from", true},    {"force", false, 'f'},
-                                            {"view", true},  {"channels", true}, {"skip-invalid", false}};
-const std::vector<Option> DUMP_OPTIONS = {{"json", false}};
-const std::vector<Option> BUILD_OPTIONS = {{"json", false}, {"force", false, 'f'}};
+// --device or --port into the serial device's path.
+std::string read_device(const cli::Args& args, std::string& path) {
+    const auto device = args.value("device");
+    const auto port = args.value("port");
+    if (port && *port != "1" && *port != "2") return "--port is 1 or 2, not '" + *port + "'";
+    if (device && port) return "--device and --port name the same thing: give one";
+    // The port's variable, or else its default device: ports 1 and 2 always have a path.
+    path = device ? *device : platform::serial_port_path(port ? (*port)[0] - '0' : 1).value_or("");
+    return {};
+}
+
+}  // namespace
 
 ParsedCommand<NewCommand> new_command(const cli::Args& args) {
     NewCommand cmd;
@@ -207,6 +194,28 @@ ParsedCommand<BuildCommand> build_command(const cli::Args& args) {
     if (!args.has("json")) return "build needs --json";
     if (auto e = operand_count(args, "build", 2, "file operands: IN.json OUT.QB6"); !e.empty()) return e;
     return BuildCommand{args.has("force"), args.operands[0], args.operands[1]};
+}
+
+ParsedCommand<OnlineCommand> online_command(const cli::Args& args, Action action) {
+    OnlineCommand cmd;
+    cmd.job.action = action;
+    if (auto e = read_edition(args, cmd.job.edition); !e.empty()) return e;
+    if (auto e = read_device(args, cmd.job.device); !e.empty()) return e;
+    if (auto e = operand_count(args, action_word(action), 1, "file operand"); !e.empty()) return e;
+    cmd.job.file = args.operands[0];
+    read_job_options(args, cmd.job);
+    cmd.quiet = args.has("quiet");
+    return cmd;
+}
+
+ParsedCommand<FleetCommand> fleet_command(const cli::Args& args) {
+    FleetCommand cmd;
+    if (auto e = read_edition(args, cmd.defaults.edition); !e.empty()) return e;
+    if (auto e = operand_count(args, "fleet", 1, "plan operand"); !e.empty()) return e;
+    cmd.plan = args.operands[0];
+    read_job_options(args, cmd.defaults);
+    cmd.quiet = args.has("quiet");
+    return cmd;
 }
 
 }  // namespace image_tool

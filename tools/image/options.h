@@ -1,6 +1,7 @@
 // What each command of qbt610-image is asked to do, made from its words
 // without touching any file.
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,6 +11,7 @@
 #include "tools/image/chirp.h"
 #include "tools/image/cli.h"
 #include "tools/image/edition.h"
+#include "tools/image/job.h"
 
 namespace image_tool {
 
@@ -29,7 +31,6 @@ struct CheckCommand {
     std::vector<std::string> paths;
 };
 
-// Exit 0 when the two files show alike, 1 when they differ, 2 when either cannot be read.
 struct DiffCommand {
     Edition edition = Edition::STANDARD;  // names the tones
     std::string before, after;
@@ -66,6 +67,18 @@ struct BuildCommand {
     std::string json, path;
 };
 
+// receive, send and verify: one job on one port.
+struct OnlineCommand {
+    OnlineJob job;
+    bool quiet = false;  // only a failure on standard error
+};
+
+struct FleetCommand {
+    std::string plan;
+    OnlineJob defaults;  // what every line of the plan shares
+    bool quiet = false;
+};
+
 // A command, or the reason its words make none.
 template <typename C>
 using ParsedCommand = std::variant<C, std::string>;
@@ -78,9 +91,39 @@ ParsedCommand<ExportCommand> export_command(const cli::Args& args);
 ParsedCommand<ImportCommand> import_command(const cli::Args& args);
 ParsedCommand<DumpCommand> dump_command(const cli::Args& args);
 ParsedCommand<BuildCommand> build_command(const cli::Args& args);
+// The port of --device or --port (port 1 without either) and the backup
+// folder come from the environment, as a run of the program takes them.
+ParsedCommand<OnlineCommand> online_command(const cli::Args& args, Action action);
+ParsedCommand<FleetCommand> fleet_command(const cli::Args& args);
 
-// The options each command knows.
-extern const std::vector<cli::Option> NEW_OPTIONS, SHOW_OPTIONS, CHECK_OPTIONS, DIFF_OPTIONS, EXPORT_OPTIONS,
-    IMPORT_OPTIONS, DUMP_OPTIONS, BUILD_OPTIONS;
+// The options each command knows: constant, so the command table may hold them from the start.
+inline constexpr auto NEW_OPTIONS = std::to_array<cli::Option>({
+    {"band", true}, {"step", true}, {"if", true}, {"force", false, 'f'}
+});
+inline constexpr auto SHOW_OPTIONS = std::to_array<cli::Option>({{"all", false, 'a'}, {"brief", false}});
+inline constexpr std::array<cli::Option, 0> CHECK_OPTIONS{};
+inline constexpr auto DIFF_OPTIONS = std::to_array<cli::Option>({{"edition", true}});
+inline constexpr auto EXPORT_OPTIONS = std::to_array<cli::Option>({
+    {"csv", false}, {"format", true}, {"edition", true}, {"view", true}
+});
+inline constexpr auto IMPORT_OPTIONS = std::to_array<cli::Option>({
+    {"csv", false}, {"format", true}, {"edition", true}, {"band", true}, {"step", true}, {"if", true},
+    {"from", true}, {"force", false, 'f'}, {"view", true}, {"channels", true}, {"skip-invalid", false}
+});
+inline constexpr auto DUMP_OPTIONS = std::to_array<cli::Option>({{"json", false}});
+inline constexpr auto BUILD_OPTIONS = std::to_array<cli::Option>({{"json", false}, {"force", false, 'f'}});
+inline constexpr auto RECEIVE_OPTIONS = std::to_array<cli::Option>({
+    {"device", true}, {"port", true}, {"backup-dir", true}, {"quiet", false}, {"trace", true}
+});
+inline constexpr auto SEND_OPTIONS = std::to_array<cli::Option>({
+    {"device", true}, {"port", true}, {"multi", false}, {"backup", true}, {"backup-dir", true},
+    {"no-backup", false}, {"verify", false}, {"edition", true}, {"quiet", false}, {"trace", true}
+});
+inline constexpr auto VERIFY_OPTIONS = std::to_array<cli::Option>({
+    {"device", true}, {"port", true}, {"multi", false}, {"edition", true}, {"quiet", false}, {"trace", true}
+});
+inline constexpr auto FLEET_OPTIONS = std::to_array<cli::Option>({
+    {"multi", false}, {"edition", true}, {"backup-dir", true}, {"no-backup", false}, {"quiet", false}
+});
 
 }  // namespace image_tool

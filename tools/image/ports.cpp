@@ -7,8 +7,6 @@ namespace image_tool {
 
 namespace {
 
-const std::vector<cli::Option> PORTS_OPTIONS = {{"root", true}};
-
 // "driver ftdi_sio, USB 0403:6001 FTDI FT232R USB UART, serial A50285BI"
 std::string details(const platform::SerialPortInfo& port) {
     std::vector<std::string> parts;
@@ -31,20 +29,15 @@ void write_ports(const std::vector<platform::SerialPortInfo>& ports, std::ostrea
     }
 }
 
-int ports_main(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    int status = 0;
-    const auto args = cli::parse_or_answer(words, PORTS_OPTIONS, out, err, status);
-    if (!args) return status;
-    if (!args->operands.empty()) return cli::usage_error(err, "ports: extra operand '" + args->operands[0] + "'");
+int ports_main(const cli::Call& call) {
+    if (!call.args.operands.empty()) return call.usage_error("ports: extra operand '" + call.args.operands[0] + "'");
     platform::SystemRoots roots;
-    if (const auto root = args->value("root")) roots = {*root + "/sys", *root + "/dev", *root + "/proc"};
+    if (const auto root = call.args.value("root")) roots = {*root + "/sys", *root + "/dev", *root + "/proc"};
     const auto ports = platform::serial_ports(roots);
-    if (ports.empty()) {
-        err << "no serial ports found\n";
-        return 1;
-    }
-    write_ports(ports, out);
-    return 0;
+    // A machine without serial ports is no failure of the listing.
+    if (ports.empty()) call.err << "no serial ports found\n";
+    write_ports(ports, call.out);
+    return DONE;
 }
 
 }  // namespace image_tool

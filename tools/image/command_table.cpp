@@ -1,0 +1,106 @@
+#include "tools/image/command_table.h"
+
+#include "tools/image/backups.h"
+#include "tools/image/commands.h"
+#include "tools/image/online.h"
+#include "tools/image/options.h"
+#include "tools/image/ports.h"
+
+namespace image_tool {
+
+namespace {
+
+// Lines that more than one command explains alike.
+#define EDITION_LINE "  --edition standard|kalvorin|wqz  the customer edition whose tone names are used\n"
+#define FORCE_LINE "  -f, --force          replace an existing output file\n"
+#define PORT_LINES                                                                                       \
+    "  --device PATH        the serial device\n"                                                         \
+    "  --port 1|2           $QBT610_COM1 or $QBT610_COM2 (default /dev/ttyS0, /dev/ttyS1); port 1 without either\n"
+#define RUN_LINES                                                                  \
+    "  --quiet              show only a failure\n"                                 \
+    "  --trace FILE         append the serial trace to FILE\n"
+#define BACKUP_DIR_LINE "  --backup-dir DIR     the folder of the automatic backups\n"
+
+constexpr cli::Command COMMANDS[] = {
+    {"new", NEW_OPTIONS, "qbt610-image new --band vhf|uhf|800 [--step 5|6.25] [--if 45|48] [--force] FILE.QB6",
+     "Writes the default image of a band.\n"
+     "  --band vhf|uhf|800   the band (required)\n"
+     "  --step 5|6.25        the channel step in kHz, VHF only (default 5)\n"
+     "  --if 45|48           the first IF in MHz (default 45)\n" FORCE_LINE,
+     new_main},
+    {"show", SHOW_OPTIONS, "qbt610-image show [--all] FILE.QB6\nqbt610-image show --brief FILE.QB6...",
+     "Prints the configuration as the program's report.\n"
+     "  -a, --all            channels 1 to 14 rather than channel 1\n"
+     "  --brief              one line a file: name, band, first IF, step, checksum, firmware\n",
+     show_main},
+    {"check", CHECK_OPTIONS, "qbt610-image check FILE.QB6...",
+     "Checks that each file holds exactly 128 bytes with its checksum right.\n", check_main},
+    {"diff", DIFF_OPTIONS, "qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6",
+     "Prints each setting that differs, in the program's words.\n" EDITION_LINE, diff_main},
+    {"export", EXPORT_OPTIONS,
+     "qbt610-image export --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
+     "             [--view repeater|users] FILE.QB6",
+     "Writes the 14 channels as CSV on standard output.\n"
+     "  --csv                the CSV layout (required)\n"
+     "  --format native|chirp  the tool's own columns, or CHIRP's\n" EDITION_LINE
+     "  --view repeater|users  CHIRP: the repeater's channels, or its users' radios'\n",
+     export_main},
+    {"import", IMPORT_OPTIONS,
+     "qbt610-image import --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
+     "             [--band vhf|uhf|800] [--step 5|6.25] [--if 45|48] [--from BASE.QB6] [--force]\n"
+     "             [--view repeater|users] [--channels LIST] [--skip-invalid] IN.csv OUT.QB6",
+     "Writes an image holding the channels of a CSV file.\n"
+     "  --csv                the CSV layout (required)\n"
+     "  --format native|chirp  the tool's own columns, or CHIRP's\n" EDITION_LINE
+     "  --band, --step, --if  the default image the channels go into\n"
+     "  --from BASE.QB6      the image whose other bytes are kept, instead\n"
+     "  --view repeater|users  CHIRP: the repeater's channels, or its users' radios'\n"
+     "  --channels LIST      CHIRP: the channel of each row, in order (3,5,7 or 1-14)\n"
+     "  --skip-invalid       CHIRP: leave out, and list, rows the repeater cannot hold\n" FORCE_LINE,
+     import_main},
+    {"dump", DUMP_OPTIONS, "qbt610-image dump --json FILE.QB6",
+     "Writes the whole image as JSON on standard output.\n"
+     "  --json               the JSON layout (required)\n",
+     dump_main},
+    {"build", BUILD_OPTIONS, "qbt610-image build --json [--force] IN.json OUT.QB6",
+     "Writes the image a JSON file describes.\n"
+     "  --json               the JSON layout (required)\n" FORCE_LINE,
+     build_main},
+    {"receive", RECEIVE_OPTIONS, "qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6",
+     "Reads the repeater's image into OUT.QB6, written only when it came in whole.\n" PORT_LINES BACKUP_DIR_LINE RUN_LINES,
+     receive_main},
+    {"send", SEND_OPTIONS,
+     "qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--backup-dir DIR | --no-backup] [--verify]\n"
+     "             [--edition NAME] [--quiet] [--trace FILE] FILE.QB6",
+     "Sends FILE.QB6 to the repeater, after keeping the repeater's own image.\n" PORT_LINES
+     "  --multi              byte 2 says the 14 channels of the multi-channel edition\n"
+     "  --backup OUT.QB6     the repeater's image first, into OUT.QB6\n" BACKUP_DIR_LINE
+     "  --no-backup          send without reading the repeater's image first\n"
+     "  --verify             read the image back and compare it\n" EDITION_LINE RUN_LINES,
+     send_main},
+    {"verify", VERIFY_OPTIONS,
+     "qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6",
+     "Compares the repeater's image with what a send of FILE.QB6 would put there.\n" PORT_LINES
+     "  --multi              as a send with --multi would have\n" EDITION_LINE RUN_LINES,
+     verify_main},
+    {"fleet", FLEET_OPTIONS,
+     "qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--quiet] PLAN",
+     "Runs every line \"DEVICE send|receive|verify FILE\" of PLAN at once, a port each.\n"
+     "  --multi, --edition, --backup-dir, --no-backup  as for send and verify, on every line\n"
+     "  --quiet              show only a failure\n",
+     fleet_main},
+    {"ports", PORTS_OPTIONS, "qbt610-image ports [--root DIR]",
+     "Lists the serial ports, and whether this user can open each.\n"
+     "  --root DIR           look under DIR/sys, DIR/dev and DIR/proc\n",
+     ports_main},
+    {"backups", BACKUPS_OPTIONS, "qbt610-image backups [--backup-dir DIR] [--prune DAYS]",
+     "Lists the automatic backups, newest first.\n" BACKUP_DIR_LINE
+     "  --prune DAYS         remove instead those older than DAYS days\n",
+     backups_main},
+};
+
+}  // namespace
+
+std::span<const cli::Command> commands() { return COMMANDS; }
+
+}  // namespace image_tool
