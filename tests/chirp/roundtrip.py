@@ -115,7 +115,7 @@ def tool_reads_chirp(work):
         4: (462550000, 462550000, "0.0", "0.0"),
     }
     out = os.path.join(work, "OUT.QB6")
-    refused = run("import", "--csv", "--format", "chirp", "--band", "uhf", path, out, status=1)
+    refused = run("import", "--csv", "--format", "chirp", "--band", "uhf", path, out, status=2)
     check("the DCS memory refused", refused.stderr, f"{path}:6:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones\n{out}: not written\n")
     skipped = run("import", "--csv", "--format", "chirp", "--band", "uhf", "--skip-invalid", path, out)
     check("the DCS memory left out", skipped.stderr.count("row left out"), 1)
