@@ -1,5 +1,8 @@
 #include "platform/exit_guard.h"
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
@@ -15,7 +18,36 @@ volatile sig_atomic_t redraw = 0;
 volatile sig_atomic_t continues = 0;  // SIGCONTs handled so far
 alignas(16) char signal_stack[64 * 1024];
 
+// A slot goes FREE -> FILLING -> HELD -> GIVEN_BACK -> FREE; only the thread
+// that moved it out of HELD touches the line, so it is given back once.
+enum LineState : int { FREE, FILLING, HELD, GIVEN_BACK };
+
+struct HeldLine {
+    std::atomic<int> state{FREE};
+    int fd = -1;
+    termios before{};
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::array<HeldLine, ExitGuard::MAX_LINES> held_lines;
+
+// Async-signal-safe: two calls on the descriptor.
+bool take_back(HeldLine& line) {
+    int held = HELD;
+    if (!line.state.compare_exchange_strong(held, GIVEN_BACK)) return false;
+    ::tcsetattr(line.fd, TCSANOW, &line.before);
+    ::ioctl(line.fd, TIOCNXCL);
+    return true;
+}
+
+// At the end the slots stay GIVEN_BACK: the closes still to come find
+// nothing to do.
+void give_back_all_lines() {
+    for (HeldLine& line : held_lines) take_back(line);
+}
+
 void on_ending_signal(int sig) {
+    give_back_all_lines();
     if (ExitGuard* g = active_guard.load()) g->restore();
     // SA_RESETHAND put the default action back; it runs once this handler returns.
     ::raise(sig);
@@ -57,6 +89,7 @@ void on_stop(int) {
 }
 
 void restore_at_exit() {
+    give_back_all_lines();
     if (ExitGuard* g = active_guard.load()) g->restore();
 }
 
@@ -141,6 +174,25 @@ void ExitGuard::restore() {
             n = count_.load();
         }
     }
+}
+
+int ExitGuard::hold_line(int fd, const termios& before) {
+    for (std::size_t i = 0; i < held_lines.size(); ++i) {
+        HeldLine& line = held_lines[i];
+        int free = FREE;
+        if (!line.state.compare_exchange_strong(free, FILLING)) continue;
+        line.fd = fd;
+        line.before = before;
+        line.state.store(HELD);  // the handlers see fd and settings whole
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ExitGuard::give_back_line(int slot) {
+    if (slot < 0 || slot >= MAX_LINES) return;
+    HeldLine& line = held_lines[static_cast<std::size_t>(slot)];
+    if (take_back(line)) line.state.store(FREE);
 }
 
 void ExitGuard::give_up() {

@@ -3,6 +3,10 @@
 // it (SIGTERM, SIGHUP, SIGINT, SIGQUIT) or a crash. A user must never be left
 // with a terminal in raw mode, reporting the mouse, without a cursor.
 //
+// The serial lines held open are given back on the same ends (exit() and the
+// signals, a return closes them itself): the settings each had before, and
+// its exclusive-use flag cleared, or every other user finds it busy.
+//
 // A stop (SIGTSTP) gives the terminal back the same way before the program
 // stops; the continue (SIGCONT) takes every mode again, oldest first, and asks
 // for the whole screen to be drawn again. SIGSTOP cannot be caught: the
@@ -12,6 +16,8 @@
 
 #include <array>
 #include <atomic>
+
+struct termios;
 
 namespace platform {
 
@@ -44,6 +50,17 @@ public:
 
     static constexpr std::array<int, 11> CAUGHT = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
                                                    SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+    // The table of held lines: fixed, lock-free, so that a signal taken by
+    // any thread, in the middle of another thread's open or close, finds each
+    // line either whole in it or not there. A stop keeps the lines.
+    static constexpr int MAX_LINES = 256;
+    // A line about to leave the settings before; its slot, or -1 when the
+    // table is full.
+    static int hold_line(int fd, const termios& before);
+    // The line's settings back and its exclusive-use flag cleared, once:
+    // here or by a signal's end, whichever comes first. The caller closes it.
+    static void give_back_line(int slot);
 
     // For the stop and continue handlers.
     void give_up();  // every mode given up for a stop, newest first; they stay pushed

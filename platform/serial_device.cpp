@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/exit_guard.h"
 #include "platform/files.h"
 #include "platform/system_clock.h"
 
@@ -101,8 +102,6 @@ std::optional<std::string> serial_port_path(int port) {
     return std::string(port == 1 ? "/dev/ttyS0" : "/dev/ttyS1");
 }
 
-SerialDevice::SerialDevice() : original_(std::make_unique<termios>()) {}
-
 SerialDevice::~SerialDevice() { close(); }
 
 bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
@@ -127,6 +126,10 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     // program that asks for it, a second copy of this one included. A held
     // lock says "try again"; to the user the device is busy, as TIOCEXCL says.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
+    // Held before anything changes, so that from here on every end, a
+    // signal's included, gives the line back as it was.
+    const int slot = ExitGuard::hold_line(fd, original);
+    if (slot < 0) return fail(EMFILE);
     ioctl(fd, TIOCEXCL);
 
     const tcflag_t line = size_flag(settings.data_bits) | parity_flags(upper(settings.parity)) |
@@ -138,8 +141,7 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     const bool set = tcsetattr(fd, TCSANOW, &raw) == 0 && tcgetattr(fd, &back) == 0;
     if (!set || (back.c_cflag & LINE_FLAGS) != line || cfgetospeed(&back) != speed) {
         const int error = set ? EINVAL : errno;  // set, but not as asked
-        tcsetattr(fd, TCSANOW, &original);
-        ioctl(fd, TIOCNXCL);
+        ExitGuard::give_back_line(slot);
         return fail(error);
     }
     // Programming cables often draw their power from DTR and RTS. Pseudo-
@@ -148,7 +150,7 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     ioctl(fd, TIOCMBIS, &lines);
 
     fd_ = fd;
-    *original_ = original;
+    held_slot_ = slot;
     settings_ = settings;
     open_error_ = 0;
     return true;
@@ -156,10 +158,9 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
 
 void SerialDevice::close() {
     if (fd_ < 0) return;
-    tcsetattr(fd_, TCSANOW, original_.get());
     // The exclusive flag stays on the device after close; a later open by
     // another user would fail on it.
-    ioctl(fd_, TIOCNXCL);
+    ExitGuard::give_back_line(held_slot_);
     ::close(fd_);
     fd_ = -1;
 }

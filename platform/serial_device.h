@@ -3,12 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-
-struct termios;
 
 namespace platform {
 
@@ -32,7 +29,7 @@ std::optional<std::string> serial_port_path(int port);
 // device's own settings, which go back on close.
 class SerialDevice {
 public:
-    SerialDevice();
+    SerialDevice() = default;
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
@@ -70,7 +67,7 @@ public:
 private:
     int fd_ = -1;
     int open_error_ = 0;
-    std::unique_ptr<termios> original_;
+    int held_slot_ = -1;  // the device's own settings, in the exit guard's table
     LineSettings settings_{};
 };
 

@@ -365,4 +365,57 @@ TEST(RadioProgram, ServesOneOpenAfterAnother) {
     ::unlink(file.c_str());
 }
 
+// A kilobyte count from the emulator's /proc status, such as VmRSS or VmHWM.
+long status_kb(pid_t pid, const std::string& key) {
+    std::istringstream lines(read_text("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+// A client that floods the line with requests and goes away leaves nothing
+// behind: the emulator took no more of the flood than its line carries, and
+// the next client's Receive is answered within the program's own time-outs.
+TEST(RadioProgram, AFloodGoesWithTheClientThatSentIt) {
+    const std::string log = temp_path("flood.log");
+    const std::string file = temp_path("flood.QB6");
+    const core::Image img = data_image("pattern.qb6");
+    ASSERT_TRUE(core::store_image(file, img, true));
+    Emulator radio({"--image", file, "--log", log});
+    const long before_kb = status_kb(radio.pid(), "VmRSS");
+    std::size_t written = 0;
+    {
+        RawEnd flood(radio.path(), B300);
+        const int fd = ::open(radio.path().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        // Requests to Send: the repeater takes what follows for an image.
+        const std::string chunk(64 * 1024, static_cast<char>(p::REQUEST_SEND));
+        for (auto held_since = steady::now(); written < 4u << 20 && elapsed_ms(held_since) < 300;) {
+            const ssize_t n = ::write(fd, chunk.data(), chunk.size());
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+                held_since = steady::now();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        ::close(fd);
+    }
+    EXPECT_LT(status_kb(radio.pid(), "VmHWM") - before_kb, 8 * 1024) << "kB taken by the flood, of " << written;
+    // Until the emulator has seen the close: a generous bound, not a measure.
+    const auto give_up = steady::now() + std::chrono::seconds(20);
+    while (read_text(log).find(" drop ") == std::string::npos && steady::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(read_text(log).find(" drop "), std::string::npos) << "the flood was not dropped";
+
+    support::Com1 com(radio.path());
+    core::SerialPort port;
+    ASSERT_EQ(port.TP_OPEN(1, "", "", 38400, p::DATA_BITS, p::PARITY, p::STOP_BITS), 0);
+    const auto back = Program(port).receive();
+    ASSERT_TRUE(back) << "the next client is not answered";
+    EXPECT_EQ(*back, img);
+    ::unlink(log.c_str());
+    ::unlink(file.c_str());
+}
+
 }  // namespace

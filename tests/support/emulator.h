@@ -65,6 +65,7 @@ public:
     // The far end of its line, as it printed it.
     const std::string& path() const { return path_; }
     void signal(int sig) const { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
 
     // Its exit status, if it has ended within ms.
     std::optional<int> wait_exit(int ms) {

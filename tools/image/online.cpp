@@ -9,6 +9,7 @@
 #include "core/protocol.h"
 #include "core/serial.h"
 #include "core/transfer.h"
+#include "platform/exit_guard.h"
 #include "platform/files.h"
 #include "platform/serial_device.h"
 #include "platform/serial_ports.h"
@@ -296,6 +297,9 @@ int run_online(const std::vector<std::string>& args, std::ostream& out, std::ost
         return BAD_INPUT;
     }
     const CommandLine& line = std::get<CommandLine>(parsed);
+    // Catches the ending signals, so that every line opened from here on is
+    // given back as it was, whichever of a fleet's threads takes the signal.
+    const platform::ExitGuard guard;
     if (args[0] == "fleet") return run_fleet(line.job.file, line.job, progress_style(line.quiet), out, err);
 
     const JobInput input = read_job_input(line.job);

@@ -46,9 +46,9 @@ void Line::save(const core::Image& image) {
 }
 
 void Line::read_input(std::int64_t now) {
-    std::uint8_t buf[256];
-    for (;;) {
-        const std::size_t n = cable_.read(buf, sizeof buf);
+    std::uint8_t buf[INBOUND_LIMIT];
+    while (inbound_.size() < INBOUND_LIMIT) {
+        const std::size_t n = cable_.read(buf, INBOUND_LIMIT - inbound_.size());
         if (n == 0) return;  // nothing more, or the program's end is closed
         last_activity_us_ = now;
         for (std::size_t i = 0; i < n; ++i) {
@@ -57,6 +57,25 @@ void Line::read_input(std::int64_t now) {
             last_arrival_us_ = at;
             inbound_.push_back({at, buf[i]});
         }
+    }
+}
+
+// What a client left on the line goes with it, so the next one is answered
+// at once: its bytes not yet arrived, the rest of its flood still in the
+// kernel, the answers it never read, an exchange it left half way.
+void Line::hang_up(std::int64_t now) {
+    std::size_t dropped = inbound_.size() + outbound_.size();
+    std::uint8_t buf[INBOUND_LIMIT];
+    for (std::size_t n; (n = cable_.read(buf, sizeof buf)) != 0;) dropped += n;
+    inbound_.clear();
+    outbound_.clear();
+    // The line is free now, not when the dropped bytes would have passed.
+    last_arrival_us_ = 0;
+    out_free_us_ = 0;
+    repeater_.hang_up();
+    if (dropped > 0 && setup_.log) {
+        std::fprintf(setup_.log, "%10.3f drop %zu bytes\n", static_cast<double>(now - start_us_) / 1000.0, dropped);
+        std::fflush(setup_.log);
     }
 }
 
@@ -115,18 +134,21 @@ int Line::run(int signal_fd) {
     std::int64_t closed_since = -1;
     for (;;) {
         const std::int64_t now = monotonic_us();
-        read_input(now);
-        send_due(now);
-
         // A pseudo-terminal master reports a hang-up for as long as no one
         // holds the slave, before the first open too.
         const bool closed = cable_.program_closed();
+        if (closed) {
+            hang_up(now);
+        } else {
+            read_input(now);
+            send_due(now);
+        }
         if (!closed) {
             seen_open = true;
             closed_since = -1;
         } else if (setup_.once && seen_open) {
             if (closed_since < 0) closed_since = now;
-            if (now - closed_since >= HANG_UP_GRACE_US && inbound_.empty() && outbound_.empty()) return 0;
+            if (now - closed_since >= HANG_UP_GRACE_US) return 0;
         }
         if (!closed) noise(now);
 
@@ -139,7 +161,9 @@ int Line::run(int signal_fd) {
         const bool look_later = closed || hung_up;
         if (look_later) wake = std::min(wake, now + CLOSED_LOOK_US);
         const bool forever = wake == std::numeric_limits<std::int64_t>::max();
-        std::array<platform::Watch, 2> watches{{{.fd = signal_fd}, {.fd = look_later ? -1 : cable_.fd()}}};
+        // A full backlog reads no more until its first byte has arrived.
+        const bool full = inbound_.size() >= INBOUND_LIMIT;
+        std::array<platform::Watch, 2> watches{{{.fd = signal_fd}, {.fd = look_later || full ? -1 : cable_.fd()}}};
         if (!platform::wait_for_input(watches, forever ? -1 : std::max<std::int64_t>(wake - now, 0))) return 1;
         if (watches[0].readable) return 0;
         hung_up = watches[1].hung_up && !watches[1].readable;

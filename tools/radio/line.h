@@ -2,6 +2,7 @@
 // repeater acts on each when it arrives, and its own bytes go out one
 // character time apart.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -30,6 +31,10 @@ struct LineSetup {
 constexpr std::int64_t HANG_UP_GRACE_US = 500'000;
 // While no one holds the program's end, it is looked at this often.
 constexpr std::int64_t CLOSED_LOOK_US = 20'000;
+// Bytes read from the program ahead of their arrival, at most: the rest of a
+// flood waits in the kernel, whose full queue holds the writer back as a real
+// line's transmitter does, and the emulator's memory stays flat.
+constexpr std::size_t INBOUND_LIMIT = 256;
 // Noise starts once the line has been quiet this long.
 constexpr std::int64_t NOISE_QUIET_US = 500'000;
 
@@ -48,6 +53,7 @@ private:
     };
     std::int64_t char_us() const;
     void read_input(std::int64_t now);
+    void hang_up(std::int64_t now);
     void arrive(const Timed& in);
     void send_due(std::int64_t now);
     std::optional<std::int64_t> next_noise() const;  // when, if the line stays quiet

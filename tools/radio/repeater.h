@@ -52,6 +52,8 @@ public:
     // A byte from the program, arrived at at_ms (any monotonic scale).
     Answer on_byte(std::uint8_t byte, std::int64_t at_ms);
 
+    // The program's end has gone: an exchange it left half way ends with it.
+    void hang_up() { received_ = -1; }
     // Between exchanges: no image coming in.
     bool idle() const { return received_ < 0; }
     const core::Image& image() const { return image_; }
