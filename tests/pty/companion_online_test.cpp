@@ -1,11 +1,6 @@
 // qbt610-image's commands on a serial line, run as the program is run,
 // against qbt610-radio and its faults. Transfers take seconds in real time,
 // so the independent cases of a test run at once, each on its own emulator.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,10 +15,10 @@
 #include <vector>
 
 #include "core/image.h"
+#include "tests/support/child.h"
 #include "tests/support/emulator.h"
 #include "tests/support/images.h"
-
-extern char** environ;
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -31,10 +26,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
+using support::Ran;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,40 +46,13 @@ core::Image image_of(const std::string& bytes) {
 
 class Companion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qbt610-online-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
-    // qbt610-image with args, its output in files (standard error is no terminal).
-    Ran run(const std::vector<std::string>& args) const {
-        static int serial = 0;
-        const std::string stem = at("run" + std::to_string(__atomic_fetch_add(&serial, 1, __ATOMIC_SEQ_CST)));
-        std::vector<std::string> argv_s{QBT610_BINARY_DIR "/qbt610-image"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (stem + ".out").c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
-        pid_t pid = -1;
-        Ran ran;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ran.out = read_file(stem + ".out");
-        ran.err = read_file(stem + ".err");
-        return ran;
+    // qbt610-image with args, its output caught (standard error is no terminal).
+    static Ran run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{QBT610_BINARY_DIR "/qbt610-image"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return support::run_child(argv);
     }
 
     // Runs every case in a thread of its own and waits for all.
@@ -96,7 +61,8 @@ protected:
         for (auto& c : cases) threads.emplace_back(std::move(c));
     }
 
-    fs::path dir_;
+    support::ScratchDir scratch_;
+    fs::path dir_ = scratch_.path();
 };
 
 // Each exit status, with the fault that makes it; a failed Receive leaves no file.
@@ -162,10 +128,7 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         }
     }
     // Nothing but the two images is left: no temporary of a file not written.
-    std::size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir_))
-        if (e.path().extension() != ".out" && e.path().extension() != ".err") ++files;
-    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(scratch_.names().size(), 2u);
 }
 
 // A send keeps the repeater's image first, then reads back what it sent; a
