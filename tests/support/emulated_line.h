@@ -8,6 +8,7 @@
 #pragma once
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
