@@ -80,14 +80,14 @@ TEST_F(Emulated, ReceiveTakesTheRepeatersImageAndBand) {
     run(RECEIVE);
     EXPECT_EQ(box_, COMPLETE);
     EXPECT_EQ(session.MAP, held);
+    EXPECT_TRUE(session.run.VHF);
+    EXPECT_EQ(session.run.FIRST_IF, 48);
+    EXPECT_EQ(row(0, 63, 6), "48 MHz");
     // The acknowledgement and the image, back to back, a character time
     // apart to the millisecond the fake clock runs in.
     const std::vector<double> out = logged("out");
     ASSERT_EQ(out.size(), 129u);
     for (std::size_t i = 1; i < out.size(); ++i) EXPECT_NEAR(out[i] - out[i - 1], CHAR_MS, 1.0) << "byte " << i;
-    EXPECT_TRUE(session.run.VHF);
-    EXPECT_EQ(session.run.FIRST_IF, 48);
-    EXPECT_EQ(row(0, 63, 6), "48 MHz");
 }
 
 TEST_F(Emulated, SilentRepeaterDoesNotRespondToASend) {

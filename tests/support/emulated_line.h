@@ -3,8 +3,8 @@
 // waits and wakes when the line's next byte falls due, so the seconds of a
 // transfer pass at once while every byte still goes one character time after
 // the one before it, and the program's time-outs run out as on a cable.
-// Reads and polls of a pseudo-terminal see what the other end wrote before
-// them, so nothing here waits in real time.
+// On Linux a read or poll of a pseudo-terminal sees what the other end wrote
+// before it, so nothing here waits in real time.
 #pragma once
 #include <poll.h>
 
