@@ -22,7 +22,7 @@ constexpr int ITEM_ROW[] = {0, 9, 10, 11};  // by item number
 class Band : public apptest::RadioFixture<apptest::PeerTerminal> {
 protected:
     void SetUp() override {
-        RadioFixture::SetUp();
+        RadioRig::SetUp();
         before = pc.screen;
     }
 

@@ -1,5 +1,3 @@
-#include <stdlib.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -9,6 +7,7 @@
 
 #include "app/settings.h"
 #include "fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "screens/title_bar.h"
 #include "ui/errors.h"
 #include "ui/keys.h"
@@ -95,10 +94,7 @@ TEST_F(Errors, RetryableFaultsAskAndIgnoreOtherKeys) {
 }
 
 TEST_F(Errors, EndingUndoesWhatStartUpInstalledAndWritesNoSettings) {
-    const std::filesystem::path was = std::filesystem::current_path();
-    char pattern[] = "/tmp/qbt610-errors-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    std::filesystem::current_path(pattern);
+    const support::ScratchDir scratch;
 
     int system_ticks = 0;
     pc.tick_hook = [&] { ++system_ticks; };
@@ -122,9 +118,6 @@ TEST_F(Errors, EndingUndoesWhatStartUpInstalledAndWritesNoSettings) {
     EXPECT_EQ(row(0, 70, 10), clock_cells);
     EXPECT_TRUE(pc.screen.cursor_visible);
     EXPECT_FALSE(std::filesystem::exists(app::SETTINGS_FILE));
-
-    std::filesystem::current_path(was);
-    std::filesystem::remove_all(pattern);
 }
 
 TEST_F(Errors, WithoutTheClockTheEndingLeavesTheTickHookAlone) {

@@ -1,50 +1,16 @@
-// The whole program's state on the headless terminal, for screen tests:
-// scripted keys and clicks, a fake clock, cells read back as CP437 text.
+// The program's screens on the headless terminal.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include "core/image.h"
-#include "core/session.h"
-#include "platform/cp437.h"
 #include "platform/headless.h"
-#include "platform/machine.h"
-#include "screens/main_menu.h"
-#include "tests/support/program_setup.h"
-#include "ui/ui.h"
+#include "tests/support/program_rig.h"
 
 namespace apptest {
 
 template <class Terminal>
-class AppOn : public ::testing::Test {
+using AppOn = support::ProgramRig<Terminal>;
+
+class App : public support::ProgramRig<platform::Headless> {
 protected:
-    explicit AppOn(bool color = true, bool mouse = true) : term(color, mouse), pc(term, term), ui(pc, color), session(&pc) {}
-
-    void SetUp() override {
-        support::as_after_startup(ui, session);
-    }
-
-    // Row r as CP437 bytes, or a part of it.
-    std::string row(int r, int col = 0, int width = platform::COLS) const {
-        return platform::row_text(pc.screen, r, col, width);
-    }
-    // Row r as UTF-8, for readable failure messages.
-    std::string row_utf8(int r, int col = 0, int width = platform::COLS) const {
-        return platform::utf8_of(row(r, col, width));
-    }
-    int attr(int r, int c) const { return pc.screen.at(r, c).attr; }
-
-    Terminal term;
-    platform::Machine pc;
-    ui::Ui ui;
-    core::Session session;
-    screens::Choices choices;  // as the program keeps them between runs of the menu
-};
-
-class App : public AppOn<platform::Headless> {
-protected:
-    using AppOn::AppOn;
+    using ProgramRig::ProgramRig;
 };
 
 }  // namespace apptest

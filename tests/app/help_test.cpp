@@ -1,12 +1,10 @@
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "screens/common_editor.h"
 #include "screens/title_bar.h"
 #include "ui/help.h"
@@ -22,14 +20,10 @@ class Help : public apptest::App {
 protected:
     void SetUp() override {
         App::SetUp();
-        char pattern[] = "/tmp/qbt610-help-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         term.idle_limit_ms = 2000;  // a wait on a dry script gives up soon (fake time)
     }
     void TearDown() override {
         if (ui.HELP_HANDL >= 0) ui.files.F_CLOSE(ui.HELP_HANDL);
-        std::filesystem::remove_all(dir_);
     }
 
     // Writes the help file with CR LF line ends and opens it as start-up does.
@@ -77,7 +71,8 @@ protected:
         return found;
     }
 
-    std::string dir_;
+    support::ScratchDir scratch_;
+    std::string dir_ = scratch_.path().string();
 };
 
 TEST_F(Help, SevenLinesUseTheShortView) {

@@ -9,9 +9,6 @@
 // passes pty bytes on asynchronously, so each serve looks at the line for a
 // few real milliseconds and waits until what it wrote can be read: without
 // that, the fake clock could run a one-second read out before a byte crossed.
-//
-// RealTimeTerminal is the headless console on the real clock, for the runs
-// against the qbt610-radio binary, which keeps real time itself.
 #pragma once
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -38,30 +35,25 @@
 #include "platform/machine.h"
 #include "screens/port.h"
 #include "screens/radio.h"
-#include "tests/support/program_setup.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/radio_rig.h"
 #include "ui/ui.h"
 
 namespace apptest {
 
-// The texts of the boxes that end a transfer, row 11.
-inline const std::string NOT_RESPONDING = "QBT-610 not responding   ";
-inline const std::string TIMEOUT = "   QBT-610 Timeout       ";
-inline const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
-inline const std::string COMPLETE = "      Complete.          ";
+using support::bytes_of;
+using support::CHECKSUM_ERROR;
+using support::COMPLETE;
+using support::image_of;
+using support::NOT_RESPONDING;
+using support::TIMEOUT;
+template <class Terminal>
+using RadioFixture = support::RadioRig<Terminal>;
 
 // A character at 300 bit/s, 10 bits, rounded up as the port rounds its flush.
 constexpr std::int64_t CHAR_MS = 34;
 constexpr std::int64_t PEER_ANSWER_MS = 20;
 constexpr char ACK = static_cast<char>(core::protocol::ACK);
-
-inline std::string bytes_of(const core::Image& img) { return {img.bytes.begin(), img.bytes.end()}; }
-inline core::Image image_of(std::string_view bytes) {
-    core::Image img;
-    for (std::size_t i = 0; i < img.bytes.size() && i < bytes.size(); ++i)
-        img.bytes[i] = static_cast<std::uint8_t>(bytes[i]);
-    return img;
-}
 
 class ScriptedPeer {
 public:
@@ -164,6 +156,7 @@ inline void accept_send(ScriptedPeer& peer, bool echo = false) {
 // The program's console, recording every screen it showed.
 class PeerTerminal : public platform::Headless {
 public:
+    using Headless::Headless;
     ScriptedPeer* peer = nullptr;
     std::vector<platform::TextBuffer> frames;
     std::vector<std::int64_t> frame_times;  // when each frame was shown
@@ -183,86 +176,6 @@ public:
         frames.push_back(buffer);
         frame_times.push_back(monotonic_ms());
     }
-};
-
-// The headless console whose fake clock follows the real one.
-class RealTimeTerminal : public platform::Headless {
-public:
-    RealTimeTerminal() { sync(); }
-
-    // Runs at every wait, before anything is delivered: a test may script a
-    // key for what the screen shows.
-    std::function<void()> on_wait;
-
-    void wait(int timeout_ms, std::span<const int> fds, std::vector<platform::InputEvent>& events,
-              std::vector<int>& ready) override {
-        sync();
-        if (on_wait) on_wait();
-        Headless::wait(0, fds, events, ready);  // ready descriptors and due keys, without waiting
-        if (!events.empty() || !ready.empty()) return;
-        if (timeout_ms > 0 && arrive(monotonic_ms(), true, events)) return;  // keys typed once it waits
-        std::vector<pollfd> p;
-        for (int fd : fds) p.push_back({fd, POLLIN, 0});
-        const std::int64_t before = monotonic_ms();
-        ::poll(p.data(), p.size(), timeout_ms);
-        sync();
-        for (const pollfd& q : p)
-            if (q.revents) ready.push_back(q.fd);
-        if (script_done() && fds.empty() && (idle_ms_ += monotonic_ms() - before) > IDLE_LIMIT_MS)
-            script_end();
-    }
-
-private:
-    static constexpr std::int64_t IDLE_LIMIT_MS = 30'000;
-    static std::int64_t real_ms() {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    }
-    void sync() {
-        const std::int64_t now = real_ms();
-        // The real clock's zero is the machine's boot: any value may be below the fake one.
-        if (!start_) start_ = now - monotonic_ms();
-        if (now - *start_ > monotonic_ms()) advance(now - *start_ - monotonic_ms());
-    }
-    std::optional<std::int64_t> start_;
-    std::int64_t idle_ms_ = 0;
-};
-
-// The program's state on a console, as start-up leaves it, with the port
-// opened on the device a test names.
-template <class Terminal>
-class RadioFixture : public ::testing::Test {
-protected:
-    RadioFixture() : pc(term, term), ui(pc, true), session(&pc) {}
-    ~RadioFixture() override { ::unsetenv("QBT610_COM1"); }
-
-    void SetUp() override {
-        support::as_after_startup(ui, session);
-        session.settings.PC_COM = 1;
-    }
-
-    void open_port(const std::string& device) {
-        ::setenv("QBT610_COM1", device.c_str(), 1);
-        ASSERT_EQ(core::open_port(session), 0) << device;
-    }
-
-    void radio(int choice) {
-        screens::RADIO(ui, session, choice);
-    }
-
-    std::string row(int r, int col = 0, int width = platform::COLS) const {
-        return platform::row_text(pc.screen, r, col, width);
-    }
-    int attr(int r, int c) const { return pc.screen.at(r, c).attr; }
-    // The attribute a scheme writes ordinary text in.
-    std::uint8_t standard(std::string_view ui::Schemes::*scheme) const {
-        return ui::parse_color({}, ui.schemes.*scheme).standard;
-    }
-
-    Terminal term;
-    platform::Machine pc;
-    ui::Ui ui;
-    core::Session session;
 };
 
 // The screens shown, for texts (CP437) that stood only while the program waited.

@@ -1,80 +1,56 @@
-// Send and Receive against the qbt610-radio binary, in real time: the
-// repeater's own pacing, echo and faults, and the box and image each leaves.
+// Send and Receive against the repeater emulator's own line, run inside the
+// test on the program's fake clock: the repeater's pacing, echo and faults,
+// and the box and image each leaves.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "radio_fixture.h"
-#include "tests/support/emulator.h"
+#include "tests/support/emulated_line.h"
 #include "tests/support/images.h"
+#include "tests/support/radio_rig.h"
 #include "tests/support/scratch_dir.h"
-#include "ui/keys.h"
 
 namespace {
 
-using apptest::bytes_of;
-
 constexpr int SEND = 1, RECEIVE = 2;
-const std::string RADIO_BINARY = QBT610_BINARY_DIR "/qbt610-radio";
+// A character at 300 bit/s, 10 bits, in the log's milliseconds.
+constexpr double CHAR_MS = 10'000.0 / 300;
 
-using apptest::CHECKSUM_ERROR;
-using apptest::COMPLETE;
-using apptest::NOT_RESPONDING;
-using apptest::TIMEOUT;
+using support::CHECKSUM_ERROR;
+using support::COMPLETE;
 using support::data_image;
+using support::NOT_RESPONDING;
+using support::TIMEOUT;
 
-class Emulated : public apptest::RadioFixture<apptest::RealTimeTerminal> {
+class Emulated : public support::TransferRig<support::LineTerminal> {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(RADIO_BINARY)) GTEST_SKIP() << "no " << RADIO_BINARY;
-        RadioFixture::SetUp();
-        // Whichever box ends the transfer is answered as soon as it shows.
-        term.on_wait = [this] {
-            const std::string text = row(11, 34, 25);
-            for (const std::string* box : {&NOT_RESPONDING, &TIMEOUT, &CHECKSUM_ERROR, &COMPLETE})
-                if (box_.empty() && text == *box) {
-                    box_ = text;
-                    term.key(ui::key::ENTER);
-                }
-        };
-    }
-
     // The repeater, holding held when given (else its default image).
     void start(std::vector<std::string> options, std::optional<core::Image> held = std::nullopt) {
-        if (held) support::ScratchDir::write(image_file(), bytes_of(*held));
-        options.insert(options.end(), {"--image", image_file()});
-        const std::string link = (dir_.path() / "com1").string();
-        options.insert(options.begin(), {"--link", link});
-        emulator_ = std::make_unique<support::Emulator>(RADIO_BINARY, options);
-        open_port(link);
+        options = repeater_options(std::move(options), held);
+        options.insert(options.end(), {"--log", dir_.at("line.log")});
+        term.line = nullptr;
+        line_.reset();
+        line_ = std::make_unique<support::EmulatedLine>(term, options);
+        term.line = line_.get();
+        open_port(line_->path());
     }
-    // Starts the transfer at once, or after ms of the prompt.
-    void run(int choice, int after_ms = 0) {
-        term.key(ui::key::ENTER, after_ms ? term.monotonic_ms() + after_ms : -1);
-        radio(choice);
-    }
-    // What the repeater stored; nothing when no whole image came in.
-    std::optional<core::Image> stored() const {
-        if (!std::filesystem::exists(image_file())) return std::nullopt;
-        return apptest::image_of(support::ScratchDir::text(image_file()));
-    }
-    std::string image_file() const { return (dir_.path() / "radio.qb6").string(); }
-
-    // A Send whose image differs from the repeater's default.
-    core::Image prepare_send() {
-        session.MAP(core::B_NAME) = 'T';
-        core::Image sent = session.MAP;
-        sent(core::B_CHECKSUM) = core::CHECKSUM(sent);
-        return sent;
+    // The bytes that went one way ("in", "out"), in the order of the log.
+    std::vector<double> logged(const std::string& way) const {
+        std::istringstream log(support::ScratchDir::text(dir_.at("line.log")));
+        std::vector<double> at;
+        double ms;
+        std::string what, byte;
+        while (log >> ms >> what >> byte)
+            if (what == way) at.push_back(ms);
+        return at;
     }
 
-    support::ScratchDir dir_;
-    std::unique_ptr<support::Emulator> emulator_;
-    std::string box_;
+    std::unique_ptr<support::EmulatedLine> line_;
 };
 
 TEST_F(Emulated, SendWithEchoStoresTheImageInTheRepeater) {
@@ -83,6 +59,10 @@ TEST_F(Emulated, SendWithEchoStoresTheImageInTheRepeater) {
     run(SEND);
     EXPECT_EQ(box_, COMPLETE);
     EXPECT_EQ(stored(), sent);
+    // The line's time passes on the fake clock, a character at a time.
+    const std::vector<double> in = logged("in");
+    ASSERT_EQ(in.size(), 129u) << "the request and the image";
+    for (std::size_t i = 1; i < in.size(); ++i) EXPECT_GE(in[i] - in[i - 1], CHAR_MS - 0.002) << "byte " << i;
 }
 
 // Noise while the prompt stands is discarded before the request is answered.
@@ -103,6 +83,11 @@ TEST_F(Emulated, ReceiveTakesTheRepeatersImageAndBand) {
     EXPECT_TRUE(session.run.VHF);
     EXPECT_EQ(session.run.FIRST_IF, 48);
     EXPECT_EQ(row(0, 63, 6), "48 MHz");
+    // The acknowledgement and the image, back to back, a character time
+    // apart to the millisecond the fake clock runs in.
+    const std::vector<double> out = logged("out");
+    ASSERT_EQ(out.size(), 129u);
+    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_NEAR(out[i] - out[i - 1], CHAR_MS, 1.0) << "byte " << i;
 }
 
 TEST_F(Emulated, SilentRepeaterDoesNotRespondToASend) {

@@ -60,7 +60,7 @@ core::Image as_sent(core::Image img) {
 class Radio : public apptest::RadioFixture<apptest::PeerTerminal> {
 protected:
     void SetUp() override {
-        RadioFixture::SetUp();
+        RadioRig::SetUp();
         term.peer = &peer;
         open_port(peer.path());
         before = pc.screen;

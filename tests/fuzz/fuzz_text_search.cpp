@@ -3,6 +3,7 @@
 // walk through the whole file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -13,14 +14,10 @@
 namespace {
 
 int scratch_file() {
-    static const int fd = [] {
-        char name[] = "/tmp/qbt610-fuzz-XXXXXX";
-        const int h = ::mkstemp(name);
-        if (h < 0) std::abort();
-        ::unlink(name);
-        return h;
-    }();
-    return fd;
+    // Unnamed from the start, in the temporary directory the system names.
+    static std::FILE* const file = std::tmpfile();
+    if (!file) std::abort();
+    return ::fileno(file);
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 // (not root, whom the flag does not stop) can open it.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,11 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child.h"
 #include "tests/support/emulator.h"
 #include "tests/support/images.h"
 #include "tests/support/scratch_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,31 +61,14 @@ struct WatchedLine {
     }
 };
 
-pid_t spawn_companion(const std::vector<std::string>& args, const std::string& log) {
-    std::vector<std::string> argv_s{QBT610_BINARY_DIR "/qbt610-image"};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 // Until every line is the companion's; a generous bound, no measure of speed.
-bool all_taken(const std::vector<std::unique_ptr<WatchedLine>>& lines, pid_t pid) {
+bool all_taken(const std::vector<std::unique_ptr<WatchedLine>>& lines, support::Child& companion) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < give_up) {
         bool all = true;
         for (const auto& l : lines) all = all && l->taken();
         if (all) return true;
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        if (companion.wait_exit(0)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -139,14 +119,14 @@ TEST(LineGivenBack, ASignalInTheMiddleOfTheWorkLeavesEachLineAsItWas) {
                 paths.push_back(lines.back()->radio.path());
             }
             const std::string stem = at("case" + std::to_string(c));
-            const pid_t pid = spawn_companion(k.args(paths, stem), stem + ".log");
-            ASSERT_GT(pid, 0) << k.name;
-            const bool taken = all_taken(lines, pid);
-            ::kill(pid, k.sig);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
+            std::vector<std::string> argv{QBT610_BINARY_DIR "/qbt610-image"};
+            for (std::string& a : k.args(paths, stem)) argv.push_back(std::move(a));
+            support::Child companion(argv);
+            const bool taken = all_taken(lines, companion);
+            companion.signal(k.sig);
+            const support::Ran ran = companion.finish();
             ASSERT_TRUE(taken) << k.name << ": the companion never held its lines";
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == k.sig) << k.name << ": status " << status;
+            EXPECT_EQ(ran.signal, k.sig) << k.name << ": status " << ran.status << "\n" << ran.err;
             for (const auto& l : lines) {
                 EXPECT_TRUE(l->as_before()) << k.name << ": the settings are not given back";
                 EXPECT_FALSE(l->exclusive()) << k.name << ": the exclusive flag is left set";

@@ -15,6 +15,7 @@
 #include "tests/support/emulator.h"
 #include "tests/support/images.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& b : parts) all.insert(all.end(), b.begin(), b.end());
     return all;
-}
-
-std::string temp_path(const std::string& name) {
-    const std::string path = ::testing::TempDir() + "/qbt610_" + name + "_" + std::to_string(::getpid());
-    ::unlink(path.c_str());
-    return path;
 }
 
 std::string read_text(const std::string& path) {
@@ -66,7 +61,8 @@ TEST_P(OnTheLine, ReceiveIsTheAcknowledgementThenTheHeldImage) {
 }
 
 TEST_P(OnTheLine, SendIsAcknowledgedPerBlockAndTheImageStored) {
-    const std::string file = temp_path(echo() ? "send_echo.QB6" : "send.QB6");
+    const support::ScratchDir scratch;
+    const std::string file = scratch.at(echo() ? "send_echo.QB6" : "send.QB6");
     Emulator radio(with_echo({"--image", file}));
     RawEnd line(radio.path(), B38400);
     const core::Image img = data_image("pattern.qb6");
@@ -89,7 +85,6 @@ TEST_P(OnTheLine, SendIsAcknowledgedPerBlockAndTheImageStored) {
     line.write({p::REQUEST_RECEIVE});
     const Bytes back = concat({echoed({p::REQUEST_RECEIVE}), {p::ACK}, image_bytes(img)});
     EXPECT_EQ(line.read(back.size(), 2000), back);
-    ::unlink(file.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Echo, OnTheLine, testing::Bool(),
@@ -126,7 +121,8 @@ TEST(RadioProgram, FaultOptionsReachTheLine) {
 }
 
 TEST(RadioProgram, ImageFileIsLoadedAndABadOneRefused) {
-    const std::string file = temp_path("held.QB6");
+    const support::ScratchDir scratch;
+    const std::string file = scratch.at("held.QB6");
     ASSERT_TRUE(core::store_image(file, data_image("pattern.qb6"), true));
     {
         Emulator radio({"--image", file});
@@ -138,11 +134,11 @@ TEST(RadioProgram, ImageFileIsLoadedAndABadOneRefused) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << "short";
     }
     EXPECT_THROW(Emulator({"--image", file}), std::runtime_error) << "a file that is no image";
-    ::unlink(file.c_str());
 }
 
 TEST(RadioProgram, LogsEveryByteBothWays) {
-    const std::string log = temp_path("radio.log");
+    const support::ScratchDir scratch;
+    const std::string log = scratch.at("radio.log");
     {
         Emulator radio({"--echo", "--once", "--log", log});
         RawEnd line(radio.path(), B38400);
@@ -164,7 +160,6 @@ TEST(RadioProgram, LogsEveryByteBothWays) {
     EXPECT_EQ(entries[1], std::make_pair(std::string("echo"), std::string("16")));
     EXPECT_EQ(entries[2], std::make_pair(std::string("out"), std::string("06")));
     EXPECT_EQ(entries[3], std::make_pair(std::string("out"), std::string("49"))) << "byte 1 of the image, 73";
-    ::unlink(log.c_str());
 }
 
 TEST(RadioProgram, NoiseComesBetweenExchangesAndTheDiscardClearsIt) {
@@ -199,9 +194,10 @@ TEST(RadioProgram, AnswersOnAGivenSerialDevice) {
 }
 
 TEST(RadioProgram, EndsOnSignalsAndRemovesItsLink) {
+    const support::ScratchDir scratch;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
-        const std::string link = temp_path("COM");
+        const std::string link = scratch.at("COM");
         Emulator radio({"--link", link});
         char target[256] = {};
         ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
@@ -287,7 +283,8 @@ private:
 class AtTrueSpeed : public OnTheLine {};
 
 TEST_P(AtTrueSpeed, SendThenReceiveMoveTheExactImageInTheirTrueTime) {
-    const std::string file = temp_path(echo() ? "true_echo.QB6" : "true.QB6");
+    const support::ScratchDir scratch;
+    const std::string file = scratch.at(echo() ? "true_echo.QB6" : "true.QB6");
     Emulator radio(with_echo({"--image", file}));
     support::Com1 com(radio.path());
     core::SerialPort port;
@@ -309,7 +306,6 @@ TEST_P(AtTrueSpeed, SendThenReceiveMoveTheExactImageInTheirTrueTime) {
     EXPECT_EQ(*back, img);
     EXPECT_GT(receive_ms, 4200);
     EXPECT_LT(receive_ms, 4800);
-    ::unlink(file.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Echo, AtTrueSpeed, testing::Bool(),
@@ -320,8 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Echo, AtTrueSpeed, testing::Bool(),
 // while or opened again at once, and keeps the image a Send gave it. Every
 // byte is read and nothing discarded, so a busy machine only slows it down.
 TEST(RadioProgram, ServesOneOpenAfterAnother) {
+    const support::ScratchDir scratch;
     constexpr int ANSWER_S = 5;
-    const std::string file = temp_path("sessions.QB6");
+    const std::string file = scratch.at("sessions.QB6");
     Emulator radio({"--image", file});
     support::Com1 com(radio.path());
     const core::Image img = data_image("pattern.qb6");
@@ -362,7 +359,6 @@ TEST(RadioProgram, ServesOneOpenAfterAnother) {
     EXPECT_EQ(core::read_data_file(file, platform::Access::READ).image, img);
     radio.signal(SIGTERM);
     EXPECT_EQ(radio.wait_exit(2000), 0);
-    ::unlink(file.c_str());
 }
 
 // A kilobyte count from the emulator's /proc status, such as VmRSS or VmHWM.
@@ -377,8 +373,9 @@ long status_kb(pid_t pid, const std::string& key) {
 // behind: the emulator took no more of the flood than its line carries, and
 // the next client's Receive is answered within the program's own time-outs.
 TEST(RadioProgram, AFloodGoesWithTheClientThatSentIt) {
-    const std::string log = temp_path("flood.log");
-    const std::string file = temp_path("flood.QB6");
+    const support::ScratchDir scratch;
+    const std::string log = scratch.at("flood.log");
+    const std::string file = scratch.at("flood.QB6");
     const core::Image img = data_image("pattern.qb6");
     ASSERT_TRUE(core::store_image(file, img, true));
     Emulator radio({"--image", file, "--log", log});
@@ -414,8 +411,6 @@ TEST(RadioProgram, AFloodGoesWithTheClientThatSentIt) {
     const auto back = Program(port).receive();
     ASSERT_TRUE(back) << "the next client is not answered";
     EXPECT_EQ(*back, img);
-    ::unlink(log.c_str());
-    ::unlink(file.c_str());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -39,15 +40,11 @@ std::string held_by_this_test() {
 class FakeMachine : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qbt610-ports-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         fs::create_directories(root_ / "sys/class/tty");
         fs::create_directories(root_ / "dev/serial/by-id");
         fs::create_directory_symlink("/proc", root_ / "proc");
         roots_ = {(root_ / "sys").string(), (root_ / "dev").string(), (root_ / "proc").string()};
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     fs::path sys(const std::string& p) const { return root_ / "sys" / p; }
     std::string dev(const std::string& name) const { return (root_ / "dev" / name).string(); }
@@ -72,7 +69,8 @@ protected:
         if (!node_target.empty()) fs::create_symlink(node_target, dev(name));
     }
 
-    fs::path root_;
+    support::ScratchDir scratch_;
+    fs::path root_ = scratch_.path();
     platform::SystemRoots roots_;
 };
 
@@ -182,32 +180,10 @@ TEST(DeniedHint, JoiningTheGroupIsAdvisedOnlyWhereItWouldOpenTheDevice) {
 
 // ---- the tools' own words ----
 
-struct Ran {
-    int status = -1;
-    std::string err, out;
-};
+using support::Ran;
 
 // A tool run to its end; one that opened the port after all is stopped.
-Ran run(const std::vector<std::string>& argv_words, const fs::path& scratch) {
-    const fs::path out = scratch / "out", err = scratch / "err";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(20);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        std::vector<std::string> words = argv_words;
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(err), slurp(out)};
-}
+Ran run(const std::vector<std::string>& argv) { return support::Child(argv).finish(20'000); }
 
 TEST_F(FakeMachine, MissingDeniedAndBusyReadDifferentlyInBothTools) {
     support::PtyPair held;
@@ -235,11 +211,11 @@ TEST_F(FakeMachine, MissingDeniedAndBusyReadDifferentlyInBothTools) {
         SCOPED_TRACE(c.name);
         if (c.name == "denied" && root) continue;
         const std::string message = c.device + ": " + c.reason;
-        const Ran image = run({QBT610_BINARY_DIR "/qbt610-image", "receive", "--device", c.device, dev("OUT.QB6")}, root_);
+        const Ran image = run({QBT610_BINARY_DIR "/qbt610-image", "receive", "--device", c.device, dev("OUT.QB6")});
         EXPECT_EQ(image.status, c.image_status);
         EXPECT_TRUE(image.err.starts_with(message)) << image.err;
         EXPECT_EQ(std::count(image.err.begin(), image.err.end(), '\n'), 1) << image.err;
-        const Ran radio = run({QBT610_BINARY_DIR "/qbt610-radio", "--device", c.device}, root_);
+        const Ran radio = run({QBT610_BINARY_DIR "/qbt610-radio", "--device", c.device});
         EXPECT_EQ(radio.status, 1);
         EXPECT_TRUE(radio.err.starts_with("qbt610-radio: " + message)) << radio.err;
         EXPECT_EQ(std::count(radio.err.begin(), radio.err.end(), '\n'), 1) << radio.err;
@@ -262,7 +238,7 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
     ::fcntl(held.slave, F_SETFD, FD_CLOEXEC);
     ::close(std::exchange(adapter.slave, -1));
 
-    const Ran listed = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()}, root_);
+    const Ran listed = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()});
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out, dev("serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0") + " -> " + dev("ttyUSB0") +
                               "\n"
@@ -276,7 +252,7 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
 
     fs::remove_all(root_ / "sys/class/tty");
     fs::create_directories(root_ / "sys/class/tty");
-    const Ran none = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()}, root_);
+    const Ran none = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()});
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.err, "no serial ports found\n");
 }

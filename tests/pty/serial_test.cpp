@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -123,14 +123,11 @@ TEST(SerialOpen, SetsARawLineAndRestoresTheDeviceOnClose) {
 }
 
 TEST(SerialOpen, DevicesThatAreNoSerialPortFailAndStayUntouched) {
-    const std::string dir = ::testing::TempDir();
-    const std::string file = dir + "/qbt610_not_a_port";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << "data";
-    }
-    const std::string missing = dir + "/qbt610_missing_port";
-    ::unlink(missing.c_str());
+    const support::ScratchDir scratch;
+    const std::string dir = scratch.path().string();
+    const std::string file = scratch.at("not_a_port");
+    support::ScratchDir::write(file, "data");
+    const std::string missing = scratch.at("missing_port");
     for (const std::string& device : {file, missing, dir}) {
         SCOPED_TRACE(device);
         Com1 com(device);
@@ -142,7 +139,6 @@ TEST(SerialOpen, DevicesThatAreNoSerialPortFailAndStayUntouched) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 4);
     EXPECT_NE(::access(missing.c_str(), F_OK), 0) << "a missing device is not created";
-    ::unlink(file.c_str());
 }
 
 TEST(SerialOpen, PortsNameTheirDevicesByEnvironment) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/pty_pair.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -30,15 +31,9 @@ int open_standard(SerialPort& port) { return port.TP_OPEN(1, "", "", 300, 8, "N"
 class SerialTraceTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "qbt610-trace-test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
         ::unsetenv(core::SerialTrace::VARIABLE);
     }
-    void TearDown() override {
-        ::unsetenv(core::SerialTrace::VARIABLE);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { ::unsetenv(core::SerialTrace::VARIABLE); }
 
     void trace_to(const fs::path& path) const { ::setenv(core::SerialTrace::VARIABLE, path.c_str(), 1); }
 
@@ -59,7 +54,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    support::ScratchDir scratch_;
+    fs::path dir_ = scratch_.path();
 };
 
 TEST_F(SerialTraceTest, EachExchangeIsOneLine) {

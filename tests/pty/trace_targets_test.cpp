@@ -15,6 +15,7 @@
 
 #include "core/serial.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ void exchange_works() {
 }
 
 TEST(TraceTargets, AnUnusableTraceCostsOnlyTheTrace) {
-    const fs::path dir = fs::temp_directory_path() / ("qbt610-trace-targets-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const support::ScratchDir scratch;
+    const fs::path& dir = scratch.path();
     const std::string fifo = (dir / "trace.fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     PtyPair terminal;  // a terminal the trace must never write to
@@ -87,7 +88,6 @@ TEST(TraceTargets, AnUnusableTraceCostsOnlyTheTrace) {
         ::setrlimit(RLIMIT_FSIZE, &saved);
     }
     ::unsetenv(core::SerialTrace::VARIABLE);
-    fs::remove_all(dir);
 }
 
 }  // namespace

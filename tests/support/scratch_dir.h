@@ -39,6 +39,8 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // The full path of a name in it, for a child that may work elsewhere.
+    std::string at(std::string_view name) const { return (path_ / name).string(); }
 
     // Files by name, relative to the current directory, as bytes.
     static void write(const std::filesystem::path& name, std::string_view bytes) {

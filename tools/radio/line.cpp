@@ -5,15 +5,12 @@
 #include <limits>
 
 #include "core/data_file.h"
-#include "platform/descriptor_wait.h"
 #include "platform/files.h"
 
 namespace radio {
 
-using platform::monotonic_us;
-
-Line::Line(Cable& cable, Repeater& repeater, LineSetup setup)
-    : cable_(cable), repeater_(repeater), setup_(std::move(setup)), start_us_(monotonic_us()) {
+Line::Line(Cable& cable, Repeater& repeater, LineClock& clock, LineSetup setup)
+    : cable_(cable), repeater_(repeater), clock_(clock), setup_(std::move(setup)), start_us_(clock.now_us()) {
     last_activity_us_ = start_us_;
 }
 
@@ -128,45 +125,48 @@ void Line::noise(std::int64_t now) {
     next_noise_us_ = now + 100'000 + static_cast<std::int64_t>(random_() % 300'000);
 }
 
-int Line::run(int signal_fd) {
-    bool seen_open = false;
-    bool hung_up = false;  // the last wait saw the cable hang up
-    std::int64_t closed_since = -1;
-    for (;;) {
-        const std::int64_t now = monotonic_us();
-        // A pseudo-terminal master reports a hang-up for as long as no one
-        // holds the slave, before the first open too.
-        const bool closed = cable_.program_closed();
-        if (closed) {
-            hang_up(now);
-        } else {
-            read_input(now);
-            send_due(now);
-        }
-        if (!closed) {
-            seen_open = true;
-            closed_since = -1;
-        } else if (setup_.once && seen_open) {
-            if (closed_since < 0) closed_since = now;
-            if (now - closed_since >= HANG_UP_GRACE_US) return 0;
-        }
-        if (!closed) noise(now);
+std::optional<int> Line::serve(Wake& wake) {
+    const std::int64_t now = clock_.now_us();
+    // A pseudo-terminal master reports a hang-up for as long as no one
+    // holds the slave, before the first open too.
+    const bool closed = cable_.program_closed();
+    if (closed) {
+        hang_up(now);
+    } else {
+        read_input(now);
+        send_due(now);
+    }
+    if (!closed) {
+        seen_open_ = true;
+        closed_since_us_ = -1;
+    } else if (setup_.once && seen_open_) {
+        if (closed_since_us_ < 0) closed_since_us_ = now;
+        if (now - closed_since_us_ >= HANG_UP_GRACE_US) return 0;
+    }
+    if (!closed) noise(now);
 
-        std::int64_t wake = std::numeric_limits<std::int64_t>::max();
-        if (!inbound_.empty()) wake = std::min(wake, inbound_.front().at_us);
-        if (!outbound_.empty()) wake = std::min(wake, outbound_.front().at_us);
-        if (const auto n = next_noise(); n && !closed) wake = std::min(wake, *n);
-        // A hang-up never clears by itself: the cable is looked at again
-        // rather than waited on.
-        const bool look_later = closed || hung_up;
-        if (look_later) wake = std::min(wake, now + CLOSED_LOOK_US);
-        const bool forever = wake == std::numeric_limits<std::int64_t>::max();
-        // A full backlog reads no more until its first byte has arrived.
-        const bool full = inbound_.size() >= INBOUND_LIMIT;
-        std::array<platform::Watch, 2> watches{{{.fd = signal_fd}, {.fd = look_later || full ? -1 : cable_.fd()}}};
-        if (!platform::wait_for_input(watches, forever ? -1 : std::max<std::int64_t>(wake - now, 0))) return 1;
+    std::int64_t at = std::numeric_limits<std::int64_t>::max();
+    if (!inbound_.empty()) at = std::min(at, inbound_.front().at_us);
+    if (!outbound_.empty()) at = std::min(at, outbound_.front().at_us);
+    if (const auto n = next_noise(); n && !closed) at = std::min(at, *n);
+    // A hang-up never clears by itself: the cable is looked at again
+    // rather than waited on.
+    const bool look_later = closed || hung_up_;
+    if (look_later) at = std::min(at, now + CLOSED_LOOK_US);
+    wake.at_us = at == std::numeric_limits<std::int64_t>::max() ? std::nullopt : std::optional(at);
+    // A full backlog reads no more until its first byte has arrived.
+    wake.on_input = !look_later && inbound_.size() < INBOUND_LIMIT;
+    return std::nullopt;
+}
+
+int Line::run(int signal_fd) {
+    for (;;) {
+        Wake wake;
+        if (const auto end = serve(wake)) return *end;
+        std::array<platform::Watch, 2> watches{{{.fd = signal_fd}, {.fd = wake.on_input ? cable_.fd() : -1}}};
+        if (!clock_.wait_until(watches, wake.at_us)) return 1;
         if (watches[0].readable) return 0;
-        hung_up = watches[1].hung_up && !watches[1].readable;
+        hung_up_ = watches[1].hung_up && !watches[1].readable;
     }
 }
 

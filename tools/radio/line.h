@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/radio/cable.h"
+#include "tools/radio/line_clock.h"
 #include "tools/radio/repeater.h"
 
 namespace radio {
@@ -38,13 +39,23 @@ constexpr std::size_t INBOUND_LIMIT = 256;
 // Noise starts once the line has been quiet this long.
 constexpr std::int64_t NOISE_QUIET_US = 500'000;
 
+// When the line wants to be served again.
+struct Wake {
+    std::optional<std::int64_t> at_us;  // something falls due then; none: nothing will
+    bool on_input = true;               // bytes from the program wake it too
+};
+
 class Line {
 public:
-    Line(Cable& cable, Repeater& repeater, LineSetup setup);
+    Line(Cable& cable, Repeater& repeater, LineClock& clock, LineSetup setup);
 
     // Serves the line until signal_fd becomes readable or, with once, the
     // program's end has gone; the exit status.
     int run(int signal_fd);
+    // One look at the line at the clock's time: what has come is read, what
+    // is due is done. The exit status once the line has ended; else wake
+    // says when to look again.
+    std::optional<int> serve(Wake& wake);
 
 private:
     struct Timed {
@@ -64,6 +75,7 @@ private:
 
     Cable& cable_;
     Repeater& repeater_;
+    LineClock& clock_;
     LineSetup setup_;
     std::deque<Timed> inbound_;   // read, not yet arrived
     std::deque<Timed> outbound_;  // to be written when due
@@ -72,6 +84,9 @@ private:
     std::int64_t out_free_us_ = 0;  // when the repeater's last byte has left
     std::int64_t last_activity_us_ = 0;
     std::int64_t next_noise_us_ = 0;
+    bool seen_open_ = false;
+    bool hung_up_ = false;  // the last wait saw the cable hang up
+    std::int64_t closed_since_us_ = -1;
     std::mt19937 random_{610};
 };
 

@@ -1,11 +1,9 @@
 // qbt610-radio: the repeater's end of the cable, for demonstrations and as
 // the tests' peer.
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/data_file.h"
 #include "core/protocol.h"
 #include "platform/files.h"
 #include "platform/serial_device.h"
@@ -15,31 +13,13 @@
 #include "tools/radio/cable.h"
 #include "tools/radio/line.h"
 #include "tools/radio/options.h"
+#include "tools/radio/station.h"
 
 namespace {
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "qbt610-radio: %s\n", message.c_str());
     return 1;
-}
-
-// The image held at start: the file's, or the default UHF image when there
-// is none yet (the first image received creates it).
-bool load_image(const std::string& path, core::Image& image, std::string& error) {
-    image = core::DEFAULT_IMAGE(core::RunSettings{});
-    if (path.empty()) return true;
-    const core::DataFileRead r = core::read_data_file(path, platform::Access::READ);
-    if (r.result == core::FileResult::OPEN_FAILED && r.error == ENOENT) return true;
-    if (r.error != 0) {
-        error = path + ": " + platform::error_text(r.error);
-        return false;
-    }
-    if (r.size != core::IMAGE_SIZE) {
-        error = path + ": holds " + std::to_string(r.size) + " bytes, not 128";
-        return false;
-    }
-    image = r.image;
-    return true;
 }
 
 }  // namespace
@@ -63,10 +43,8 @@ int main(int argc, char** argv) {
     const radio::Options& o = *options;
 
     core::Image image;
-    if (!load_image(o.image_path, image, error)) return fail(error);
-    std::optional<std::uint8_t> firmware;
-    if (o.firmware >= 0) firmware = static_cast<std::uint8_t>(o.firmware);
-    radio::Repeater repeater(image, o.faults, o.answer_ms, firmware);
+    if (!radio::load_image(o.image_path, image, error)) return fail(error);
+    radio::Repeater repeater = radio::repeater_of(o, image);
 
     std::FILE* log = nullptr;
     if (!o.log_path.empty() && !(log = std::fopen(o.log_path.c_str(), "w")))
@@ -77,12 +55,8 @@ int main(int argc, char** argv) {
     if (!ends.ok()) return fail("no signal descriptor");
     platform::ignore_broken_pipes();
 
-    radio::LineSetup setup;
-    setup.echo = o.echo;
-    setup.noise = o.noise;
-    setup.once = o.once;
-    setup.image_path = o.image_path;
-    setup.log = log;
+    const radio::LineSetup setup = radio::line_setup_of(o, log);
+    radio::MonotonicClock clock;
 
     int status = 0;
     if (!o.device_path.empty()) {
@@ -93,7 +67,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", o.device_path.c_str());
         std::fflush(stdout);
         radio::DeviceCable cable(device);
-        radio::Line run(cable, repeater, setup);
+        radio::Line run(cable, repeater, clock, setup);
         status = run.run(ends.fd());
     } else {
         platform::PseudoTerminal pty;
@@ -103,7 +77,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", pty.slave_path().c_str());
         std::fflush(stdout);
         radio::PseudoTerminalCable cable(pty);
-        radio::Line run(cable, repeater, setup);
+        radio::Line run(cable, repeater, clock, setup);
         status = run.run(ends.fd());
         if (!o.link_path.empty()) platform::remove_symbolic_link(o.link_path, pty.slave_path());
     }

@@ -199,9 +199,9 @@ TEST(RadioOptions, ParseIntoTheSettingsTheyName) {
              return o.answer_ms == 20 && o.firmware == -1 && !o.echo && !o.noise && !o.once && o.faults == Faults{} &&
                     o.link_path.empty() && o.device_path.empty() && o.image_path.empty();
          }},
-        {{"--link", "/tmp/com", "--echo", "--noise", "--log", "l.txt"},
+        {{"--link", "qbt-com1", "--echo", "--noise", "--log", "l.txt"},
          [](const radio::Options& o) {
-             return o.link_path == "/tmp/com" && o.echo && o.noise && o.log_path == "l.txt";
+             return o.link_path == "qbt-com1" && o.echo && o.noise && o.log_path == "l.txt";
          }},
         {{"--device", "/dev/ttyUSB0", "--image", "x.QB6", "--firmware", "48", "--slow", "250"},
          [](const radio::Options& o) {

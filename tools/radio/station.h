@@ -1,0 +1,22 @@
+// The repeater and its line as the options make them, for the emulator and
+// for the tests that run it inside the program's own process.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "core/image.h"
+#include "tools/radio/line.h"
+#include "tools/radio/options.h"
+#include "tools/radio/repeater.h"
+
+namespace radio {
+
+// The image held at start: the file's, or the default UHF image when there
+// is none yet (the first image received creates it). False with error set
+// when the file cannot be read or holds no image.
+bool load_image(const std::string& path, core::Image& image, std::string& error);
+
+Repeater repeater_of(const Options& o, const core::Image& image);
+LineSetup line_setup_of(const Options& o, std::FILE* log);
+
+}  // namespace radio
