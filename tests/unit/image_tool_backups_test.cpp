@@ -33,7 +33,7 @@ protected:
 
 TEST_F(Backups, ListsTheBackupsNewestFirstAndNothingElse) {
     fill(dir_ / "kept");
-    const Outcome r = run({"backups", "--backup-dir", "kept"});
+    const Ran r = run({"backups", "--backup-dir", "kept"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
                                    "time                     device                               name     file",
@@ -45,14 +45,14 @@ TEST_F(Backups, ListsTheBackupsNewestFirstAndNothingElse) {
                                    "kept/19900101-000000.000_pts-3_-.QB6",
                                }));
     // A folder not made yet holds no backups.
-    const Outcome none = run({"backups", "--backup-dir", "nowhere"});
+    const Ran none = run({"backups", "--backup-dir", "nowhere"});
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "");
 }
 
 TEST_F(Backups, PruneRemovesOnlyBackupsOlderThanTheDaysGiven) {
     fill(dir_ / "kept");
-    const Outcome pruned = run({"backups", "--backup-dir=kept", "--prune", "30"});
+    const Ran pruned = run({"backups", "--backup-dir=kept", "--prune", "30"});
     EXPECT_EQ(pruned.status, 0) << pruned.err;
     EXPECT_EQ(pruned.out, "removed kept/19900101-000000.000_pts-3_-.QB6\n");
     std::vector<std::string> left;
@@ -65,7 +65,7 @@ TEST_F(Backups, PruneRemovesOnlyBackupsOlderThanTheDaysGiven) {
 
     for (const std::string days : {"x", "-1", "100000", ""}) {
         SCOPED_TRACE(days);
-        const Outcome refused = run({"backups", "--backup-dir", "kept", "--prune=" + days});
+        const Ran refused = run({"backups", "--backup-dir", "kept", "--prune=" + days});
         EXPECT_EQ(refused.status, 2);
         EXPECT_THAT(refused.err, testing::HasSubstr("--prune takes a number of days"));
     }
@@ -95,7 +95,7 @@ TEST_F(Backups, TheDefaultFolderIsTheUsersStateFolder) {
         if (!c.folder.empty()) fill(c.folder);
         set("XDG_STATE_HOME", c.xdg);
         set("HOME", c.home);
-        const Outcome r = run({"backups"});
+        const Ran r = run({"backups"});
         if (c.folder.empty()) {
             EXPECT_EQ(r.status, 2);
             EXPECT_THAT(r.err, testing::HasSubstr("give --backup-dir"));

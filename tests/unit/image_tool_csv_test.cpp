@@ -58,14 +58,14 @@ TEST_F(ImageTool, ImportUndoesExportInBothLayouts) {
             put("A.QB6", m.bytes);
             std::vector<std::string> out = {"export", "--csv", "A.QB6"};
             out.insert(out.end(), layout.begin(), layout.end());
-            const Outcome exported = run(out);
+            const Ran exported = run(out);
             ASSERT_EQ(exported.status, 0) << exported.err;
             put("A.csv", exported.out);
             std::vector<std::string> args = {"import", "--csv"};
             args.insert(args.end(), layout.begin(), layout.end());
             args.insert(args.end(), m.band.begin(), m.band.end());
             args.insert(args.end(), {"A.csv", "B.QB6"});
-            const Outcome imported = run(args);
+            const Ran imported = run(args);
             ASSERT_EQ(imported.status, 0) << imported.err;
             EXPECT_EQ(imported.out, "B.QB6: 14 channels from A.csv\n");
             EXPECT_EQ(slurp(dir_ / "B.QB6"), m.bytes);
@@ -84,12 +84,12 @@ TEST_F(ImageTool, ImportFromABaseKeepsItsOtherBytes) {
         SCOPED_TRACE(edition);
         // As a spreadsheet saves it again: with a byte order mark.
         put("C.csv", "\xEF\xBB\xBF" + run({"export", "--csv", "--edition", edition, "BASE.QB6"}).out);
-        const Outcome r = run({"import", "--csv", "--edition", edition, "--from", "base.qb6", "C.csv", "OUT.QB6"});
+        const Ran r = run({"import", "--csv", "--edition", edition, "--from", "base.qb6", "C.csv", "OUT.QB6"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(slurp(dir_ / "OUT.QB6"), base);
         fs::remove(dir_ / "OUT.QB6");
     }
-    const Outcome both = run({"import", "--csv", "--from", "BASE.QB6", "--band", "uhf", "C.csv", "OUT.QB6"});
+    const Ran both = run({"import", "--csv", "--from", "BASE.QB6", "--band", "uhf", "C.csv", "OUT.QB6"});
     EXPECT_EQ(both.status, 2);
     EXPECT_EQ(both.err.substr(0, both.err.find('\n')), "qbt610-image: --from does not go with --band, --step or --if");
 }
@@ -146,7 +146,7 @@ TEST_F(ImageTool, ImportRefusesWhatTheEditorWouldNotTake) {
         std::vector<std::string> args = {"import", "--csv"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.insert(args.end(), {"IN.csv", "OUT.QB6"});
-        const Outcome r = run(args);
+        const Ran r = run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err + (c.err.find("empty") == std::string::npos ? "OUT.QB6: not written\n" : ""));
@@ -157,7 +157,7 @@ TEST_F(ImageTool, ImportRefusesWhatTheEditorWouldNotTake) {
 // The sample holds each CHIRP layout of tones and duplex the repeater can hold.
 TEST_F(ImageTool, ImportTakesChirpsLayout) {
     fs::copy_file(QBT610_SOURCE_DIR "/tests/data/chirp_uhf.csv", dir_ / "chirp.csv");
-    const Outcome r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "chirp.csv", "C.QB6"});
+    const Ran r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "chirp.csv", "C.QB6"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> expected = {
         "Channel,Transmit,Receive,Encode,Decode\r",
@@ -187,7 +187,7 @@ TEST_F(ImageTool, ImportTakesChirpsLayout) {
               "a CHIRP without the CrossMode column sends 88.5 Hz there\n");
 
     // The users' radios send the tone the repeater listens for and transmit where it receives.
-    const Outcome users = run({"export", "--csv", "--format", "chirp", "--view", "users", "C.QB6"});
+    const Ran users = run({"export", "--csv", "--format", "chirp", "--view", "users", "C.QB6"});
     const auto view = lines_of(users.out);
     ASSERT_EQ(view.size(), 15u);
     EXPECT_EQ(view[2], "2,,456.012500,-,5.000000,Cross,88.5,100.0,023,NN,023,->Tone,FM,12.50,,\r");
@@ -260,7 +260,7 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
         std::vector<std::string> args = {"import", "--csv", "--format", "chirp", "IN.csv", "OUT.QB6"};
         if (std::find(c.options.begin(), c.options.end(), "--from") == c.options.end()) args.insert(args.end(), {"--band", "uhf"});
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const Outcome r = run(args);
+        const Ran r = run(args);
         EXPECT_EQ(r.status, c.out.empty() ? 2 : 0);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
@@ -296,7 +296,7 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         std::string csv = head + c.row + "\n";
         for (int k = 2; k <= 14; ++k) csv += std::to_string(k) + ",460.612500,,0,,88.5,88.5,,FM\n";
         put("IN.csv", csv);
-        const Outcome r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "IN.csv", "OUT.QB6"});
+        const Ran r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "IN.csv", "OUT.QB6"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
         EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
@@ -328,7 +328,7 @@ TEST_F(ImageTool, ImportKeepsAndTellsTonesTheEditorWouldNot) {
         std::string csv;
         for (const std::string& l : lines) csv += l + "\n";
         put("IN.csv", csv);
-        const Outcome r = run({"import", "--csv", "--edition", c.edition, "--from", "V.QB6", "IN.csv", "OUT.QB6"});
+        const Ran r = run({"import", "--csv", "--edition", c.edition, "--from", "V.QB6", "IN.csv", "OUT.QB6"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(lines_of(run({"export", "--csv", "--edition", c.edition, "OUT.QB6"}).out)[3], c.row + "\r");
@@ -344,7 +344,7 @@ TEST_F(ImageTool, CheckAndBriefShowTakeSeveralFiles) {
     put("BAD.QB6", patched(default_file(settings(core::Band::UHF, false, 48)), {{8, 1}, {7, 48}}));
     put("low.qb6", default_file(settings(core::Band::VHF, true, 45)));
 
-    Outcome r = run({"check", "GOOD.QB6", "LOW.QB6"});
+    Ran r = run({"check", "GOOD.QB6", "LOW.QB6"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "GOOD.QB6: checksum 117 correct\nlow.qb6: checksum 69 correct\n");
     r = run({"check", "GOOD.QB6", "NL.QB6", "BAD.QB6", "GONE.QB6"});
@@ -395,7 +395,7 @@ TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const Outcome r = run(c.args);
+        const Ran r = run(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
@@ -403,7 +403,7 @@ TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
     // Unique prefixes of long names, options after the operands.
     EXPECT_EQ(run({"show", "U.QB6", "--bri"}).status, 0);
     for (const std::string help : {"--help", "-h"}) {
-        const Outcome r = run({"import", help});
+        const Ran r = run({"import", help});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind("usage: qbt610-image import --csv", 0), 0u) << r.out;
         EXPECT_EQ(r.out.find("qbt610-image new"), std::string::npos) << "the command's usage only";

@@ -17,7 +17,7 @@ namespace image_tool_test {
 
 namespace fs = std::filesystem;
 
-using Outcome = support::Ran;
+using Ran = support::Ran;
 
 inline std::string slurp(const fs::path& p) { return support::ScratchDir::text(p); }
 
@@ -32,7 +32,7 @@ class ImageTool : public testing::Test {
 protected:
     // Runs the tool in the private directory; with memory, in that much
     // address space.
-    Outcome run(const std::vector<std::string>& args, rlim_t memory = RLIM_INFINITY) {
+    Ran run(const std::vector<std::string>& args, rlim_t memory = RLIM_INFINITY) {
         std::vector<std::string> argv{QBT610_BINARY_DIR "/qbt610-image"};
         argv.insert(argv.end(), args.begin(), args.end());
         support::ChildSetup setup;

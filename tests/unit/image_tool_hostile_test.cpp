@@ -91,7 +91,7 @@ TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
         SCOPED_TRACE(c.what);
         put(c.file, c.content);
         if (c.sparse) fs::resize_file(dir_ / c.file, c.sparse);
-        const Outcome r = run(c.args, MEMORY);
+        const Ran r = run(c.args, MEMORY);
         EXPECT_EQ(r.status, c.status) << r.err.substr(0, 400);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 400);
         // A screenful at most, each line short, a NUL byte shown escaped.
@@ -106,7 +106,7 @@ TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
 
 TEST_F(Hostile, AFileOfTheLimitIsRead) {
     put("IN.json", base_ + std::string(LIMIT - base_.size(), ' '));
-    const Outcome r = run({"build", "--json", "IN.json", "OUT.QB6"}, MEMORY);
+    const Ran r = run({"build", "--json", "IN.json", "OUT.QB6"}, MEMORY);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(dir_ / "OUT.QB6"), slurp(dir_ / "V.QB6"));
 }
@@ -115,7 +115,7 @@ TEST_F(Hostile, RunningOutOfMemoryIsSaidNotAnAbort) {
     if (SANITIZED) GTEST_SKIP() << "the sanitizer cannot run in a small address space";
     // The rows of this file take far more than 24 MB.
     put("IN.csv", "Channel,Transmit,Receive,Encode,Decode\n" + repeated("x\n", 500000));
-    const Outcome r = run({"import", "--band", "vhf", "--csv", "IN.csv", "OUT.QB6"}, rlim_t{24} << 20);
+    const Ran r = run({"import", "--band", "vhf", "--csv", "IN.csv", "OUT.QB6"}, rlim_t{24} << 20);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "qbt610-image: out of memory\n");
     EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));

@@ -35,10 +35,10 @@ TEST_F(ImageTool, BuildUndoesDump) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put("A.QB6", c.bytes);
-        const Outcome dumped = run({"dump", "--json", "A.QB6"});
+        const Ran dumped = run({"dump", "--json", "A.QB6"});
         ASSERT_EQ(dumped.status, 0) << dumped.err;
         put("A.json", dumped.out);
-        const Outcome built = run({"build", "--json", "A.json", "B.QB6"});
+        const Ran built = run({"build", "--json", "A.json", "B.QB6"});
         ASSERT_EQ(built.status, 0) << built.err;
         EXPECT_EQ(slurp(dir_ / "B.QB6"), c.bytes);
         fs::remove(dir_ / "B.QB6");
@@ -103,13 +103,13 @@ TEST_F(ImageTool, BuildRefusesWhatTheEditorsWouldNotTake) {
         if (c.remove) j[at.parent_pointer()].erase(at.back());
         else j[at] = c.value;
         put("IN.json", j.dump(2));
-        const Outcome r = run({"build", "--json", "IN.json", "OUT.QB6"});
+        const Ran r = run({"build", "--json", "IN.json", "OUT.QB6"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "IN.json: " + c.err + "\nOUT.QB6: not written\n");
         EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
     }
     put("IN.json", "{\"band\": \"VHF\",\n}");
-    const Outcome r = run({"build", "--json", "IN.json", "OUT.QB6"});
+    const Ran r = run({"build", "--json", "IN.json", "OUT.QB6"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("IN.json: parse error at line 2, column 1", 0), 0u) << r.err;
 }
@@ -144,7 +144,7 @@ TEST_F(ImageTool, BuildKeepsAndTellsWhatTheEditorsWouldChange) {
         Json j = base;
         for (const auto& [pointer, value] : c.values) j[Json::json_pointer(pointer)] = value;
         put("IN.json", j.dump(2));
-        const Outcome r = run({"build", "--json", "IN.json", "OUT.QB6"});
+        const Ran r = run({"build", "--json", "IN.json", "OUT.QB6"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "OUT.QB6: built from IN.json\n");
         EXPECT_EQ(r.err, c.err);

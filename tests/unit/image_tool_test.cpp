@@ -37,12 +37,12 @@ TEST_F(ImageTool, NewWritesTheDefaultImageAndShowDecodesIt) {
         std::vector<std::string> args = {"new"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("T.QB6");
-        const Outcome made = run(args);
+        const Ran made = run(args);
         ASSERT_EQ(made.status, 0) << made.err;
         EXPECT_EQ(slurp(dir_ / "T.QB6"), default_file(c.run));
         EXPECT_EQ(listing(), std::vector<std::string>{"T.QB6"});
 
-        const Outcome shown = run({"show", "T.QB6"});
+        const Ran shown = run({"show", "T.QB6"});
         ASSERT_EQ(shown.status, 0) << shown.err;
         const auto lines = lines_of(shown.out);
         ASSERT_EQ(lines.size(), 23u);
@@ -64,7 +64,7 @@ TEST_F(ImageTool, ShowAllListsFourteenChannels) {
 
 TEST_F(ImageTool, NewKeepsAnExistingFileUnlessForced) {
     put("OLD.QB6", "keep me");
-    const Outcome refused = run({"new", "--band", "vhf", "OLD.QB6"});
+    const Ran refused = run({"new", "--band", "vhf", "OLD.QB6"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "OLD.QB6: exists; give --force to replace it\n");
     EXPECT_EQ(slurp(dir_ / "OLD.QB6"), "keep me");
@@ -76,7 +76,7 @@ TEST_F(ImageTool, NewKeepsAnExistingFileUnlessForced) {
 }
 
 TEST_F(ImageTool, NewFailsCleanlyWhereItCannotWrite) {
-    const Outcome r = run({"new", "--band", "vhf", "no/such/dir/X.QB6"});
+    const Ran r = run({"new", "--band", "vhf", "no/such/dir/X.QB6"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("no/such/dir/X.QB6: cannot write: "), std::string::npos) << r.err;
     EXPECT_TRUE(listing().empty());
@@ -119,7 +119,7 @@ TEST_F(ImageTool, BadArgumentsGiveUsageAndWriteNothing) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        const Outcome r = run(args);
+        const Ran r = run(args);
         EXPECT_EQ(r.status, 2);
         // A command's own usage is pointed at once the command is known.
         const std::string help = args.empty() || args[0] == "make" ? "qbt610-image" : "qbt610-image " + args[0];
@@ -127,7 +127,7 @@ TEST_F(ImageTool, BadArgumentsGiveUsageAndWriteNothing) {
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(listing().empty());
     }
-    const Outcome help = run({"--help"});
+    const Ran help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: qbt610-image"), std::string::npos);
 }
@@ -159,7 +159,7 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = run({"check", c.name});
+        const Ran r = run({"check", c.name});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
@@ -170,7 +170,7 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
 TEST_F(ImageTool, ShowRefusesAShortFileAsALoadDoes) {
     std::string bytes = data_file("uhf_default.qb6").substr(0, 120);
     put("S.QB6", bytes);
-    const Outcome r = run({"show", "S.QB6"});
+    const Ran r = run({"show", "S.QB6"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "S.QB6: too short: 120 bytes, a data file holds 128\n");
@@ -181,7 +181,7 @@ TEST_F(ImageTool, DiffOfFilesThatShowAlikeSaysNothing) {
     const std::string vhf = data_file("vhf_default.qb6");
     put("A.QB6", vhf);
     put("B.QB6", vhf + "trailing bytes are not read");
-    const Outcome r = run({"diff", "A.QB6", "B.QB6"});
+    const Ran r = run({"diff", "A.QB6", "B.QB6"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -241,7 +241,7 @@ TEST_F(ImageTool, DiffSaysEachChangeInWords) {
         std::vector<std::string> args = {"diff"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.insert(args.end(), {"A.QB6", "B.QB6"});
-        const Outcome r = run(args);
+        const Ran r = run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
@@ -273,7 +273,7 @@ TEST_F(ImageTool, DiffReadsEachFileInItsOwnBand) {
             if (!c.transmit.empty()) expected += ch + " transmit: " + c.transmit + "\n";
             if (!c.receive.empty()) expected += ch + " receive: " + c.receive + "\n";
         }
-        const Outcome r = run({"diff", "A.QB6", "B.QB6"});
+        const Ran r = run({"diff", "A.QB6", "B.QB6"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, expected);
     }
@@ -297,7 +297,7 @@ TEST_F(ImageTool, DiffOfAFileItCannotReadIsAnError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const Outcome r = run(c.args);
+        const Ran r = run(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
@@ -332,12 +332,12 @@ TEST_F(ImageTool, ExportWritesTheChannelsAsCsv) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const Outcome r = run(c.args);
+        const Ran r = run(c.args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
     }
-    const Outcome gone = run({"export", "--csv", "GONE.QB6"});
+    const Ran gone = run({"export", "--csv", "GONE.QB6"});
     EXPECT_EQ(gone.status, 2);
     EXPECT_EQ(gone.out, "");
     EXPECT_EQ(gone.err, "GONE.QB6: not found\n");
