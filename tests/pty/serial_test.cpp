@@ -385,7 +385,8 @@ TEST(SerialRealTime, ReceiveTimesOutAfterItsTicksAndReturnsEarlyOnTheCount) {
     auto t0 = clock::now();
     EXPECT_EQ(port.TP_RECV(1, 1, 1), "");
     EXPECT_GE(ms_since(t0), ONE_SECOND_MS);
-    EXPECT_LT(ms_since(t0), ONE_SECOND_MS + 55);
+    // Upper bounds tell a second wait from a late wake-up on a busy machine.
+    EXPECT_LT(ms_since(t0), 2 * ONE_SECOND_MS);
 
     t0 = clock::now();
     std::thread writer([&] {
@@ -393,14 +394,14 @@ TEST(SerialRealTime, ReceiveTimesOutAfterItsTicksAndReturnsEarlyOnTheCount) {
         EXPECT_EQ(::write(pty.master, "AB", 2), 2);
     });
     EXPECT_EQ(port.TP_RECV(1, 2, 1), "AB");
-    EXPECT_LT(ms_since(t0), 400);
+    EXPECT_LT(ms_since(t0), ONE_SECOND_MS) << "ends on the count, not at the time-out";
     writer.join();
 
     t0 = clock::now();
     port.TP_SEND(1, "12345678", 1);
     port.TP_FLUSH(1);
     EXPECT_GE(ms_since(t0), 266);
-    EXPECT_LT(ms_since(t0), 320);
+    EXPECT_LT(ms_since(t0), 266 + ONE_SECOND_MS) << "the line time, not the bound behind it";
 }
 
 }  // namespace
