@@ -329,7 +329,7 @@ TEST_F(Companion, SendWithBackupAndVerifyThenReceiveAndVerifyAgainstTheRepeater)
 
     EXPECT_EQ(verify_same.status, 0) << verify_same.err << verify_same.out;
     EXPECT_EQ(verify_same.err, "");
-    EXPECT_THAT(verify_same.out, HasSubstr("firmware (byte 7, not compared): 77"));
+    EXPECT_THAT(verify_same.out, HasSubstr("firmware (byte 7, not compared): 4.* (77)"));
     EXPECT_THAT(verify_same.out, Not(HasSubstr("->")));
 }
 

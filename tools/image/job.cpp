@@ -11,6 +11,7 @@
 #include "platform/serial_ports.h"
 #include "platform/system_clock.h"
 #include "tools/image/backups.h"
+#include "tools/image/channel_text.h"
 #include "tools/image/cli.h"
 #include "tools/image/diff.h"
 #include "tools/image/image_file.h"
@@ -112,7 +113,7 @@ public:
     }
 
     void compare(const core::Image& expected, const core::Image& held) {
-        result_.lines.push_back("firmware (byte 7, not compared): " + std::to_string(held(core::B_FIRMWARE)));
+        result_.lines.push_back("firmware (byte 7, not compared): " + firmware_text(held(core::B_FIRMWARE)));
         const std::vector<std::string> lines = verify_differences(expected, held, job_.edition);
         result_.lines.insert(result_.lines.end(), lines.begin(), lines.end());
         if (!lines.empty()) fail(DIFFERENT, "differs", {});
