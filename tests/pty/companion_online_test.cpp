@@ -2,8 +2,6 @@
 // against qbt610-radio and its faults. Transfers take seconds in real time,
 // so the independent cases of a test run at once, each on its own emulator.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -12,7 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,10 +23,11 @@
 #include <sys/ioctl.h>
 
 #include "core/image.h"
+#include "tests/support/child.h"
 #include "tests/support/emulator.h"
+#include "tests/support/env_at.h"
 #include "tests/support/images.h"
-
-extern char** environ;
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -37,15 +35,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
+using support::Ran;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string read_file(const fs::path& path) { return support::ScratchDir::text(path); }
 
 void write_image(const fs::path& path, const core::Image& image) {
     std::ofstream(path, std::ios::binary)
@@ -123,69 +115,26 @@ private:
 
 class Companion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qbt610-online-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        // The backups the commands keep go to a folder of the test's own, beside the directory.
-        state_ = dir_.string() + ".state";
-        ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        fs::remove_all(state_);
-    }
-
     // The files in the backup folder the commands use by default, or in folder.
     std::vector<fs::path> backups(const fs::path& folder = {}) const {
         std::vector<fs::path> files;
         std::error_code none;
-        for (const auto& e : fs::directory_iterator(folder.empty() ? state_ / "qbt610/backups" : folder, none))
+        for (const auto& e : fs::directory_iterator(folder.empty() ? state_.path() / "qbt610/backups" : folder, none))
             files.push_back(e.path());
         return files;
     }
 
-    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    std::string at(const std::string& name) const { return dir_.at(name); }
 
-    struct Started {
-        pid_t pid = -1;
-        std::string stem;
-    };
-
-    // qbt610-image with args, its output in files (standard error is no
-    // terminal, unless err_fd is given for it).
-    Started start(const std::vector<std::string>& args, int err_fd = -1) const {
-        static int serial = 0;
-        Started started{-1, at("run" + std::to_string(__atomic_fetch_add(&serial, 1, __ATOMIC_SEQ_CST)))};
-        std::vector<std::string> argv_s{QBT610_BINARY_DIR "/qbt610-image"};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());  // for the names without a directory
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (started.stem + ".out").c_str(), O_WRONLY | O_CREAT, 0644);
-        if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-        else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (started.stem + ".err").c_str(), O_WRONLY | O_CREAT, 0644);
-        if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) started.pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return started;
+    // qbt610-image works in the directory, for the names without one; its
+    // standard error is caught, or goes onto err_fd (a terminal) when given.
+    support::ChildSetup in_dir(int err_fd = -1) const {
+        support::ChildSetup setup;
+        setup.cwd = dir_.path();
+        setup.stderr_fd = err_fd;
+        return setup;
     }
-
-    static Ran finish(const Started& started) {
-        Ran ran;
-        int status = 0;
-        if (started.pid > 0 && ::waitpid(started.pid, &status, 0) == started.pid) {
-            ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        ran.out = read_file(started.stem + ".out");
-        ran.err = read_file(started.stem + ".err");
-        return ran;
-    }
-
-    Ran run(const std::vector<std::string>& args) const { return finish(start(args)); }
+    Ran run(const std::vector<std::string>& args) const { return support::run_child(support::image_tool(args), in_dir()); }
 
     // Runs every case in a thread of its own and waits for all.
     static void at_once(std::vector<std::function<void()>> cases) {
@@ -202,7 +151,10 @@ protected:
         return ran;
     }
 
-    fs::path dir_, state_;
+    // The backups the commands keep go to a folder of the test's own.
+    support::ScratchDir state_;
+    support::EnvAt state_home_{"XDG_STATE_HOME", state_.path().string()};
+    support::ScratchDir dir_;
 };
 
 // Each exit status, with the fault that makes it; a failed Receive leaves no file.
@@ -268,10 +220,7 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         }
     }
     // Nothing but the two images and the plan is left: no temporary of a file not written.
-    std::size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir_))
-        if (e.path().extension() != ".out" && e.path().extension() != ".err") ++files;
-    EXPECT_EQ(files, 3u);
+    EXPECT_EQ(dir_.names(), (std::vector<std::string>{"DUAL.QB6", "GOOD.QB6", "lower.plan"}));
 }
 
 // A send keeps the repeater's image first, then reads back what it sent; a
@@ -414,7 +363,7 @@ TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
     std::vector<Ran> ran(FLEETS);
     for (int k = 0; k < FLEETS; ++k) {
         fleets.emplace_back([&, k] {
-            const fs::path own = dir_ / ("fleet" + std::to_string(k));
+            const fs::path own = dir_.path() / ("fleet" + std::to_string(k));
             fs::create_directory(own);
             std::vector<std::unique_ptr<support::Emulator>> radios;
             std::ofstream plan(own / "plan");
@@ -423,7 +372,7 @@ TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
                 plan << radios.back()->path() << " receive " << (own / ("R" + std::to_string(d) + ".QB6")).string() << "\n";
             }
             plan.close();
-            const Started fleet = start({"fleet", (own / "plan").string()});
+            support::Child fleet(support::image_tool({"fleet", (own / "plan").string()}), in_dir());
             auto ending = [&] {
                 for (const auto& e : fs::directory_iterator(own))
                     if (e.path().extension() == ".QB6" || e.path().filename().string().starts_with(".")) return true;
@@ -434,8 +383,8 @@ TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
             while (!ending() && std::chrono::steady_clock::now() < give_up)
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             std::this_thread::sleep_for(std::chrono::milliseconds(2 * k));
-            ::kill(fleet.pid, k % 2 ? SIGINT : SIGTERM);
-            ran[k] = finish(fleet);
+            fleet.signal(k % 2 ? SIGINT : SIGTERM);
+            ran[k] = fleet.finish();
         });
     }
     at_once(std::move(fleets));
@@ -443,7 +392,7 @@ TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
         SCOPED_TRACE("fleet " + std::to_string(k));
         const int signal = k % 2 ? SIGINT : SIGTERM;
         EXPECT_THAT(ran[k].status, ::testing::AnyOf(0, 128 + signal)) << ran[k].err;
-        for (const auto& e : fs::directory_iterator(dir_ / ("fleet" + std::to_string(k)))) {
+        for (const auto& e : fs::directory_iterator(dir_.path() / ("fleet" + std::to_string(k)))) {
             EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
             if (e.path().extension() == ".QB6") {
                 EXPECT_EQ(fs::file_size(e.path()), 128u) << e.path();
@@ -489,13 +438,15 @@ TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
             int master = -1, slave = -1;
             winsize size{static_cast<unsigned short>(cases[k].rows), static_cast<unsigned short>(cases[k].columns), 0, 0};
             ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+            // Only this case's fleet holds the slave, so the master reads to its end.
+            ::fcntl(slave, F_SETFD, FD_CLOEXEC);
             // Without backups, no error line follows the board.
-            const Started fleet = start({"fleet", "--no-backup", at("board" + std::to_string(k))}, slave);
+            support::Child fleet(support::image_tool({"fleet", "--no-backup", at("board" + std::to_string(k))}), in_dir(slave));
             ::close(slave);
             char buf[4096];
             for (long n; (n = ::read(master, buf, sizeof buf)) > 0;) screens[k]->feed(std::string_view(buf, static_cast<std::size_t>(n)));
             ::close(master);
-            finish(fleet);
+            fleet.finish();
         });
     }
     at_once(std::move(runs));

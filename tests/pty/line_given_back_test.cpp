@@ -119,9 +119,7 @@ TEST(LineGivenBack, ASignalInTheMiddleOfTheWorkLeavesEachLineAsItWas) {
                 paths.push_back(lines.back()->radio.path());
             }
             const std::string stem = at("case" + std::to_string(c));
-            std::vector<std::string> argv{QBT610_BINARY_DIR "/qbt610-image"};
-            for (std::string& a : k.args(paths, stem)) argv.push_back(std::move(a));
-            support::Child companion(argv);
+            support::Child companion(support::image_tool(k.args(paths, stem)));
             const bool taken = all_taken(lines, companion);
             companion.signal(k.sig);
             const support::Ran ran = companion.finish();

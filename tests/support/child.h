@@ -1,7 +1,8 @@
 // A program the tests start: argv in the test's environment, a working
 // directory and an address-space limit when asked, standard input from
-// /dev/null, standard output (and error) caught in pipes, and a wait that
-// gives up after a bound, so a hung child fails its test instead of the suite.
+// /dev/null, standard output (and error, unless it is given a descriptor)
+// caught in pipes, and a wait that gives up after a bound, so a hung child
+// fails its test instead of the suite.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +27,7 @@ namespace support {
 struct ChildSetup {
     std::filesystem::path cwd;     // empty: the test's own
     std::optional<rlim_t> memory;  // bytes of address space
-    bool own_stderr = false;       // writes to the test's standard error
+    int stderr_fd = -1;            // standard error onto this descriptor; -1: a pipe
 };
 
 struct Ran {
@@ -47,17 +48,18 @@ public:
         for (std::string& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
         const std::string cwd = setup.cwd.string();
+        const int stderr_fd = setup.stderr_fd;
 
         // Close-on-exec, so no other child started meanwhile holds a pipe open.
         int out[2], err[2] = {-1, -1};
         if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        if (!setup.own_stderr && ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        if (stderr_fd < 0 && ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
             const int in = ::open("/dev/null", O_RDONLY);
             ::dup2(in, STDIN_FILENO);
             ::dup2(out[1], STDOUT_FILENO);
-            if (err[1] >= 0) ::dup2(err[1], STDERR_FILENO);
+            ::dup2(err[1] >= 0 ? err[1] : stderr_fd, STDERR_FILENO);
             if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
             const rlimit limit{setup.memory.value_or(RLIM_INFINITY), setup.memory.value_or(RLIM_INFINITY)};
             if (setup.memory && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
@@ -147,6 +149,19 @@ private:
     int out_ = -1, err_ = -1;
     Ran ran_;
 };
+
+// The argv of a program with its words.
+inline std::vector<std::string> command(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+#ifdef QBT610_BINARY_DIR
+// The companion of this build with its words.
+inline std::vector<std::string> image_tool(const std::vector<std::string>& args) {
+    return command(QBT610_BINARY_DIR "/qbt610-image", args);
+}
+#endif
 
 // A program run to its end.
 inline Ran run_child(std::vector<std::string> argv, const ChildSetup& setup = {}) {

@@ -19,7 +19,7 @@ public:
     // program: the emulator's binary. Its complaints go to the test's own
     // standard error, where a failing test shows them.
     Emulator(const std::string& program, const std::vector<std::string>& options)
-        : child_(argv(program, options), own_stderr()) {
+        : child_(command(program, options), test_stderr()) {
         // The first line it prints is the path the program is to open.
         char c;
         pollfd p{child_.out(), POLLIN, 0};
@@ -40,15 +40,10 @@ public:
     std::optional<int> wait_exit(int ms) { return child_.wait_exit(ms); }
 
 private:
-    static ChildSetup own_stderr() {
+    static ChildSetup test_stderr() {
         ChildSetup setup;
-        setup.own_stderr = true;
+        setup.stderr_fd = STDERR_FILENO;
         return setup;
-    }
-    static std::vector<std::string> argv(const std::string& program, const std::vector<std::string>& options) {
-        std::vector<std::string> args{program};
-        args.insert(args.end(), options.begin(), options.end());
-        return args;
     }
 
     Child child_;

@@ -33,12 +33,10 @@ protected:
     // Runs the tool in the private directory; with memory, in that much
     // address space.
     Ran run(const std::vector<std::string>& args, rlim_t memory = RLIM_INFINITY) {
-        std::vector<std::string> argv{QBT610_BINARY_DIR "/qbt610-image"};
-        argv.insert(argv.end(), args.begin(), args.end());
         support::ChildSetup setup;
         setup.cwd = dir_;
         if (memory != RLIM_INFINITY) setup.memory = memory;
-        return support::run_child(argv, setup);
+        return support::run_child(support::image_tool(args), setup);
     }
 
     // The names in the directory, so a test sees any stray temporary file.
