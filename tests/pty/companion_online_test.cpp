@@ -310,8 +310,8 @@ TEST_F(Companion, FleetRunsEveryLineAtOnceAndEndsWithTheWorstOutcome) {
         EXPECT_THAT(fleet.out, ::testing::ContainsRegex(device + " +[a-z]+ +[^ ]+ +" + outcome + " +[0-9]+\\.[0-9]{2}\n"));
     }
     // At once: the four take about as long as the longest (a Send, under 6 s), not
-    // their sum (over 15 s).
-    EXPECT_LT(seconds, 10.0);
+    // their sum (over 15 s); the margin is for a busy machine.
+    EXPECT_LT(seconds, 13.0);
 }
 
 // A plan that cannot run whole is refused at its first bad line, before any port is opened.

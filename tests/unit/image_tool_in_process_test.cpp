@@ -89,7 +89,9 @@ TEST(CompanionCommandLine, EveryCommandAnswersAlike) {
         EXPECT_EQ(help.out.rfind("usage: qbt610-image " + name, 0), 0u) << help.out;
         EXPECT_THAT(help.out, HasSubstr("Exit status:\n  0  done"));
         for (const cli::Command& other : commands())
-            if (other.name != c.name) EXPECT_THAT(help.out, testing::Not(HasSubstr("qbt610-image " + std::string(other.name) + " ")));
+            if (other.name != c.name) {
+                EXPECT_THAT(help.out, testing::Not(HasSubstr("qbt610-image " + std::string(other.name) + " ")));
+            }
         for (const cli::Option& o : c.options) EXPECT_THAT(help.out, HasSubstr("--" + std::string(o.name)));
         EXPECT_EQ(run({"help", name}).out, help.out);
         EXPECT_EQ(run({name, "--version"}).out, cli::version_line() + "\n");
