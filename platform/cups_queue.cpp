@@ -14,7 +14,7 @@ constexpr std::string_view PREFIX = "cups:";
 constexpr std::string_view STOPPED = "5";  // printer-state of a disabled queue
 
 // libcups and the thirty libraries behind it are loaded only when a report
-// goes to a queue: linked in, they cost every start-up of the program 7 ms
+// goes to a queue: linked in, they cost every start-up of the program 5 ms
 // and 4 MB. Without libcups no queue is ready.
 struct Cups {
     decltype(&::cupsGetNamedDest) get_named_dest = nullptr;
