@@ -29,14 +29,7 @@ std::string rule(std::string_view left, std::string_view fill, std::string_view 
 // A setting's value in the report's words; empty for a blank line.
 std::string report_value(const CommonSetting& s, const Common& common) {
     if (s.shown_if && !(common.*s.shown_if)) return {};
-    switch (s.kind) {
-    case Kind::FLAG: return std::string(common.*s.flag ? s.report.on : s.report.off);
-    case Kind::SYSTEM_TONE: return std::string(LOCK[static_cast<std::size_t>(common.TONE - 1)]);
-    case Kind::INTERVAL: return rate_text(common.RATE) + std::string(s.report.on);
-    case Kind::NAME:
-    case Kind::TIME_OUT: break;
-    }
-    return {};
+    return setting_text(s, s.report, common);
 }
 
 std::string channel_line(const Image& img, const RunSettings& run, int k) {

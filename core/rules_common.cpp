@@ -1,8 +1,24 @@
 #include "core/rules_common.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace core {
+
+std::string setting_text(const CommonSetting& s, const Words& words, const Common& common) {
+    switch (s.kind) {
+    case Kind::NAME: return common.FILE;
+    case Kind::FLAG: return std::string(common.*s.flag ? words.on : words.off);
+    case Kind::SYSTEM_TONE: return std::string(LOCK[static_cast<std::size_t>(common.TONE - 1)]);
+    case Kind::INTERVAL: return rate_text(common.RATE) + std::string(words.on);
+    case Kind::TIME_OUT: {
+        char text[16];
+        std::snprintf(text, sizeof text, "%3d", common.TOT);
+        return text;
+    }
+    }
+    return {};
+}
 
 int next_interval(int rate) {
     const int next = (rate / INTERVAL_STEP + 1) * INTERVAL_STEP;

@@ -88,6 +88,11 @@ inline constexpr std::array<CommonSetting, 13> COMMON_SETTINGS{{
 
 constexpr const CommonSetting& setting(Setting s) { return COMMON_SETTINGS[static_cast<std::size_t>(s)]; }
 
+// A setting's value in words, the editor's or the report's: the name as it
+// stands, a flag's word, the system tone, the interval with its unit, the
+// time-out in seconds three wide.
+std::string setting_text(const CommonSetting& s, const Words& words, const Common& common);
+
 // The priority-sample interval, byte 5 in hundredths of a second. The editor
 // steps it by 0.25 s from 0.25 to 2.50 and round again; the byte holds up to 2.55.
 inline constexpr int INTERVAL_STEP = 25;

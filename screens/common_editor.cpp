@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,18 +94,7 @@ int row_of(const Line& line, const core::Settings& s) {
 
 std::string value_text(const Line& line, const Common& c) {
     const CommonSetting& s = setting(line.setting);
-    switch (s.kind) {
-    case Kind::NAME: return c.FILE;
-    case Kind::FLAG: return std::string(c.*s.flag ? s.editor.on : s.editor.off);
-    case Kind::SYSTEM_TONE: return std::string(LOCK[static_cast<std::size_t>(c.TONE - 1)]);
-    case Kind::INTERVAL: return rate_text(c.RATE) + std::string(s.editor.on);
-    case Kind::TIME_OUT: {
-        char text[16];
-        std::snprintf(text, sizeof text, "%3d", c.TOT);
-        return text;
-    }
-    }
-    return {};
+    return setting_text(s, s.editor, c);
 }
 
 
