@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/exit_guard.h"
 #include "platform/input_decoder.h"
+#include "platform/terminal_size.h"
 
 // ncurses serves as the terminal description (terminfo) only: the cells go
 // out as one write per flush, built here from the cell array. Included in
@@ -308,10 +309,11 @@ struct NcursesTerminal::Impl {
     }
 
     void resize() {
-        winsize ws{};
-        if (::ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-            screen_rows = ws.ws_row;
-            screen_cols = ws.ws_col;
+        if (const auto size = terminal_size(out_fd)) {
+            // Unpacked, not named: term.h makes a macro of the member "columns".
+            const auto [height, width] = *size;
+            screen_rows = height;
+            screen_cols = width;
         }
         too_small = screen_rows < ROWS || screen_cols < COLS;
         below_screen = line_below(screen_rows - 1);

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "platform/files.h"
 
@@ -121,6 +123,37 @@ bool in_group(gid_t gid) {
     return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
+// What every process holds open, by where each descriptor leads: one pass
+// over /proc serves every port asked about.
+using Holders = std::map<fs::path, std::vector<PortHolder>>;
+Holders holders_by_target(const std::string& proc_root) {
+    Holders holders;
+    std::error_code ec;
+    for (const auto& process : fs::directory_iterator(proc_root, ec)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+        // Another user's descriptors are closed to us, and a process may end while it is read.
+        std::error_code fd_ec;
+        std::set<fs::path> targets;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", fd_ec)) {
+            std::error_code link_ec;
+            fs::path target = fs::read_symlink(fd.path(), link_ec);
+            if (!link_ec) targets.insert(std::move(target));
+        }
+        if (targets.empty()) continue;
+        const PortHolder holder{file_text(process.path() / "comm"), std::stoi(pid)};
+        for (const fs::path& target : targets) holders[target].push_back(holder);
+    }
+    for (auto& [target, by_pid] : holders)
+        std::sort(by_pid.begin(), by_pid.end(), [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
+    return holders;
+}
+
+std::vector<PortHolder> holders_of(const std::string& path, const Holders& holders) {
+    const auto found = holders.find(resolved(path));
+    return found != holders.end() ? found->second : std::vector<PortHolder>{};
+}
+
 std::string holders_text(const std::vector<PortHolder>& holders) {
     if (holders.empty()) return "in use by another program";
     std::string text = "held by ";
@@ -164,6 +197,7 @@ std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots, const AccessC
     const fs::path sys = resolved(roots.sys);
     const auto names = stable_names(fs::path(roots.dev) / "serial" / "by-id");
     std::vector<SerialPortInfo> ports;
+    std::optional<Holders> holders;  // read once a port gets that far
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(roots.sys) / "class" / "tty", ec)) {
         const std::string name = entry.path().filename().string();
@@ -178,11 +212,15 @@ std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots, const AccessC
         port.driver = driver_of(device, sys);
         if (const auto usb = usb_device_of(device, sys)) read_usb(port, *usb);
 
-        const std::vector<PortHolder> holders = port_holders(port.device, roots.proc);
+        std::vector<PortHolder> held_by;
         if (!fs::exists(port.device)) port.error = ENOENT;
         else if (const int denied = check(port.device)) port.error = denied;
-        else if (!holders.empty()) port.error = EBUSY;
-        if (port.error) port.reason = reason_with(port.device, port.error, holders);
+        else {
+            if (!holders) holders = holders_by_target(roots.proc);
+            held_by = holders_of(port.device, *holders);
+            if (!held_by.empty()) port.error = EBUSY;
+        }
+        if (port.error) port.reason = reason_with(port.device, port.error, held_by);
         ports.push_back(std::move(port));
     }
     std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
@@ -194,23 +232,7 @@ std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots, const AccessC
 }
 
 std::vector<PortHolder> port_holders(const std::string& path, const std::string& proc_root) {
-    const fs::path wanted = resolved(path);
-    std::vector<PortHolder> holders;
-    std::error_code ec;
-    for (const auto& process : fs::directory_iterator(proc_root, ec)) {
-        const std::string pid = process.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
-        // Another user's descriptors are closed to us, and a process may end while it is read.
-        std::error_code fd_ec;
-        for (const auto& fd : fs::directory_iterator(process.path() / "fd", fd_ec)) {
-            std::error_code link_ec;
-            if (fs::read_symlink(fd.path(), link_ec) != wanted || link_ec) continue;
-            holders.push_back({file_text(process.path() / "comm"), std::stoi(pid)});
-            break;
-        }
-    }
-    std::sort(holders.begin(), holders.end(), [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
-    return holders;
+    return holders_of(path, holders_by_target(proc_root));
 }
 
 std::string denied_hint(const DeviceNode& node, bool member) {

@@ -20,10 +20,7 @@ std::tm local(time_t t) {
 
 }  // namespace
 
-LocalTime local_time_now() {
-    const timespec ts = now(CLOCK_REALTIME);
-    return {local(ts.tv_sec), static_cast<int>(ts.tv_nsec / 1'000'000)};
-}
+LocalTime local_time_now() { return local_time_ago(0); }
 
 LocalTime local_time_ago(std::int64_t seconds) {
     const timespec ts = now(CLOCK_REALTIME);
