@@ -40,15 +40,10 @@ using support::Ran;
 std::string read_file(const fs::path& path) { return support::ScratchDir::text(path); }
 
 void write_image(const fs::path& path, const core::Image& image) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
+    support::ScratchDir::write(path, support::bytes_of(image));
 }
 
-core::Image image_of(const std::string& bytes) {
-    core::Image image;
-    std::copy(bytes.begin(), bytes.end(), image.bytes.begin());
-    return image;
-}
+using support::image_of;
 
 // What a terminal of a given size shows of the bytes written to it: the
 // cursor moves, line erases and text the progress board writes, and whether

@@ -25,14 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // What /proc/self/comm says of this test program: the holder the tools see.
 std::string held_by_this_test() {
-    std::string name = slurp("/proc/self/comm");
+    std::string name = support::ScratchDir::text("/proc/self/comm");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     return "held by " + name + ", pid " + std::to_string(::getpid());
 }
@@ -211,7 +206,7 @@ TEST_F(FakeMachine, MissingDeniedAndBusyReadDifferentlyInBothTools) {
         SCOPED_TRACE(c.name);
         if (c.name == "denied" && root) continue;
         const std::string message = c.device + ": " + c.reason;
-        const Ran image = run({QBT610_BINARY_DIR "/qbt610-image", "receive", "--device", c.device, dev("OUT.QB6")});
+        const Ran image = run(support::image_tool({"receive", "--device", c.device, dev("OUT.QB6")}));
         EXPECT_EQ(image.status, c.image_status);
         EXPECT_TRUE(image.err.starts_with(message)) << image.err;
         EXPECT_EQ(std::count(image.err.begin(), image.err.end(), '\n'), 1) << image.err;
@@ -238,7 +233,7 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
     ::fcntl(held.slave, F_SETFD, FD_CLOEXEC);
     ::close(std::exchange(adapter.slave, -1));
 
-    const Ran listed = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()});
+    const Ran listed = run(support::image_tool({"ports", "--root", root_.string()}));
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out, dev("serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0") + " -> " + dev("ttyUSB0") +
                               "\n"
@@ -252,7 +247,7 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
 
     fs::remove_all(root_ / "sys/class/tty");
     fs::create_directories(root_ / "sys/class/tty");
-    const Ran none = run({QBT610_BINARY_DIR "/qbt610-image", "ports", "--root", root_.string()});
+    const Ran none = run(support::image_tool({"ports", "--root", root_.string()}));
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.err, "no serial ports found\n");
 }

@@ -1,4 +1,5 @@
-// An environment variable set for the life of the object, as it was again after.
+// An environment variable set (or, given none, unset) for the life of the
+// object, as it was again after.
 #pragma once
 #include <cstdlib>
 #include <optional>
@@ -8,9 +9,12 @@ namespace support {
 
 class EnvAt {
 public:
-    EnvAt(const char* name, const std::string& value) : name_(name) {
+    EnvAt(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     ~EnvAt() {
         if (old_)

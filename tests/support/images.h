@@ -1,6 +1,8 @@
 // The captured images of tests/data, read by file name ("vhf_if48.qb6").
 #pragma once
 #include <algorithm>
+#include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,16 @@ namespace support {
 
 inline std::filesystem::path data_path(std::string_view name) {
     return std::filesystem::path(QBT610_SOURCE_DIR "/tests/data/") / name;
+}
+
+// An image as the bytes on the line or in a file, and back; bytes past the
+// image are left out, and a short one leaves the rest zero.
+inline std::string bytes_of(const core::Image& img) { return {img.bytes.begin(), img.bytes.end()}; }
+inline core::Image image_of(std::string_view bytes) {
+    core::Image img;
+    for (std::size_t i = 0; i < img.bytes.size() && i < bytes.size(); ++i)
+        img.bytes[i] = static_cast<std::uint8_t>(bytes[i]);
+    return img;
 }
 
 // A file that is missing or not a whole image fails the test that reads it.

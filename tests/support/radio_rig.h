@@ -20,6 +20,7 @@
 #include "platform/headless.h"
 #include "screens/port.h"
 #include "screens/radio.h"
+#include "tests/support/images.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
@@ -31,14 +32,6 @@ inline const std::string NOT_RESPONDING = "QBT-610 not responding   ";
 inline const std::string TIMEOUT = "   QBT-610 Timeout       ";
 inline const std::string CHECKSUM_ERROR = "   Checksum Error.       ";
 inline const std::string COMPLETE = "      Complete.          ";
-
-inline std::string bytes_of(const core::Image& img) { return {img.bytes.begin(), img.bytes.end()}; }
-inline core::Image image_of(std::string_view bytes) {
-    core::Image img;
-    for (std::size_t i = 0; i < img.bytes.size() && i < bytes.size(); ++i)
-        img.bytes[i] = static_cast<std::uint8_t>(bytes[i]);
-    return img;
-}
 
 template <class Terminal>
 class RadioRig : public ProgramRig<Terminal> {

@@ -55,7 +55,6 @@ until_exclusive() {
 }
 
 radio_setup
-base_socket=$TMUX_SOCKET
 for case in TERM:143 HUP:129 INT:130; do
     sig=${case%:*} status=${case#*:}
     radio_start

@@ -2,9 +2,9 @@
 // first and pruned by age only when asked, in the folder given or the user's own.
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 #include <optional>
 
+#include "tests/support/env_at.h"
 #include "tests/unit/image_tool_fixture.h"
 
 namespace {
@@ -22,12 +22,6 @@ protected:
                                  "notes.txt", "MINE.QB6", "20261224-090000.001_no-name.QB6", "2026122x-090000.001_a_b.QB6"}) {
             std::ofstream(folder / name) << std::string(128, 'x');
         }
-    }
-
-    // Sets (or, given none, unsets) an environment variable for the tool's runs.
-    static void set(const char* variable, const std::optional<std::string>& value) {
-        if (value) ::setenv(variable, value->c_str(), 1);
-        else ::unsetenv(variable);
     }
 };
 
@@ -74,10 +68,6 @@ TEST_F(Backups, PruneRemovesOnlyBackupsOlderThanTheDaysGiven) {
 
 // The user's own folder: an absolute XDG_STATE_HOME, else the one under HOME.
 TEST_F(Backups, TheDefaultFolderIsTheUsersStateFolder) {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    const std::optional<std::string> xdg_before = xdg ? std::optional<std::string>(xdg) : std::nullopt;
-    const std::optional<std::string> home_before = home ? std::optional<std::string>(home) : std::nullopt;
     struct Case {
         std::optional<std::string> xdg, home;
         fs::path folder;  // "" for none
@@ -93,8 +83,7 @@ TEST_F(Backups, TheDefaultFolderIsTheUsersStateFolder) {
         fs::remove_all(dir_ / "state");
         fs::remove_all(dir_ / "home");
         if (!c.folder.empty()) fill(c.folder);
-        set("XDG_STATE_HOME", c.xdg);
-        set("HOME", c.home);
+        const support::EnvAt xdg("XDG_STATE_HOME", c.xdg), home("HOME", c.home);
         const Ran r = run({"backups"});
         if (c.folder.empty()) {
             EXPECT_EQ(r.status, 2);
@@ -104,8 +93,6 @@ TEST_F(Backups, TheDefaultFolderIsTheUsersStateFolder) {
             EXPECT_THAT(r.out, testing::HasSubstr(c.folder.string() + "/20261224-090000.001_ttyUSB0_REPTR01.QB6\n"));
         }
     }
-    set("XDG_STATE_HOME", xdg_before);
-    set("HOME", home_before);
 }
 
 }  // namespace
