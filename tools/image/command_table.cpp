@@ -27,16 +27,16 @@ constexpr cli::Command COMMANDS[] = {
      "  --band vhf|uhf|800   the band (required)\n"
      "  --step 5|6.25        the channel step in kHz, VHF only (default 5)\n"
      "  --if 45|48           the first IF in MHz (default 45)\n" FORCE_LINE,
-     new_main},
+     entry<new_command, run_new>},
     {"show", SHOW_OPTIONS, "qbt610-image show [--all] FILE.QB6\nqbt610-image show --brief FILE.QB6...",
      "Prints the configuration as the program's report.\n"
      "  -a, --all            channels 1 to 14 rather than channel 1\n"
      "  --brief              one line a file: name, band, first IF, step, checksum, firmware\n",
      show_main},
     {"check", CHECK_OPTIONS, "qbt610-image check FILE.QB6...",
-     "Checks that each file holds exactly 128 bytes with its checksum right.\n", check_main},
+     "Checks that each file holds exactly 128 bytes with its checksum right.\n", entry<check_command, run_check>},
     {"diff", DIFF_OPTIONS, "qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6",
-     "Prints each setting that differs, in the program's words.\n" EDITION_LINE, diff_main},
+     "Prints each setting that differs, in the program's words.\n" EDITION_LINE, entry<diff_command, run_diff>},
     {"export", EXPORT_OPTIONS,
      "qbt610-image export --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
      "             [--view repeater|users] FILE.QB6",
@@ -44,7 +44,7 @@ constexpr cli::Command COMMANDS[] = {
      "  --csv                the CSV layout (required)\n"
      "  --format native|chirp  the tool's own columns, or CHIRP's\n" EDITION_LINE
      "  --view repeater|users  CHIRP: the repeater's channels, or its users' radios'\n",
-     export_main},
+     entry<export_command, run_export>},
     {"import", IMPORT_OPTIONS,
      "qbt610-image import --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
      "             [--band vhf|uhf|800] [--step 5|6.25] [--if 45|48] [--from BASE.QB6] [--force]\n"
@@ -57,15 +57,15 @@ constexpr cli::Command COMMANDS[] = {
      "  --view repeater|users  CHIRP: the repeater's channels, or its users' radios'\n"
      "  --channels LIST      CHIRP: the channel of each row, in order (3,5,7 or 1-14)\n"
      "  --skip-invalid       CHIRP: leave out, and list, rows the repeater cannot hold\n" FORCE_LINE,
-     import_main},
+     entry<import_command, run_import>},
     {"dump", DUMP_OPTIONS, "qbt610-image dump --json FILE.QB6",
      "Writes the whole image as JSON on standard output.\n"
      "  --json               the JSON layout (required)\n",
-     dump_main},
+     entry<dump_command, run_dump>},
     {"build", BUILD_OPTIONS, "qbt610-image build --json [--force] IN.json OUT.QB6",
      "Writes the image a JSON file describes.\n"
      "  --json               the JSON layout (required)\n" FORCE_LINE,
-     build_main},
+     entry<build_command, run_build>},
     {"receive", RECEIVE_OPTIONS, "qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6",
      "Reads the repeater's image into OUT.QB6, written only when it came in whole.\n" PORT_LINES BACKUP_DIR_LINE RUN_LINES,
      receive_main},

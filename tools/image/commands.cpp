@@ -115,36 +115,8 @@ int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err) {
     return status;
 }
 
-int new_main(const cli::Call& call) {
-    return made(call, new_command, [&](const NewCommand& c) { return run_new(c, call.out, call.err); });
-}
-
 int show_main(const cli::Call& call) {
     return made(call, show_command, [&](const ShowCommand& c) { return run_show(c, today(), call.out, call.err); });
-}
-
-int check_main(const cli::Call& call) {
-    return made(call, check_command, [&](const CheckCommand& c) { return run_check(c, call.out, call.err); });
-}
-
-int diff_main(const cli::Call& call) {
-    return made(call, diff_command, [&](const DiffCommand& c) { return run_diff(c, call.out, call.err); });
-}
-
-int export_main(const cli::Call& call) {
-    return made(call, export_command, [&](const ExportCommand& c) { return run_export(c, call.out, call.err); });
-}
-
-int import_main(const cli::Call& call) {
-    return made(call, import_command, [&](const ImportCommand& c) { return run_import(c, call.out, call.err); });
-}
-
-int dump_main(const cli::Call& call) {
-    return made(call, dump_command, [&](const DumpCommand& c) { return run_dump(c, call.out, call.err); });
-}
-
-int build_main(const cli::Call& call) {
-    return made(call, build_command, [&](const BuildCommand& c) { return run_build(c, call.out, call.err); });
 }
 
 }  // namespace image_tool

@@ -9,15 +9,8 @@
 
 namespace image_tool {
 
-// The entries of the command table, each on its parsed words.
-int new_main(const cli::Call& call);
+// The entry of the command table for show, which also takes today's date.
 int show_main(const cli::Call& call);
-int check_main(const cli::Call& call);
-int diff_main(const cli::Call& call);
-int export_main(const cli::Call& call);
-int import_main(const cli::Call& call);
-int dump_main(const cli::Call& call);
-int build_main(const cli::Call& call);
 
 // Each returns an exit status of exit_status.h: TROUBLE for a file missing,
 // unreadable, refused or not written; check and show --brief DIFFERENT for a
@@ -42,6 +35,13 @@ int made(const cli::Call& call, Make make, Run run) {
     const auto cmd = make(call.args);
     if (const auto* error = std::get_if<std::string>(&cmd)) return call.usage_error(*error);
     return run(std::get<0>(cmd));
+}
+
+// The entry of the command table for a command that its maker makes and
+// its runner runs on the output streams alone.
+template <auto Make, auto Run>
+int entry(const cli::Call& call) {
+    return made(call, Make, [&](const auto& cmd) { return Run(cmd, call.out, call.err); });
 }
 
 }  // namespace image_tool

@@ -132,18 +132,17 @@ std::optional<int> Line::serve(Wake& wake) {
     const bool closed = cable_.program_closed();
     if (closed) {
         hang_up(now);
+        if (setup_.once && seen_open_) {
+            if (closed_since_us_ < 0) closed_since_us_ = now;
+            if (now - closed_since_us_ >= HANG_UP_GRACE_US) return 0;
+        }
     } else {
         read_input(now);
         send_due(now);
-    }
-    if (!closed) {
         seen_open_ = true;
         closed_since_us_ = -1;
-    } else if (setup_.once && seen_open_) {
-        if (closed_since_us_ < 0) closed_since_us_ = now;
-        if (now - closed_since_us_ >= HANG_UP_GRACE_US) return 0;
+        noise(now);
     }
-    if (!closed) noise(now);
 
     std::int64_t at = std::numeric_limits<std::int64_t>::max();
     if (!inbound_.empty()) at = std::min(at, inbound_.front().at_us);
