@@ -50,19 +50,18 @@ void SerialPort::wait_until(std::int64_t deadline, bool for_input) {
         platform::sleep_ms(ms);
 }
 
-int SerialPort::TP_OPEN(int port, std::string_view receive_size, std::string_view transmit_size,
+int SerialPort::TP_OPEN(int port, std::string_view /*receive_size*/, std::string_view /*transmit_size*/,
                         int baud, int data_bits, std::string_view parity, int stop_bits) {
     const platform::LineSettings settings{baud, data_bits, parity.size() == 1 ? parity[0] : '?',
                                           stop_bits};
     if (!settings.valid()) return BAD_ARGUMENT;
     const auto path = platform::serial_port_path(port);
     if (!path) return NO_PORT;
-    return open_device(port, *path, receive_size, transmit_size, baud, data_bits, parity, stop_bits);
+    return open_device(port, *path, baud, data_bits, parity, stop_bits);
 }
 
-int SerialPort::open_device(int port, const std::string& path, std::string_view /*receive_size*/,
-                            std::string_view /*transmit_size*/, int baud, int data_bits,
-                            std::string_view parity, int stop_bits) {
+int SerialPort::open_device(int port, const std::string& path, int baud, int data_bits, std::string_view parity,
+                            int stop_bits) {
     const platform::LineSettings settings{baud, data_bits, parity.size() == 1 ? parity[0] : '?',
                                           stop_bits};
     if (!settings.valid()) return BAD_ARGUMENT;

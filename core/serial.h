@@ -31,8 +31,7 @@ public:
                 int data_bits, std::string_view parity, int stop_bits);
     // TP_OPEN on a device named by its path rather than by $QBT610_COMn; the
     // port number is then only the name the other operations are called with.
-    int open_device(int port, const std::string& path, std::string_view receive_size,
-                    std::string_view transmit_size, int baud, int data_bits, std::string_view parity,
+    int open_device(int port, const std::string& path, int baud, int data_bits, std::string_view parity,
                     int stop_bits);
     // The system's error number of the last open that failed on the device.
     int open_error() const { return open_error_; }

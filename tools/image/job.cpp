@@ -55,7 +55,7 @@ public:
         if (job_.trace && !port_.start_trace(*job_.trace)) {
             return fail(TROUBLE, "bad trace", *job_.trace + ": cannot write: " + platform::error_text(errno));
         }
-        if (port_.open_device(PORT_NUMBER, job_.device, "", "", p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS) != 0) {
+        if (port_.open_device(PORT_NUMBER, job_.device, p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS) != 0) {
             return fail(NO_PORT, "cannot open", platform::open_failure_text(job_.device, port_.open_error()));
         }
         return true;
