@@ -20,7 +20,7 @@ DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchm
 TEST_PACKAGES = tmux cups-daemon cups-client cups-filters printer-driver-cups-pdf poppler-utils chirp lintian mandoc
 FUZZ_PACKAGES = clang libclang-rt-dev
 
-.PHONY: all deps test-deps fuzz-deps build asan run test bench fuzz install deb clean
+.PHONY: all deps test-deps fuzz-deps build asan run test bench fuzz install uninstall deb clean
 
 all: build
 
@@ -73,6 +73,10 @@ install: deps
 	cmake -S . -B $(INSTALLDIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
 	cmake --build $(INSTALLDIR) -j $(JOBS) --target $(PROGRAMS)
 	DESTDIR=$(DESTDIR) cmake --install $(INSTALLDIR)
+
+# What that install put in place, from its manifest (the same DESTDIR).
+uninstall:
+	@DESTDIR=$(DESTDIR) bash scripts/uninstall.sh $(INSTALLDIR)/install_manifest.txt
 
 # The Debian package installs under /usr; `dpkg -i $(DEBDIR)/qbt610_*.deb` installs it.
 # Only the programs are built for it: cpack must not build the tests first.

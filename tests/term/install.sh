@@ -18,7 +18,7 @@ if ! cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1; th
     exit 1
 fi
 
-while read -r path; do
+while read -r path || [ -n "$path" ]; do
     case $path in
         "$prefix"/*) ;;
         *) fail "installed outside the prefix: $path" ;;
@@ -76,6 +76,25 @@ data=$prefix/TEST.QB6
 "$prefix/bin/qbt610-image" new --band uhf "$data" >/dev/null || fail "qbt610-image new failed"
 "$prefix/bin/qbt610-image" check "$data" >/dev/null || fail "qbt610-image check rejects a new file"
 
+# The Debian package's own files stay out of a plain install.
+for own in share/lintian/overrides/qbt610 share/doc/qbt610/changelog.Debian.gz; do
+    [ ! -e "$prefix/$own" ] || fail "$own installed outside the Debian package"
+done
+[ -f "$prefix/share/doc/qbt610/copyright" ] || fail "the licence is not installed"
+
+# Uninstall takes away what the install put there and nothing else: a file of
+# another program beside ours stays, and so does the folder it is in.
+touch "$prefix/bin/other-program"
+if ! bash "$src/scripts/uninstall.sh" "$build/install_manifest.txt" >"$prefix/uninstall.log" 2>&1; then
+    cat "$prefix/uninstall.log"
+    fail "uninstall"
+fi
+while read -r path || [ -n "$path" ]; do
+    [ ! -e "$path" ] && [ ! -L "$path" ] || fail "left by uninstall: $path"
+done <"$build/install_manifest.txt"
+[ -f "$prefix/bin/other-program" ] || fail "uninstall removed a file it did not install"
+[ ! -e "$prefix/share/qbt610" ] || fail "uninstall left the empty share/qbt610"
+
 # The Debian package as `make deb` builds it, here of this build's programs put
 # under /usr. cpack rewrites the install manifest read above, so this comes
 # last. The sanitizer build's programs are not the ones shipped.
@@ -90,6 +109,7 @@ if ! grep -q '^QBT610_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && command -v dp
         deb=$(echo "$debdir"/qbt610_*.deb)
         dpkg-deb -x "$deb" "$debdir/root"
         [ -f "$debdir/root/usr/share/doc/qbt610/copyright" ] || fail "the package has no copyright file"
+        [ -f "$debdir/root/usr/share/lintian/overrides/qbt610" ] || fail "the package has no lintian overrides"
         changelog=$debdir/root/usr/share/doc/qbt610/changelog.Debian.gz
         # A new version needs its entry at the head of the changelog.
         latest=$(gzip -dc "$changelog" 2>/dev/null | sed -n '1s/^qbt610 (\([^)]*\)).*/\1/p')
