@@ -189,6 +189,10 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
             if (!writer.named(k)) missing.push_back(k);
         if (!missing.empty()) problems.add(0, 0, "no row for " + channel_list_text(missing) + " (every channel 1 to 14 is needed)");
     }
+    if (!problems.any() && written.empty()) {
+        told.tell(err);  // the rows left out, which say why
+        problems.add(0, 0, "no row becomes a channel: nothing to import");
+    }
     std::vector<int> others;
     for (int k = 1; k <= core::CHANNEL_COUNT; ++k)
         if (std::find(written.begin(), written.end(), k) == written.end()) others.push_back(k);
