@@ -23,8 +23,6 @@ constexpr std::array<std::string_view, 16> COLUMNS = {
     "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode", "TStep", "Skip", "Comment",
 };
 
-// The columns a row cannot be read without; CrossMode and Mode are not among
-// them, as CHIRP releases without them wrote files too.
 // The columns read, those a row cannot be read without first; CrossMode and
 // Mode are not among them, as CHIRP releases without them wrote files too.
 constexpr std::array<std::string_view, 9> READ = {"Location", "Frequency", "Duplex", "Offset", "Tone",
