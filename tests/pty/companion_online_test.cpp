@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -493,16 +494,21 @@ TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
     EXPECT_EQ(send.err, "receiving\nsending\ncomplete\n");
     const std::vector<fs::path> kept = backups();
     ASSERT_EQ(kept.size(), 1u);
-    std::string safe_device = device.substr(1);
-    for (char& c : safe_device) c = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '-';
-    EXPECT_THAT(kept[0].filename().string(),
-                ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}\\.[0-9]{3}_" + safe_device + "_A-B--C\\.QB6"));
+    std::string safe_device;
+    for (const char c : device.substr(1)) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "+%02X", static_cast<unsigned char>(c));
+        safe_device += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? std::string(1, c) : hex;
+    }
+    const std::string file = kept[0].filename().string();
+    EXPECT_THAT(file.substr(0, 19), ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}\\.[0-9]{3}"));
+    EXPECT_EQ(file.substr(19), "_" + safe_device + "_A+2FB+01+5FC.QB6");
     EXPECT_EQ(image_of(read_file(kept[0])), held);
 
     EXPECT_EQ(receive.status, 0) << receive.err;
     const std::vector<fs::path> received = backups(at("elsewhere"));
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_THAT(received[0].filename().string(), HasSubstr("_pts-"));
+    EXPECT_THAT(received[0].filename().string(), HasSubstr("_pts+2F"));
     EXPECT_EQ(read_file(received[0]), read_file(at("GOT.QB6")));
 
     EXPECT_EQ(plain.status, 0) << plain.err;

@@ -237,6 +237,13 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
          "IN.csv:2:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n" + no_decode("3") +
          "IN.csv:4:1: Location 15 is no channel: Locations 1 to 14 are channels 1 to 14; row left out\n",
          {"2,460.6125,460.6125,0.0,0.0"}},
+        {"--skip-invalid leaving out every row writes nothing",
+         head + row("1", dcs) + row("2", "146.520000,,0.000000,,88.5,88.5"), {"--skip-invalid"}, "",
+         "IN.csv:2:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n"
+         "IN.csv:3:3: 146.520000 is outside the UHF transmit range 400-512; row left out\n"
+         "IN.csv:3:3: 146.520000 is outside the UHF receive range 400-512; row left out\n"
+         "IN.csv: no row becomes a channel: nothing to import\n" + written,
+         {}},
         {"every problem of the file at once",
          head + row("1", dcs) + row("2", "460.618000,,0.000000,,88.5,88.5") + "3,,460.612500,off,0,TSQL,88.5,1,023,NN,AM,12.50,,\n" +
              row("2", simplex),

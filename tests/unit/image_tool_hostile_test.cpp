@@ -20,6 +20,9 @@ constexpr bool SANITIZED = false;
 
 // The sanitizer's shadow memory needs terabytes of address space.
 constexpr rlim_t MEMORY = SANITIZED ? RLIM_INFINITY : rlim_t{256} << 20;
+// What an import may take of a file within the limit, whatever its rows:
+// 16 MB above the 7 MB the program's own libraries map before it reads one.
+constexpr rlim_t IMPORT_MEMORY = SANITIZED ? RLIM_INFINITY : rlim_t{24} << 20;
 constexpr std::uintmax_t GIB = std::uintmax_t{1} << 30;
 constexpr std::size_t LIMIT = 1 << 20;
 
@@ -28,6 +31,16 @@ std::string repeated(const std::string& piece, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) s += piece;
     return s;
 }
+
+// Members "k0" to "k89999" of a JSON object, without its braces.
+std::string many_keys() {
+    std::string keys;
+    for (int i = 0; i < 90000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+    return keys;
+}
+
+// A file of the limit: the header, then as many rows of "x" as fit.
+std::string short_rows(const std::string& header) { return header + repeated("x\n", (LIMIT - header.size()) / 2); }
 
 class Hostile : public ImageTool {
 protected:
@@ -49,14 +62,13 @@ TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
     const std::vector<std::string> fleet = {"fleet", "IN.plan"};
     std::string name_at_depth = "name";
     for (int i = 0; i < 31; ++i) name_at_depth += "[0]";
-    std::string many_keys;
-    for (int i = 0; i < 90000; ++i) many_keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
     struct Case {
         std::string what, file, content;
         std::uintmax_t sparse;  // a file of that size, holes only, instead of content
         std::vector<std::string> args;
         int status;
         std::string says;
+        rlim_t memory = MEMORY;
     };
     const std::vector<Case> cases = {
         {"a number out of range under an unknown key", "IN.json", with("\"colour\": 1e400"), 0, build, 2,
@@ -73,12 +85,17 @@ TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
         {"a NUL byte and more after the document", "IN.json", base_ + "\n" + std::string(1, '\0') + "{}", 0, build, 2,
          "IN.json: parse error at line 2, column 1: a NUL byte\n"},
         {"text after the document", "IN.json", base_ + " {}", 0, build, 2, "IN.json: parse error at line 1"},
-        {"90,000 unknown keys", "IN.json", with(many_keys), 0, build, 2,
+        {"90,000 unknown keys", "IN.json", with(many_keys()), 0, build, 2,
          "IN.json: k19: unknown key\nIN.json: and 89980 more\nOUT.QB6: not written\n"},
         {"a JSON of 1 GiB", "IN.json", "", GIB, build, 2, "IN.json: too large: more than 1048576 bytes (1 MiB) are not read\n"},
         {"a CSV of 1 GiB", "IN.csv", "", GIB, import, 2, "IN.csv: too large: more than 1048576 bytes (1 MiB) are not read\n"},
         {"a CSV of 400,000 rows, two refusals each", "IN.csv", "Channel,Transmit,Receive,Encode,Decode\n" + repeated("x\n", 400000), 0, import, 2,
          "IN.csv: and 799981 more\n"},
+        // Each row is read, checked and let go: only the first refusals and a count are kept.
+        {"a CSV of the limit in short rows", "IN.csv", short_rows("Channel,Transmit,Receive,Encode,Decode\n"), 0, import, 2,
+         "IN.csv: and 1048517 more\nOUT.QB6: not written\n", IMPORT_MEMORY},
+        {"a CHIRP file of the limit in short rows", "IN.csv", short_rows("Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq\n"),
+         0, chirp, 2, "IN.csv: and 1048498 more\nOUT.QB6: not written\n", IMPORT_MEMORY},
         {"a CSV of a million columns", "IN.csv", std::string(1000000, ',') + "\n", 0, import, 2, " more\n"},
         {"a CHIRP field of 900 kB", "IN.csv",
          "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,Mode\n1,A,146.52," + std::string(900000, '\0') +
@@ -91,7 +108,7 @@ TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
         SCOPED_TRACE(c.what);
         put(c.file, c.content);
         if (c.sparse) fs::resize_file(dir_ / c.file, c.sparse);
-        const Ran r = run(c.args, MEMORY);
+        const Ran r = run(c.args, c.memory);
         EXPECT_EQ(r.status, c.status) << r.err.substr(0, 400);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 400);
         // A screenful at most, each line short, a NUL byte shown escaped.
@@ -113,9 +130,9 @@ TEST_F(Hostile, AFileOfTheLimitIsRead) {
 
 TEST_F(Hostile, RunningOutOfMemoryIsSaidNotAnAbort) {
     if (SANITIZED) GTEST_SKIP() << "the sanitizer cannot run in a small address space";
-    // The rows of this file take far more than 24 MB.
-    put("IN.csv", "Channel,Transmit,Receive,Encode,Decode\n" + repeated("x\n", 500000));
-    const Ran r = run({"import", "--band", "vhf", "--csv", "IN.csv", "OUT.QB6"}, rlim_t{24} << 20);
+    // The members of this document take far more than 16 MB.
+    put("IN.json", with(many_keys()));
+    const Ran r = run({"build", "--json", "IN.json", "OUT.QB6"}, rlim_t{16} << 20);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "qbt610-image: out of memory\n");
     EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));

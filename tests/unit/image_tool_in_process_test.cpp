@@ -242,17 +242,33 @@ TEST(Csv, ReadsWhatSpreadsheetsWrite) {
         {"\"two\nlines\",z\nnext\n", {{1, {"two\nlines", "z"}}, {3, {"next"}}}},
         {",,\n", {{1, {"", "", ""}}}},
         {"\"open,to the end\nx", {{1, {"open,to the end\nx"}}}},
+        {"a,", {{1, {"a", ""}}}},
+        {"\"\"\r\nx\r", {{2, {"x\r"}}}},
+    };
+    const auto rows_of = [](std::string_view text) {
+        std::vector<std::pair<int, std::vector<std::string>>> rows;
+        CsvReader csv(text);
+        for (std::string field; csv.next_row();) {
+            rows.emplace_back(csv.line(), std::vector<std::string>());
+            while (csv.next_field(field)) rows.back().second.push_back(field);
+        }
+        return rows;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<std::pair<int, std::vector<std::string>>> got;
-        for (const CsvRow& r : read_csv(c.text)) got.emplace_back(r.line, r.fields);
-        EXPECT_EQ(got, c.rows);
+        EXPECT_EQ(rows_of(c.text), c.rows);
     }
+    // A row left half read: the next one starts where it should.
+    CsvReader csv("a,\"b\nc\",d\ne\n");
+    std::string field;
+    ASSERT_TRUE(csv.next_row() && csv.next_field(field));
+    ASSERT_TRUE(csv.next_row() && csv.next_field(field));
+    EXPECT_EQ(std::make_pair(csv.line(), field), std::make_pair(3, std::string("e")));
+    EXPECT_FALSE(csv.next_field(field) || csv.next_row());
     EXPECT_EQ(csv_line({"plain", "a,b", "q\"", ""}), "plain,\"a,b\",\"q\"\"\",\r\n");
     // What is written reads back the same.
     const std::vector<std::string> fields = {"x\r\ny", "\"", ",", " "};
-    EXPECT_EQ(read_csv(csv_line(fields)).at(0).fields, fields);
+    EXPECT_EQ(rows_of(csv_line(fields)).at(0).second, fields);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/data_file.h"
@@ -44,15 +46,23 @@ bool is_stamp(std::string_view text) {
     return true;
 }
 
-bool safe(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-';
+bool plain(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// Each byte a file name cannot take safely becomes '-'.
+// Letters, digits, '.' and '-' stand for themselves, any other byte for '+'
+// and its two hex digits, so that no two devices or names share a part
+// ("a b" and "a_b" once both became "a-b"). "-" alone is no name at all.
 std::string safe_part(std::string_view text) {
+    if (text.empty()) return std::string(NO_NAME);
+    if (text == NO_NAME) return "+2D";
     std::string part;
-    for (const char c : text) part += safe(c) ? c : '-';
-    return part.empty() ? std::string(NO_NAME) : part;
+    for (const char c : text) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "+%02X", static_cast<unsigned char>(c));
+        part += plain(c) ? std::string(1, c) : hex;
+    }
+    return part;
 }
 
 std::string device_part(std::string_view device) {
@@ -147,6 +157,10 @@ int backups_main(const cli::Call& call) {
         days = prune_days(*v);
         if (!days) return call.usage_error("--prune takes a number of days (0 to 36500), not '" + *v + "'");
     }
+    const bool force = args.has("force");
+    if (force && !days) return call.usage_error("--force goes with --prune");
+    // A slip of a 0 would leave only the newest image of each repeater.
+    if (days == 0 && !force) return call.usage_error("--prune 0 removes every backup but each repeater's newest; give --force too");
     const std::string folder = backup_folder(args.value("backup-dir"));
     if (folder.empty()) return call.usage_error("no folder for backups: HOME is not set; give --backup-dir");
 
@@ -164,10 +178,12 @@ int backups_main(const cli::Call& call) {
         return DONE;
     }
     int status = DONE;
-    // Only files of the backups' own names are ever removed.
+    // Only files of the backups' own names are ever removed, and never a
+    // repeater's newest, however old: it may be all that is left of it.
     const std::string oldest_kept = stamp_of(platform::local_time_ago(std::int64_t{*days} * 24 * 60 * 60));
+    std::set<std::pair<std::string, std::string>> repeaters;  // device and name, of the newest seen
     for (const Backup& b : backups) {
-        if (b.stamp >= oldest_kept) continue;
+        if (repeaters.emplace(b.device, b.name).second || b.stamp >= oldest_kept) continue;
         const std::string path = joined(folder, b.file);
         if (platform::remove_file(path)) {
             out << "removed " << path << "\n";

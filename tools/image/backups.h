@@ -19,8 +19,9 @@ namespace image_tool {
 std::string backup_folder(const std::optional<std::string>& given);
 
 // "20261225-153012.345_ttyUSB0_REPTR01.QB6": the device's path and the name
-// bytes give only letters, digits, '.', '+' and '-', so the name holds no
-// folder, no control byte and nothing the reading of it could mistake.
+// bytes give only letters, digits, '.', '-' and '+' with two hex digits for
+// any other byte, so the name holds no folder, no control byte and nothing
+// the reading of it could mistake, and two repeaters never share one.
 std::string backup_file_name(const platform::LocalTime& when, std::string_view device, const core::Image& image);
 
 // What a backup's file name says.
@@ -35,9 +36,9 @@ std::optional<Backup> backup_named(std::string_view file);
 std::string keep_backup(const std::string& folder, std::string_view device, const core::Image& image,
                         std::string& error);
 
-inline constexpr auto BACKUPS_OPTIONS = std::to_array<cli::Option>({{"backup-dir", true}, {"prune", true}});
+inline constexpr auto BACKUPS_OPTIONS = std::to_array<cli::Option>({{"backup-dir", true}, {"prune", true}, {"force", false, 'f'}});
 
-// qbt610-image backups [--backup-dir DIR] [--prune DAYS]
+// qbt610-image backups [--backup-dir DIR] [--prune DAYS [--force]]
 int backups_main(const cli::Call& call);
 
 }  // namespace image_tool

@@ -2,6 +2,7 @@
 // with the columns they came from, checked later as the channel editor
 // checks them.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,5 +31,8 @@ struct ChannelRow {
     std::vector<std::pair<int, Field>> tones;  // record byte and value
     std::vector<Refusal> refusals;             // found while reading the row
 };
+
+// Where the rows of a file go as they are read, one at a time.
+using RowSink = std::function<void(ChannelRow&)>;
 
 }  // namespace image_tool

@@ -6,12 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "core/encoding.h"
 #include "core/rules_channel.h"
 #include "tools/image/channel_check.h"
 #include "tools/image/channel_text.h"
-#include "tools/image/problems.h"
+#include "tools/image/csv.h"
 
 namespace image_tool {
 
@@ -22,9 +23,11 @@ constexpr std::array<std::string_view, 16> COLUMNS = {
     "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode", "TStep", "Skip", "Comment",
 };
 
-// The columns a row cannot be read without; CrossMode and Mode are not among
-// them, as CHIRP releases without them wrote files too.
-constexpr std::array<std::string_view, 7> NEEDED = {"Location", "Frequency", "Duplex", "Offset", "Tone", "rToneFreq", "cToneFreq"};
+// The columns read, those a row cannot be read without first; CrossMode and
+// Mode are not among them, as CHIRP releases without them wrote files too.
+constexpr std::array<std::string_view, 9> READ = {"Location", "Frequency", "Duplex", "Offset", "Tone",
+                                                  "rToneFreq", "cToneFreq", "CrossMode", "Mode"};
+constexpr std::size_t NEEDED = 7;
 
 // CHIRP's placeholder for a tone that is not used.
 constexpr std::string_view UNUSED_TONE = "88.5";
@@ -72,8 +75,6 @@ std::string tone_of(const std::string& text) {
     return channel_tone(named).value ? named : text;
 }
 
-bool is_comment(const CsvRow& row) { return !row.fields.empty() && row.fields[0].starts_with('#'); }
-
 // The encode and decode tones of channel k as CHIRP's tone mode and fields.
 struct ChirpTones {
     std::string mode, rtone{UNUSED_TONE}, ctone{UNUSED_TONE}, cross{DEFAULT_CROSS};
@@ -98,18 +99,61 @@ ChirpTones chirp_tones(const std::string& encode, const std::string& decode) {
     return t;
 }
 
-// A header's columns by name, 1 on; 0 for a column it lacks.
+// A header's columns by name, 1 on, in READ's order; 0 for a column it lacks.
 struct Columns {
     int location, frequency, duplex, offset, tone, rtone, ctone, cross, mode;
 };
 
-// The fields of one row, trimmed, by column; empty past the row's end.
-struct RowFields {
-    const CsvRow& row;
-    std::string operator()(int c) const {
-        return c > 0 && static_cast<std::size_t>(c) <= row.fields.size() ? std::string(trimmed(row.fields[static_cast<std::size_t>(c - 1)]))
-                                                                         : std::string();
+// Moves to the next row that is no comment, its first field into first.
+bool next_data_row(CsvReader& csv, std::string& first) {
+    while (csv.next_row()) {
+        csv.next_field(first);
+        if (!first.starts_with('#')) return true;
     }
+    return false;
+}
+
+// The header's columns, from its first field on; without those a row needs,
+// the refusal.
+std::optional<Columns> header_columns(CsvReader& csv, std::string field, Problems& problems) {
+    std::array<int, READ.size()> found{};
+    int column = 1;
+    do {
+        for (std::size_t k = 0; k < READ.size(); ++k)
+            if (found[k] == 0 && trimmed(field) == READ[k]) found[k] = column;
+        ++column;
+    } while (csv.next_field(field));
+    std::string missing;
+    for (std::size_t k = 0; k < NEEDED; ++k)
+        if (found[k] == 0) missing += (missing.empty() ? "" : ", ") + std::string(READ[k]);
+    if (!missing.empty()) {
+        problems.add(csv.line(), 0, "not a CHIRP header: no column " + missing);
+        return std::nullopt;
+    }
+    return Columns{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8]};
+}
+
+// The fields of one row in the columns read, trimmed; empty where the row
+// has none. Only those are kept, however many fields the row has.
+class RowFields {
+public:
+    // The row read on from its first field.
+    RowFields(CsvReader& csv, const Columns& c, std::string field) {
+        const int read[] = {c.location, c.frequency, c.duplex, c.offset, c.tone, c.rtone, c.ctone, c.cross, c.mode};
+        int column = 1;
+        do {
+            if (std::find(std::begin(read), std::end(read), column) != std::end(read)) kept_.emplace_back(column, trimmed(field));
+            ++column;
+        } while (csv.next_field(field));
+    }
+    std::string operator()(int c) const {
+        for (const auto& [column, text] : kept_)
+            if (column == c) return text;
+        return {};
+    }
+
+private:
+    std::vector<std::pair<int, std::string>> kept_;
 };
 
 // The transmit frequency the Duplex and Offset say, or the refusal.
@@ -164,21 +208,39 @@ std::optional<int> location_number(const std::string& text) {
     return std::stoi(text);
 }
 
+// What placing the rows needs before the first: how many there are, and
+// whether a Location 0 says the file counts from 0.
+struct Survey {
+    std::size_t rows = 0;
+    bool from_zero = false;
+};
+
+Survey survey(std::string_view text, int location) {
+    Columns only{};
+    only.location = location;
+    CsvReader csv(text);
+    std::string first;
+    Survey s;
+    for (bool header = true; next_data_row(csv, first); header = false) {
+        if (header) continue;
+        ++s.rows;
+        s.from_zero = s.from_zero || location_number(RowFields(csv, only, std::move(first))(location)) == 0;
+    }
+    return s;
+}
+
 // Location as a channel: the same number, or one more in a file that counts from 0.
-void place_by_location(std::vector<ChannelRow>& rows) {
-    const bool from_zero = std::any_of(rows.begin(), rows.end(), [](const ChannelRow& r) { return location_number(r.channel.text) == 0; });
-    for (ChannelRow& row : rows) {
-        const auto n = location_number(row.channel.text);
-        const int k = n ? *n + (from_zero ? 1 : 0) : 0;
-        if (!n) {
-            row.refusals.push_back({row.channel.column, "Location '" + excerpt(row.channel.text) + "' is not a number"});
-        } else if (k < 1 || k > core::CHANNEL_COUNT) {
-            row.refusals.push_back({row.channel.column, "Location " + excerpt(row.channel.text) + " is no channel: " +
-                                                            (from_zero ? "the file counts from 0, Locations 0 to 13 are channels 1 to 14"
-                                                                       : "Locations 1 to 14 are channels 1 to 14")});
-        } else {
-            row.number = k;
-        }
+void place_by_location(ChannelRow& row, bool from_zero) {
+    const auto n = location_number(row.channel.text);
+    const int k = n ? *n + (from_zero ? 1 : 0) : 0;
+    if (!n) {
+        row.refusals.push_back({row.channel.column, "Location '" + excerpt(row.channel.text) + "' is not a number"});
+    } else if (k < 1 || k > core::CHANNEL_COUNT) {
+        row.refusals.push_back({row.channel.column, "Location " + excerpt(row.channel.text) + " is no channel: " +
+                                                        (from_zero ? "the file counts from 0, Locations 0 to 13 are channels 1 to 14"
+                                                                   : "Locations 1 to 14 are channels 1 to 14")});
+    } else {
+        row.number = k;
     }
 }
 
@@ -215,53 +277,38 @@ ChirpExport chirp_csv(const core::Image& img, ChirpView view) {
     return out;
 }
 
-ChirpRows chirp_rows(const std::vector<CsvRow>& csv, ChirpView view, const std::vector<int>* channels) {
-    ChirpRows out;
-    std::vector<const CsvRow*> rows;
-    for (const CsvRow& r : csv)
-        if (!is_comment(r)) rows.push_back(&r);
-    if (rows.empty()) {
-        out.file_problems.push_back({0, {0, "empty: a header line and a row for each channel to import are needed"}});
-        return out;
+void chirp_rows(std::string_view text, ChirpView view, const std::vector<int>* channels, Problems& problems,
+                const RowSink& each) {
+    CsvReader csv(text);
+    std::string first;
+    if (!next_data_row(csv, first)) {
+        problems.add(0, 0, "empty: a header line and a row for each channel to import are needed");
+        return;
     }
-    const CsvRow& header = *rows[0];
-    auto column = [&](std::string_view name) {
-        for (std::size_t i = 0; i < header.fields.size(); ++i)
-            if (trimmed(header.fields[i]) == name) return static_cast<int>(i + 1);
-        return 0;
-    };
-    std::string missing;
-    for (std::string_view name : NEEDED)
-        if (column(name) == 0) missing += (missing.empty() ? "" : ", ") + std::string(name);
-    if (!missing.empty()) {
-        out.file_problems.push_back({header.line, {0, "not a CHIRP header: no column " + missing}});
-        return out;
+    const std::optional<Columns> header = header_columns(csv, std::move(first), problems);
+    if (!header) return;
+    const Columns& c = *header;
+    const Survey s = survey(text, c.location);
+    if (s.rows == 0) problems.add(csv.line(), 0, "no rows after the header: no channel to import");
+    const bool listed = channels && channels->size() == s.rows;
+    if (channels && !listed) {
+        problems.add(0, 0, std::to_string(s.rows) + (s.rows == 1 ? " row" : " rows") + " where --channels names " +
+                               std::to_string(channels->size()) + " channels");
     }
-    const Columns c{column("Location"), column("Frequency"), column("Duplex"), column("Offset"), column("Tone"),
-                    column("rToneFreq"), column("cToneFreq"), column("CrossMode"), column("Mode")};
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const RowFields field{*rows[r]};
+    for (std::size_t index = 0; next_data_row(csv, first); ++index) {
         ChannelRow row;
-        row.line = rows[r]->line;
+        row.line = csv.line();
+        const RowFields field(csv, c, std::move(first));
         row.channel = {field(c.location), c.location};
         if (const std::string mode = field(c.mode); !mode.empty() && mode != "FM" && mode != "NFM")
             row.refusals.push_back({c.mode, "mode " + excerpt(mode) + ": the repeater is FM only"});
         read_frequencies(field, c, row);
         read_tones(field, c, row);
         if (view == ChirpView::USERS) as_users(row);
-        out.rows.push_back(std::move(row));
+        if (!channels) place_by_location(row, s.from_zero);
+        else if (listed) row.number = (*channels)[index];
+        each(row);
     }
-    if (out.rows.empty()) out.file_problems.push_back({header.line, {0, "no rows after the header: no channel to import"}});
-    if (!channels) {
-        place_by_location(out.rows);
-    } else if (channels->size() != out.rows.size()) {
-        const std::size_t n = out.rows.size();
-        out.file_problems.push_back({0, {0, std::to_string(n) + (n == 1 ? " row" : " rows") + " where --channels names " +
-                                                std::to_string(channels->size()) + " channels"}});
-    } else {
-        for (std::size_t i = 0; i < out.rows.size(); ++i) out.rows[i].number = (*channels)[i];
-    }
-    return out;
 }
 
 }  // namespace image_tool

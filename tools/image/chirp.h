@@ -6,12 +6,12 @@
 // (decode) tone of record byte 6.
 #pragma once
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "core/image.h"
 #include "tools/image/channel_row.h"
-#include "tools/image/csv.h"
+#include "tools/image/problems.h"
 
 namespace image_tool {
 
@@ -30,16 +30,14 @@ struct ChirpExport {
 // image has no step.
 ChirpExport chirp_csv(const core::Image& img, ChirpView view);
 
-struct ChirpRows {
-    std::vector<std::pair<int, Refusal>> file_problems;  // line and refusal; a bad header leaves no rows
-    std::vector<ChannelRow> rows;                        // in the repeater's view
-};
-
-// The rows of a CHIRP file, '#' lines left out, its columns found by the
-// header's names. Each row goes to the channel its Location names (a file
-// with a Location 0 counts from 0) or, given channels, the row's place in it.
-// A row the repeater cannot hold (DCS, a transmitter off, a mode other than
-// FM) carries the refusal.
-ChirpRows chirp_rows(const std::vector<CsvRow>& csv, ChirpView view, const std::vector<int>* channels);
+// The rows of a CHIRP file, one at a time to each in the repeater's view,
+// '#' lines left out, its columns found by the header's names. Each row goes
+// to the channel its Location names (a file with a Location 0 counts from 0)
+// or, given channels, the row's place in it. A row the repeater cannot hold
+// (DCS, a transmitter off, a mode other than FM) carries the refusal. What
+// refuses the file as a whole goes to problems before any row; a bad header
+// gives no rows.
+void chirp_rows(std::string_view text, ChirpView view, const std::vector<int>* channels, Problems& problems,
+                const RowSink& each);
 
 }  // namespace image_tool

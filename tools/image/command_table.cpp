@@ -93,9 +93,10 @@ constexpr cli::Command COMMANDS[] = {
      "Lists the serial ports, and whether this user can open each.\n"
      "  --root DIR           look under DIR/sys, DIR/dev and DIR/proc\n",
      ports_main},
-    {"backups", BACKUPS_OPTIONS, "qbt610-image backups [--backup-dir DIR] [--prune DAYS]",
+    {"backups", BACKUPS_OPTIONS, "qbt610-image backups [--backup-dir DIR] [--prune DAYS [--force]]",
      "Lists the automatic backups, newest first.\n" BACKUP_DIR_LINE
-     "  --prune DAYS         remove instead those older than DAYS days\n",
+     "  --prune DAYS         remove instead those older than DAYS days, but each repeater's newest\n"
+     "  -f, --force          let --prune 0 remove all but each repeater's newest\n",
      backups_main},
 };
 

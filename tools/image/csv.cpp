@@ -2,54 +2,73 @@
 
 namespace image_tool {
 
-std::vector<CsvRow> read_csv(std::string_view text) {
-    // Spreadsheets often put a byte order mark before the first field.
+namespace {
+
+// Spreadsheets often put a byte order mark before the first field.
+std::string_view without_mark(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<CsvRow> rows;
-    CsvRow row;
-    std::string field;
-    bool quoted = false, in_row = false;
-    int line = 1;
-    auto end_row = [&] {
-        row.fields.push_back(std::move(field));
-        field.clear();
-        const bool blank = row.fields.size() == 1 && row.fields[0].empty();
-        if (!blank) rows.push_back(std::move(row));
-        row = CsvRow{};
-        in_row = false;
+    return text;
+}
+
+}  // namespace
+
+CsvReader::CsvReader(std::string_view text) : text_(without_mark(text)) {}
+
+bool CsvReader::next_row() {
+    while (more_) read_field(nullptr);
+    first_left_ = false;
+    while (at_ < text_.size()) {
+        row_line_ = line_;
+        first_.clear();
+        read_field(&first_);
+        // A line of one empty field is blank.
+        if (more_ || !first_.empty()) return first_left_ = true;
+    }
+    return false;
+}
+
+bool CsvReader::next_field(std::string& field) {
+    if (first_left_) {
+        field = std::move(first_);
+        first_left_ = false;
+        return true;
+    }
+    if (!more_) return false;
+    field.clear();
+    read_field(&field);
+    return true;
+}
+
+void CsvReader::read_field(std::string* into) {
+    auto keep = [into](char c) {
+        if (into) *into += c;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!in_row) {
-            row.line = line;
-            in_row = true;
-        }
+    bool quoted = false;
+    for (; at_ < text_.size(); ++at_) {
+        const char c = text_[at_];
+        const char next = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
         if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
+            if (c == '"' && next == '"') {
+                keep('"');
+                ++at_;
             } else if (c == '"') {
                 quoted = false;
             } else {
-                if (c == '\n') ++line;
-                field += c;
+                if (c == '\n') ++line_;
+                keep(c);
             }
         } else if (c == '"') {
             quoted = true;
-        } else if (c == ',') {
-            row.fields.push_back(std::move(field));
-            field.clear();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            continue;  // the LF ends the row
-        } else if (c == '\n') {
-            end_row();
-            ++line;
-        } else {
-            field += c;
+        } else if (c == ',' || c == '\n') {
+            ++at_;
+            if (c == '\n') ++line_;
+            more_ = c == ',';
+            return;
+        } else if (c != '\r' || next != '\n') {  // the CR of a CR LF is left out
+            keep(c);
         }
     }
-    if (in_row) end_row();
-    return rows;
+    more_ = false;
 }
 
 std::string csv_field(std::string_view text) {

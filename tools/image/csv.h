@@ -8,14 +8,33 @@
 
 namespace image_tool {
 
-struct CsvRow {
-    int line = 0;  // where the row starts, from 1
-    std::vector<std::string> fields;
-};
+// The rows of a text one at a time and each row field by field, so that a
+// file of many rows, or a row of many fields, is never held whole. Blank
+// lines and a leading UTF-8 byte order mark are left out; a quote left open
+// runs to the end.
+class CsvReader {
+public:
+    explicit CsvReader(std::string_view text);
 
-// The rows of text, blank lines and a leading UTF-8 byte order mark left
-// out. A quote left open runs to the end.
-std::vector<CsvRow> read_csv(std::string_view text);
+    // Moves to the next row, past what is left of this one; false at the end.
+    bool next_row();
+    // Where the current row starts, from 1.
+    int line() const { return row_line_; }
+    // The current row's next field into field; false when it has no more.
+    bool next_field(std::string& field);
+
+private:
+    // One field from here into into, or nowhere when null.
+    void read_field(std::string* into);
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    int line_ = 1;  // of at_
+    int row_line_ = 0;
+    std::string first_;       // read ahead to tell a blank line
+    bool first_left_ = false; // first_ not yet given out
+    bool more_ = false;       // the row goes on after the field read last
+};
 
 // A field quoted when it holds a comma, a double quote or a line break, its
 // quotes doubled.

@@ -1,7 +1,9 @@
 // import --csv: the channels of a CSV file (the tool's own layout or CHIRP's)
 // into an image whose other bytes come from a base file or a default image.
 #include <algorithm>
+#include <array>
 #include <map>
+#include <string_view>
 
 #include "core/encoding.h"
 #include "core/rules_channel.h"
@@ -58,83 +60,93 @@ bool put_row(ChannelRow& row, core::Image& img, const core::RunSettings& run, Ed
     return true;
 }
 
-// Checks every row and writes into img those nothing is refused in, each
-// channel once. A refused row goes to problems, or with skip_invalid to told
-// as left out; told also gets the tones kept against the editor's rules.
-// Returns the channels written.
-std::vector<int> put_rows(std::vector<ChannelRow>& rows, core::Image& img, const core::RunSettings& run, Edition edition,
-                          bool skip_invalid, Problems& problems, Problems& told) {
-    std::map<int, int> first_line;  // channel -> line
-    std::vector<int> written;
-    for (ChannelRow& row : rows) {
+// Takes the rows one at a time and writes into the image those nothing is
+// refused in, each channel once. A refused row goes to problems, or with
+// skip_invalid to told as left out; told also gets the tones kept against the
+// editor's rules. Of the rows it keeps only which channels they named.
+class ChannelWriter {
+public:
+    ChannelWriter(core::Image& img, const core::RunSettings& run, const ImportCommand& cmd, Problems& problems, Problems& told)
+        : img_(img), run_(run), cmd_(cmd), problems_(problems), told_(told) {}
+
+    void take(ChannelRow& row) {
         if (row.number > 0) {
-            if (const auto seen = first_line.find(row.number); seen != first_line.end()) {
-                problems.add(row.line, row.channel.column, "channel " + std::to_string(row.number) + " again (first on line " +
-                                                               std::to_string(seen->second) + ")");
-                continue;
+            int& first = first_line_[static_cast<std::size_t>(row.number)];
+            if (first > 0) {
+                problems_.add(row.line, row.channel.column,
+                              "channel " + std::to_string(row.number) + " again (first on line " + std::to_string(first) + ")");
+                return;
             }
-            first_line[row.number] = row.line;
+            first = row.line;
         }
         std::vector<Refusal> warnings;
-        if (put_row(row, img, run, edition, warnings)) written.push_back(row.number);
-        for (const Refusal& w : warnings) told.add(row.line, w.column, "warning: " + w.reason);
+        if (put_row(row, img_, run_, cmd_.edition, warnings)) written_.push_back(row.number);
+        for (const Refusal& w : warnings) told_.add(row.line, w.column, "warning: " + w.reason);
         // Once each, in the order of the columns: CHIRP's transmit and receive may be one field.
         std::stable_sort(row.refusals.begin(), row.refusals.end(), [](const Refusal& a, const Refusal& b) { return a.column < b.column; });
         row.refusals.erase(std::unique(row.refusals.begin(), row.refusals.end(),
                                        [](const Refusal& a, const Refusal& b) { return a.column == b.column && a.reason == b.reason; }),
                            row.refusals.end());
         for (const Refusal& r : row.refusals) {
-            if (skip_invalid) told.add(row.line, r.column, r.reason + "; row left out");
-            else problems.add(row.line, r.column, r.reason);
+            if (cmd_.skip_invalid) told_.add(row.line, r.column, r.reason + "; row left out");
+            else problems_.add(row.line, r.column, r.reason);
         }
     }
-    return written;
-}
+    const std::vector<int>& written() const { return written_; }
+    // Whether a row named channel k, refused or not.
+    bool named(int k) const { return first_line_[static_cast<std::size_t>(k)] > 0; }
+
+private:
+    core::Image& img_;
+    const core::RunSettings& run_;
+    const ImportCommand& cmd_;
+    Problems &problems_, &told_;
+    std::array<int, core::CHANNEL_COUNT + 1> first_line_{};  // by channel; 0 before its first row
+    std::vector<int> written_;
+};
 
 // The tool's own layout, as export --csv writes it: a header naming the
-// edition's columns, then one row a channel.
-std::vector<ChannelRow> native_rows(const std::vector<CsvRow>& csv, Edition edition, Problems& problems) {
+// edition's columns, then one row a channel; false when the header is refused.
+bool native_rows(std::string_view text, Edition edition, Problems& problems, const RowSink& each) {
     const std::vector<ToneColumn> tones = shown_tones(edition);
     std::vector<std::string> header = {"Channel", "Transmit", "Receive"};
     for (const ToneColumn& t : tones) header.emplace_back(t.label);
     std::string names;
     for (const std::string& h : header) names += (names.empty() ? "" : ", ") + h;
-    const std::vector<std::string>& got = csv[0].fields;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (i >= header.size()) {
-            problems.add(csv[0].line, static_cast<int>(i + 1), "column '" + excerpt(got[i]) + "' is no tone of the " +
-                                                                    std::string(edition_name(edition)) + " edition (" + names + ")");
-        } else if (trimmed(got[i]) != header[i]) {
-            problems.add(csv[0].line, static_cast<int>(i + 1), "column '" + excerpt(got[i]) + "' where '" + header[i] + "' belongs (" + names + ")");
+    CsvReader csv(text);
+    csv.next_row();  // the header, which the caller has seen is there
+    std::string got;
+    std::size_t count = 0;
+    for (; csv.next_field(got); ++count) {
+        if (count >= header.size()) {
+            problems.add(csv.line(), static_cast<int>(count + 1), "column '" + excerpt(got) + "' is no tone of the " +
+                                                                      std::string(edition_name(edition)) + " edition (" + names + ")");
+        } else if (trimmed(got) != header[count]) {
+            problems.add(csv.line(), static_cast<int>(count + 1), "column '" + excerpt(got) + "' where '" + header[count] + "' belongs (" + names + ")");
         }
     }
-    if (got.size() < header.size()) problems.add(csv[0].line, 0, "columns " + names + " expected");
-    if (problems.any()) return {};
-    std::vector<ChannelRow> rows;
-    for (std::size_t r = 1; r < csv.size(); ++r) {
-        const CsvRow& in = csv[r];
-        ChannelRow row{in.line, {in.fields[0], 1}, channel_number(in.fields[0]).value_or(0), {}, {}, {}, {}};
-        if (row.number == 0) row.refusals.push_back({1, "'" + excerpt(in.fields[0]) + "' is not a channel number 1 to 14"});
-        if (in.fields.size() != header.size()) {
+    if (count < header.size()) problems.add(csv.line(), 0, "columns " + names + " expected");
+    if (problems.any()) return false;
+    std::vector<std::string> fields;
+    while (csv.next_row()) {
+        // Only as many fields as the header has are kept; the rest are counted.
+        fields.assign(header.size(), std::string());
+        count = 0;
+        while (csv.next_field(count < fields.size() ? fields[count] : got)) ++count;
+        ChannelRow row{csv.line(), {fields[0], 1}, channel_number(fields[0]).value_or(0), {}, {}, {}, {}};
+        if (row.number == 0) row.refusals.push_back({1, "'" + excerpt(fields[0]) + "' is not a channel number 1 to 14"});
+        if (count != header.size()) {
             // The first column the row lacks or has too many.
-            row.refusals.push_back({static_cast<int>(std::min(in.fields.size(), header.size()) + 1),
-                                    std::to_string(in.fields.size()) + " fields where the header has " + std::to_string(header.size())});
+            row.refusals.push_back({static_cast<int>(std::min(count, header.size()) + 1),
+                                    std::to_string(count) + " fields where the header has " + std::to_string(header.size())});
         } else {
-            row.transmit = Field{in.fields[1], 2};
-            row.receive = Field{in.fields[2], 3};
-            for (std::size_t t = 0; t < tones.size(); ++t) row.tones.push_back({tones[t].record_byte, {in.fields[3 + t], static_cast<int>(4 + t)}});
+            row.transmit = Field{fields[1], 2};
+            row.receive = Field{fields[2], 3};
+            for (std::size_t t = 0; t < tones.size(); ++t) row.tones.push_back({tones[t].record_byte, {fields[3 + t], static_cast<int>(4 + t)}});
         }
-        rows.push_back(std::move(row));
+        each(row);
     }
-    return rows;
-}
-
-// The rows of the file in either layout; what it refuses of the file as a whole goes to problems.
-std::vector<ChannelRow> file_rows(const ImportCommand& cmd, const std::vector<CsvRow>& csv, Problems& problems) {
-    if (cmd.format == CsvFormat::NATIVE) return native_rows(csv, cmd.edition, problems);
-    ChirpRows chirp = chirp_rows(csv, cmd.view, cmd.channels ? &*cmd.channels : nullptr);
-    for (const auto& [line, refusal] : chirp.file_problems) problems.add(line, refusal.column, refusal.reason);
-    return std::move(chirp.rows);
+    return true;
 }
 
 }  // namespace
@@ -160,25 +172,30 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
         return TROUBLE;
     }
     Problems problems(csv_path), told(csv_path);
-    const std::vector<CsvRow> csv = read_csv(*text);
-    if (csv.empty() && cmd.format == CsvFormat::NATIVE) {
+    if (cmd.format == CsvFormat::NATIVE && !CsvReader(*text).next_row()) {
         problems.add(0, 0, "empty: a header line and a row for each of the 14 channels are needed");
         problems.tell(err);
         return TROUBLE;
     }
-    std::vector<ChannelRow> rows = file_rows(cmd, csv, problems);
-    const bool header_read = !problems.any();  // rows not read are not reported missing besides
-    const std::vector<int> written = put_rows(rows, img, run, cmd.edition, cmd.skip_invalid, problems, told);
+    ChannelWriter writer(img, run, cmd, problems, told);
+    const RowSink each = [&writer](ChannelRow& row) { writer.take(row); };
+    const std::vector<int>& written = writer.written();
+    if (cmd.format == CsvFormat::CHIRP) {
+        chirp_rows(*text, cmd.view, cmd.channels ? &*cmd.channels : nullptr, problems, each);
+    } else if (native_rows(*text, cmd.edition, problems, each)) {
+        // The tool's own layout is written whole by export; a missing row is a mistake.
+        std::vector<int> missing;
+        for (int k = 1; k <= core::CHANNEL_COUNT; ++k)
+            if (!writer.named(k)) missing.push_back(k);
+        if (!missing.empty()) problems.add(0, 0, "no row for " + channel_list_text(missing) + " (every channel 1 to 14 is needed)");
+    }
+    if (!problems.any() && written.empty()) {
+        told.tell(err);  // the rows left out, which say why
+        problems.add(0, 0, "no row becomes a channel: nothing to import");
+    }
     std::vector<int> others;
     for (int k = 1; k <= core::CHANNEL_COUNT; ++k)
         if (std::find(written.begin(), written.end(), k) == written.end()) others.push_back(k);
-    // The tool's own layout is written whole by export; a missing row is a mistake.
-    if (cmd.format == CsvFormat::NATIVE && header_read) {
-        std::vector<int> missing;
-        for (int k = 1; k <= core::CHANNEL_COUNT; ++k)
-            if (std::none_of(rows.begin(), rows.end(), [k](const ChannelRow& r) { return r.number == k; })) missing.push_back(k);
-        if (!missing.empty()) problems.add(0, 0, "no row for " + channel_list_text(missing) + " (every channel 1 to 14 is needed)");
-    }
     if (problems.any()) {
         problems.tell(err);
         err << cmd.path << ": not written\n";
