@@ -3,14 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <set>
+#include <iterator>
 #include <sstream>
 
 #include "tools/image/channel_text.h"
 #include "tools/image/cli.h"
 #include "tools/image/command_table.h"
+#include "tools/image/completion.h"
 #include "tools/image/csv.h"
 #include "tools/image/fleet.h"
 
@@ -155,26 +154,66 @@ TEST(CompanionCommandLine, OperandsAndValuesAreUsageErrors) {
     }
 }
 
-// The bash completion offers each command's options: the same as the parser's.
-TEST(CompanionCommandLine, CompletionKnowsEveryCommandAndOption) {
-    std::ifstream in(QBT610_SOURCE_DIR "/data/completion/qbt610");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto table = text.find("_qbt610_image_options=(");
-    ASSERT_NE(table, std::string::npos);
-    const std::string body = text.substr(table, text.find("\n)", table) - table);
-    const std::regex entry(R"(\[([a-z]+)\]='([^']*)')");
-    std::map<std::string, std::set<std::string>> completed;
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), entry); it != std::sregex_iterator(); ++it) {
-        std::istringstream words((*it)[2].str());
-        for (std::string w; words >> w;) completed[(*it)[1].str()].insert(w);
-        completed[(*it)[1].str()];
-    }
-    std::map<std::string, std::set<std::string>> parsed;
+std::vector<std::string> completed(std::vector<std::string> words) { return completions(commands(), words); }
+
+std::vector<std::string> with_help(std::vector<std::string> words) {
+    words.insert(words.end(), {"--help", "--version"});
+    return words;
+}
+
+// The completion answers from the table: every command, each one's options,
+// each option's values, and what its operands name once the options before
+// them have taken their values.
+TEST(CompanionCompletion, OffersWhatTheTableHolds) {
+    std::vector<std::string> names;
+    for (const cli::Command& c : commands()) names.emplace_back(c.name);
+    EXPECT_EQ(completed({""}), with_help(names));
     for (const cli::Command& c : commands()) {
-        auto& options = parsed[std::string(c.name)];
-        for (const cli::Option& o : c.options) options.insert("--" + std::string(o.name));
+        const std::string name(c.name);
+        SCOPED_TRACE(name);
+        std::vector<std::string> options;
+        for (const cli::Option& o : c.options) options.push_back("--" + std::string(o.name));
+        EXPECT_EQ(completed({name, "--"}), with_help(options));
+        std::string first_operand;
+        std::istringstream(std::string(c.operands)) >> first_operand;
+        for (const cli::Option& o : c.options) {
+            const std::string option = "--" + std::string(o.name);
+            SCOPED_TRACE(option);
+            if (!o.takes_value) continue;
+            std::istringstream values{std::string(o.values)};
+            const std::vector<std::string> words{std::istream_iterator<std::string>(values), {}};
+            EXPECT_EQ(completed({name, option, ""}), words);
+            // The value taken, the next word is an operand.
+            const std::vector<std::string> operand = completed({name, option, "V", ""});
+            EXPECT_EQ(operand, c.operands.empty() ? std::vector<std::string>{} : std::vector<std::string>{first_operand});
+        }
     }
-    EXPECT_EQ(completed, parsed);
+}
+
+TEST(CompanionCompletion, ReadsTheWordsBeforeAsTheParserDoes) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> offered;
+    };
+    const std::vector<Case> cases = {
+        {{"b"}, {"build", "backups"}},
+        {{"new", "--band", "u"}, {"uhf"}},
+        {{"new", "--ba", ""}, {"vhf", "uhf", "800"}},  // a unique prefix takes its value too
+        {{"new", "--band=vhf", ""}, {"@QB6"}},
+        {{"send", "--ba", ""}, {"@QB6"}},               // --backup or --backup-dir: no value known
+        {{"send", "--backup", "B.QB6", "--no"}, {"--no-backup"}},
+        {{"import", "--csv", "--band", "vhf", ""}, {"@csv"}},
+        {{"import", "--csv", "IN.csv", "--from", "B.QB6", "OUT", ""}, {"@QB6"}},
+        {{"build", "-f", "--", "-IN.json", ""}, {"@QB6"}},
+        {{"show", "--", "-"}, {"@QB6"}},
+        {{"backups", "--prune", ""}, {}},
+        {{"ports", ""}, {}},
+        {{"frob", ""}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        EXPECT_EQ(completed(c.words), c.offered);
+    }
 }
 
 OnlineJob defaults() {
