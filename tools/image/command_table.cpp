@@ -43,13 +43,15 @@ constexpr cli::Option QUIET = flag("quiet");
 constexpr cli::Option TRACE = valued("trace", "@file");
 
 constexpr cli::Command COMMANDS[] = {
-    {"new", {BAND, STEP, IF, FORCE}, "@QB6", "qbt610-image new --band vhf|uhf|800 [--step 5|6.25] [--if 45|48] [--force] FILE.QB6",
+    {"new", {BAND, STEP, IF, FORCE}, "@QB6",
+     "qbt610-image new --band vhf|uhf|800 [--step 5|6.25] [--if 45|48] [--force] FILE.QB6",
      "Writes the default image of a band.\n"
      "  --band vhf|uhf|800   the band (required)\n"
      "  --step 5|6.25        the channel step in kHz, VHF only (default 5)\n"
      "  --if 45|48           the first IF in MHz (default 45)\n" FORCE_LINE,
      entry<new_command, run_new>},
-    {"show", {flag("all", 'a'), flag("brief")}, "@QB6", "qbt610-image show [--all] FILE.QB6\nqbt610-image show --brief FILE.QB6...",
+    {"show", {flag("all", 'a'), flag("brief")}, "@QB6",
+     "qbt610-image show [--all] FILE.QB6\nqbt610-image show --brief FILE.QB6...",
      "Prints the configuration as the program's report.\n"
      "  -a, --all            channels 1 to 14 rather than channel 1\n"
      "  --brief              one line a file: name, band, first IF, step, checksum, firmware\n",
@@ -89,7 +91,8 @@ constexpr cli::Command COMMANDS[] = {
      "Writes the image a JSON file describes.\n"
      "  --json               the JSON layout (required)\n" FORCE_LINE,
      entry<build_command, run_build>},
-    {"receive", {DEVICE, PORT, BACKUP_DIR, QUIET, TRACE}, "@QB6", "qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6",
+    {"receive", {DEVICE, PORT, BACKUP_DIR, QUIET, TRACE}, "@QB6",
+     "qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6",
      "Reads the repeater's image into OUT.QB6, written only when it came in whole.\n" PORT_LINES BACKUP_DIR_LINE RUN_LINES,
      receive_main},
     {"send", {DEVICE, PORT, MULTI, valued("backup", "@QB6"), BACKUP_DIR, NO_BACKUP, flag("verify"), EDITION, QUIET, TRACE},
