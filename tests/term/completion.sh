@@ -61,6 +61,19 @@ expect '--view' no qbt610-image export --vi
 expect '--once' no qbt610-radio --o
 expect '--version' no qbt610-radio --v
 expect '--help|--version' no qbt610 --
+# Every command, its options and their values as its usage names them, so
+# that the program's table and what it prints agree: the usage lines before
+# the exit statuses, whose words name other commands' options.
+sorted() { tr ' ' '\n' | sed '/^$/d' | sort -u | paste -sd '|'; }
+commands=$(qbt610-image --help | sed -n 's/^\(usage:\|      \) qbt610-image \([a-z][a-z]*\).*/\2/p')
+expect "$(echo "$commands --help --version" | sorted)" no qbt610-image ''
+for command in $commands; do
+    usage=$(qbt610-image help "$command" | sed '/^Exit status:/,$d')
+    expect "$(echo "$(grep -o -- '--[a-z][a-z-]*' <<<"$usage") --help --version" | sorted)" no qbt610-image "$command" --
+    while read -r option values; do
+        expect "$(echo "${values//|/ }" | sorted)" no qbt610-image "$command" "$option" ''
+    done < <(grep -oE -- '--[a-z-]+ [^] |[]+(\|[^] |[]+)+' <<<"$usage" | sort -u)
+done
 # Values, written apart and after `=`.
 expect '800|uhf|vhf' no qbt610-image new --band ''
 expect '800|uhf|vhf' no qbt610-image new --band =

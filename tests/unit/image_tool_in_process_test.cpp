@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <sstream>
 
 #include "tools/image/channel_text.h"
@@ -156,40 +155,8 @@ TEST(CompanionCommandLine, OperandsAndValuesAreUsageErrors) {
 
 std::vector<std::string> completed(std::vector<std::string> words) { return completions(commands(), words); }
 
-std::vector<std::string> with_help(std::vector<std::string> words) {
-    words.insert(words.end(), {"--help", "--version"});
-    return words;
-}
-
-// The completion answers from the table: every command, each one's options,
-// each option's values, and what its operands name once the options before
-// them have taken their values.
-TEST(CompanionCompletion, OffersWhatTheTableHolds) {
-    std::vector<std::string> names;
-    for (const cli::Command& c : commands()) names.emplace_back(c.name);
-    EXPECT_EQ(completed({""}), with_help(names));
-    for (const cli::Command& c : commands()) {
-        const std::string name(c.name);
-        SCOPED_TRACE(name);
-        std::vector<std::string> options;
-        for (const cli::Option& o : c.options) options.push_back("--" + std::string(o.name));
-        EXPECT_EQ(completed({name, "--"}), with_help(options));
-        std::string first_operand;
-        std::istringstream(std::string(c.operands)) >> first_operand;
-        for (const cli::Option& o : c.options) {
-            const std::string option = "--" + std::string(o.name);
-            SCOPED_TRACE(option);
-            if (!o.takes_value) continue;
-            std::istringstream values{std::string(o.values)};
-            const std::vector<std::string> words{std::istream_iterator<std::string>(values), {}};
-            EXPECT_EQ(completed({name, option, ""}), words);
-            // The value taken, the next word is an operand.
-            const std::vector<std::string> operand = completed({name, option, "V", ""});
-            EXPECT_EQ(operand, c.operands.empty() ? std::vector<std::string>{} : std::vector<std::string>{first_operand});
-        }
-    }
-}
-
+// What the words before the one completed leave to complete, as the parser
+// would read them: an option's value, an option, or which operand.
 TEST(CompanionCompletion, ReadsTheWordsBeforeAsTheParserDoes) {
     struct Case {
         std::vector<std::string> words;
