@@ -127,7 +127,7 @@ if command -v tmux >/dev/null; then
     trap 'term_stop_all; rm -rf "$work"' EXIT
     mkdir quotes
     touch "quotes/a'b.QB6" 'quotes/a\b.QB6' quotes/ab.QB6
-    term_start "$work/quotes" xterm env HISTFILE=/dev/null bash --norc --noprofile -i
+    term_start "$work/quotes" xterm env HISTFILE=/dev/null INPUTRC=/dev/null bash --norc --noprofile -i
     term_keys -l "source '$src/data/completion/qbt610'; echo \$((6 * 7))"
     term_keys Enter
     term_wait 42 || failures=$((failures + 1))
