@@ -35,7 +35,8 @@ struct Option {
 constexpr Option flag(std::string_view name, char letter = 0) { return {name, false, letter}; }
 constexpr Option valued(std::string_view name, std::string_view values = {}) { return {name, true, 0, values}; }
 
-// A command's options, written out in its row of the table.
+// A command's options, written out in its row of the table: held by value,
+// since a braced list in a constant row has nowhere else to live.
 class Options {
 public:
     static constexpr std::size_t MOST = 12;  // import's eleven, and one to spare
