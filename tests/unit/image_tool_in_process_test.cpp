@@ -1,5 +1,6 @@
-// The companion's pure parts called directly: the command-line parser, the
-// commands' exit statuses and messages, fleet plans, channel texts and CSV.
+// The companion's pure parts called directly: the command-line parser and its
+// completion, the commands' exit statuses and messages, fleet plans, channel
+// texts and CSV.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
