@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "core/letters.h"
 #include "native/bits.h"
 #include "platform/files.h"
+#include "platform/letters.h"
 
 namespace app {
 
@@ -70,7 +70,7 @@ Switched apply_switches(const Settings& stored, std::span<const std::string> arg
     Switched switched{.settings = stored, .run = {.VHF = stored.PC_VHF == 1, .EHM = stored.PC_800 == 1}};
     const std::size_t count = std::min(arguments.size(), ARGUMENTS_LOOKED_AT);
     for (const std::string& argument : arguments.first(count)) {
-        const Switch* s = find_switch(core::upper(argument));
+        const Switch* s = find_switch(platform::upper(argument));
         if (!s) continue;
         s->apply(switched);
         if (switched.usage_requested) break;

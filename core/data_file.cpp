@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/letters.h"
+#include "platform/letters.h"
 
 namespace core {
 
 namespace {
 
-bool same_letters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
-}
+using platform::same_letters;
 
 // The ordinary files of the current directory that satisfy keep, sorted by
 // character codes.

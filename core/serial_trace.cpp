@@ -1,11 +1,11 @@
 #include "core/serial_trace.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/letters.h"
 #include "platform/process.h"
 #include "platform/system_clock.h"
 
@@ -88,7 +88,7 @@ std::string hex_bytes(std::string_view bytes) {
 
 std::string line_text(const platform::LineSettings& settings) {
     return std::to_string(settings.baud) + " " + std::to_string(settings.data_bits) +
-           static_cast<char>(std::toupper(static_cast<unsigned char>(settings.parity))) +
+           platform::upper(settings.parity) +
            std::to_string(settings.stop_bits);
 }
 

@@ -7,6 +7,7 @@
 #include "native/bits.h"
 #include "native/files.h"
 #include "platform/files.h"
+#include "platform/letters.h"
 
 namespace native {
 
@@ -40,7 +41,7 @@ std::int32_t Files::F_LOCATE(std::int64_t handle, std::string_view key, std::opt
         if (n < length) return not_found();
         if (upper) {
             for (std::size_t i = 0; i < n && buffer[i] != 0; ++i)
-                if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<unsigned char>(buffer[i] - 32);
+                buffer[i] = platform::upper(buffer[i]);
         }
         for (std::size_t i = 0; i < n; ++i) {
             const void* hit = std::memchr(buffer + i, wanted[0], n - i);

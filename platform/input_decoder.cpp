@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/letters.h"
 
 namespace platform {
 
@@ -203,7 +204,7 @@ DecodeStep decode_sequence(std::string_view s, bool ss3) {
             // ESC O M is the keypad's Enter; rxvt sends Ctrl-arrows as ESC O a .. d.
             if (final == 'M' && p.count == 0) return key_event(used, 13);
             if (final >= 'a' && final <= 'd') {
-                auto k = letter_key(static_cast<char>(final - 'a' + 'A'));
+                auto k = letter_key(upper(final));
                 return defined_key(used, *k, MOD_CTRL);
             }
             if (final == 'Z') return skip(used);

@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
 #include "platform/exit_guard.h"
 #include "platform/files.h"
+#include "platform/letters.h"
 #include "platform/system_clock.h"
 
 namespace platform {
@@ -80,8 +80,6 @@ void make_raw(termios& t, speed_t speed, tcflag_t line) {
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
 }
-
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 
 #include "core/data_file.h"
 #include "core/dos_name.h"
-#include "core/letters.h"
 #include "core/session.h"
+#include "platform/letters.h"
 #include "ui/beep.h"
 #include "ui/dialog.h"
 #include "ui/entry_field.h"
@@ -47,7 +47,7 @@ void no_files(ui::Ui& ui) {
 // lower-case name from another system comes in as its capitals, which Load
 // finds whatever the case on disk.
 std::string base_of(std::string_view name) {
-    return core::upper(name.substr(0, name.size() - core::EXT.size()));
+    return platform::upper(name.substr(0, name.size() - core::EXT.size()));
 }
 
 // The data files the field can name.

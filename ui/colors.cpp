@@ -1,9 +1,9 @@
 #include "ui/colors.h"
 
-#include <cctype>
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/letters.h"
 
 namespace ui {
 
@@ -16,7 +16,7 @@ std::optional<std::uint8_t> parse_part(std::string_view part) {
     int extra = 0;         // bright and blink: always on the foreground
     bool inverse = false, invisible = false, underline = false, given = false;
     for (char raw : part) {
-        char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
+        const char ch = platform::upper(raw);
         switch (ch) {
         case '/': on = 1; break;
         case 'N': break;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/letters.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 
@@ -155,14 +156,14 @@ void FieldEditor::type(int code, bool insert) {
     int ch = code;
     switch (mask_[static_cast<std::size_t>(cursor_)]) {
     case YES_NO:
-        ch = key::upper(code);
+        ch = platform::upper(code);
         if (ch != 'Y' && ch != 'N') return;
         break;
     case DIGIT:
         if (!std::isdigit(code) && !(number_ && (code == '+' || code == '-'))) return;
         break;
     default:
-        if (upper_) ch = key::upper(code);
+        if (upper_) ch = platform::upper(code);
     }
     // A number is typed anew, like a field with "K": typing 45 over 120 gives 45.
     if (first_key_ && (blank_first_ || number_)) blank_all();

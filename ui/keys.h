@@ -40,8 +40,4 @@ constexpr int LIST_START = 251;  // queued before a pick list opens, so its hook
 
 constexpr bool printable(int code) { return code >= 32 && code <= 255; }
 
-// A key code without regard to case: a letter a-z gives its capital, every
-// other code itself; the CP437 characters above 127 have no case here.
-constexpr int upper(int code) { return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code; }
-
 }  // namespace ui::key

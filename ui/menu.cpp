@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/letters.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 
@@ -90,7 +91,7 @@ int Console::menu_to(Value& variable, std::string_view name) {
         default:
             if (!key::printable(code)) break;
             auto hit = std::find_if(items.begin(), items.end(), [&](const MenuItem& item) {
-                return !item.prompt.empty() && key::upper(static_cast<unsigned char>(item.prompt[0])) == key::upper(code);
+                return !item.prompt.empty() && platform::upper(static_cast<unsigned char>(item.prompt[0])) == platform::upper(code);
             });
             if (hit != items.end()) {
                 move_to(static_cast<int>(hit - items.begin()) + 1);

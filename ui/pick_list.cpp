@@ -1,6 +1,7 @@
 // The pick list.
 #include <algorithm>
 
+#include "platform/letters.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 
@@ -89,11 +90,11 @@ int Console::pick_list(const std::vector<std::string>& items, const PickListOpti
         case PICK_ABORT: return 0;
         case PICK_SELECT: return item;
         case PICK_NEXT_MATCH: {
-            const int want = key::upper(last_key_);
+            const int want = platform::upper(last_key_);
             for (int step = 1; step <= count; ++step) {
                 const int i = (item - 1 + step) % count + 1;
                 const std::string& text = items[static_cast<std::size_t>(i - 1)];
-                if (!text.empty() && key::upper(static_cast<unsigned char>(text[0])) == want) {
+                if (!text.empty() && platform::upper(static_cast<unsigned char>(text[0])) == want) {
                     move_to(i);
                     break;
                 }

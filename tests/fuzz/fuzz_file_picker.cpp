@@ -12,6 +12,7 @@
 #include "core/data_file.h"
 #include "core/dos_name.h"
 #include "core/image.h"
+#include "platform/letters.h"
 #include "screens/files.h"
 #include "session.h"
 #include "tests/support/scratch_dir.h"
@@ -26,12 +27,7 @@ using support::ScratchDir;
 constexpr std::size_t MAX_FILES = 12;
 constexpr std::size_t MAX_NAME = 200;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return upper(c); });
-    return s;
-}
+using platform::upper;
 
 // A name the picker lists: one the name field can hold, in capitals, and Load can find.
 bool listed(std::string_view name, std::string_view ext) {

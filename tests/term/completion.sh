@@ -4,9 +4,11 @@
 # compopt works only inside a real completion, so it is recorded instead:
 # file names must come with `-o filenames`, which has bash quote a name with
 # a blank and put a slash, not a blank, after a folder.
+# The companion's completion asks the built program.
 # Arguments: build directory, source directory.
 set -u
 src=$2
+PATH=$1:$PATH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -59,6 +61,19 @@ expect '--view' no qbt610-image export --vi
 expect '--once' no qbt610-radio --o
 expect '--version' no qbt610-radio --v
 expect '--help|--version' no qbt610 --
+# Every command, its options and their values as its usage names them, so
+# that the program's table and what it prints agree: the usage lines before
+# the exit statuses, whose words name other commands' options.
+sorted() { tr ' ' '\n' | sed '/^$/d' | sort -u | paste -sd '|'; }
+commands=$(qbt610-image --help | sed -n 's/^\(usage:\|      \) qbt610-image \([a-z][a-z]*\).*/\2/p')
+expect "$(echo "$commands --help --version" | sorted)" no qbt610-image ''
+for command in $commands; do
+    usage=$(qbt610-image help "$command" | sed '/^Exit status:/,$d')
+    expect "$(echo "$(grep -o -- '--[a-z][a-z-]*' <<<"$usage") --help --version" | sorted)" no qbt610-image "$command" --
+    while read -r option values; do
+        expect "$(echo "${values//|/ }" | sorted)" no qbt610-image "$command" "$option" ''
+    done < <(grep -oE -- '--[a-z-]+ [^] |[]+(\|[^] |[]+)+' <<<"$usage" | sort -u)
+done
 # Values, written apart and after `=`.
 expect '800|uhf|vhf' no qbt610-image new --band ''
 expect '800|uhf|vhf' no qbt610-image new --band =
@@ -102,6 +117,36 @@ for program in qbt610-image qbt610-radio; do
     done
 done
 expect 'sub' yes qbt610-image receive --device su
+
+# What was typed stays as typed, in bash's own completion: a quote or a
+# backslash that is part of a name is neither lost nor unquoted twice.
+if command -v tmux >/dev/null; then
+    TERM_TEST_NAME=completion
+    # shellcheck disable=SC1091
+    source "$src/tests/term/lib/tmux.sh"
+    trap 'term_stop_all; rm -rf "$work"' EXIT
+    mkdir quotes
+    touch "quotes/a'b.QB6" 'quotes/a\b.QB6' quotes/ab.QB6
+    term_start "$work/quotes" xterm env HISTFILE=/dev/null INPUTRC=/dev/null bash --norc --noprofile -i
+    term_keys -l "source '$src/data/completion/qbt610'; echo \$((6 * 7))"
+    term_keys Enter
+    term_wait 42 || failures=$((failures + 1))
+    # typed, then what the line holds after Tab
+    while read -r typed want; do
+        term_keys C-u
+        term_keys -l "qbt610-image check $typed"
+        term_keys Tab
+        if ! term_wait "qbt610-image check $want"; then
+            echo "FAIL: $typed then Tab"
+            failures=$((failures + 1))
+        fi
+    done <<'CASES'
+a\'        a\'b.QB6
+a\\       a\\b.QB6
+'a\        'a\b.QB6'
+CASES
+    term_stop
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion: every case as expected"

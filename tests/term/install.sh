@@ -56,8 +56,9 @@ fi
 # The completion offers what the program takes: commands, option values, data files.
 completions() {
     # shellcheck disable=SC1091
-    # compopt works only inside a completion that readline runs.
-    (cd "$prefix" && source "$prefix/share/bash-completion/completions/qbt610-image" && compopt() { :; } &&
+    # compopt works only inside a completion that readline runs; the
+    # companion's completion asks the installed program.
+    (cd "$prefix" && PATH=$prefix/bin:$PATH && source "$prefix/share/bash-completion/completions/qbt610-image" && compopt() { :; } &&
         COMP_WORDS=("$@") && COMP_CWORD=$(($# - 1)) && _qbt610_image && echo "${COMPREPLY[*]}")
 }
 touch "$prefix/PLANT7.QB6" "$prefix/old.qb6" "$prefix/notes.txt"

@@ -1,16 +1,15 @@
-// The companion's pure parts called directly: the command-line parser, the
-// commands' exit statuses and messages, fleet plans, channel texts and CSV.
+// The companion's pure parts called directly: the command-line parser and its
+// completion, the commands' exit statuses and messages, fleet plans, channel
+// texts and CSV.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <set>
 #include <sstream>
 
 #include "tools/image/channel_text.h"
 #include "tools/image/cli.h"
 #include "tools/image/command_table.h"
+#include "tools/image/completion.h"
 #include "tools/image/csv.h"
 #include "tools/image/fleet.h"
 
@@ -155,26 +154,34 @@ TEST(CompanionCommandLine, OperandsAndValuesAreUsageErrors) {
     }
 }
 
-// The bash completion offers each command's options: the same as the parser's.
-TEST(CompanionCommandLine, CompletionKnowsEveryCommandAndOption) {
-    std::ifstream in(QBT610_SOURCE_DIR "/data/completion/qbt610");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto table = text.find("_qbt610_image_options=(");
-    ASSERT_NE(table, std::string::npos);
-    const std::string body = text.substr(table, text.find("\n)", table) - table);
-    const std::regex entry(R"(\[([a-z]+)\]='([^']*)')");
-    std::map<std::string, std::set<std::string>> completed;
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), entry); it != std::sregex_iterator(); ++it) {
-        std::istringstream words((*it)[2].str());
-        for (std::string w; words >> w;) completed[(*it)[1].str()].insert(w);
-        completed[(*it)[1].str()];
+std::vector<std::string> completed(std::vector<std::string> words) { return completions(commands(), words); }
+
+// What the words before the one completed leave to complete, as the parser
+// would read them: an option's value, an option, or which operand.
+TEST(CompanionCompletion, ReadsTheWordsBeforeAsTheParserDoes) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> offered;
+    };
+    const std::vector<Case> cases = {
+        {{"b"}, {"build", "backups"}},
+        {{"new", "--band", "u"}, {"uhf"}},
+        {{"new", "--ba", ""}, {"vhf", "uhf", "800"}},  // a unique prefix takes its value too
+        {{"new", "--band=vhf", ""}, {"@QB6"}},
+        {{"send", "--ba", ""}, {"@QB6"}},               // --backup or --backup-dir: no value known
+        {{"send", "--backup", "B.QB6", "--no"}, {"--no-backup"}},
+        {{"import", "--csv", "--band", "vhf", ""}, {"@csv"}},
+        {{"import", "--csv", "IN.csv", "--from", "B.QB6", "OUT", ""}, {"@QB6"}},
+        {{"build", "-f", "--", "-IN.json", ""}, {"@QB6"}},
+        {{"show", "--", "-"}, {"@QB6"}},
+        {{"backups", "--prune", ""}, {}},
+        {{"ports", ""}, {}},
+        {{"frob", ""}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        EXPECT_EQ(completed(c.words), c.offered);
     }
-    std::map<std::string, std::set<std::string>> parsed;
-    for (const cli::Command& c : commands()) {
-        auto& options = parsed[std::string(c.name)];
-        for (const cli::Option& o : c.options) options.insert("--" + std::string(o.name));
-    }
-    EXPECT_EQ(completed, parsed);
 }
 
 OnlineJob defaults() {

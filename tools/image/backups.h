@@ -2,7 +2,6 @@
 // and the image a repeater held before each send, in a folder of their own,
 // each file named by its time, the device and the image's name bytes.
 #pragma once
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +34,6 @@ std::optional<Backup> backup_named(std::string_view file);
 // all; the path kept, or empty with the reason in error.
 std::string keep_backup(const std::string& folder, std::string_view device, const core::Image& image,
                         std::string& error);
-
-inline constexpr auto BACKUPS_OPTIONS = std::to_array<cli::Option>({{"backup-dir", true}, {"prune", true}, {"force", false, 'f'}});
 
 // qbt610-image backups [--backup-dir DIR] [--prune DAYS [--force]]
 int backups_main(const cli::Call& call);

@@ -16,6 +16,14 @@ std::string_view trimmed(std::string_view s) {
 
 std::string frequency_text(double mhz) { return std::string(trimmed(core::freq_text(mhz))); }
 
+std::string step_text(const core::Image& image, const core::RunSettings& run) {
+    const auto step = core::channel_step(image, run);
+    if (!step) return "none";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g kHz", *step * 1000);
+    return buf;
+}
+
 std::string tone_text(const core::Image& img, int k, int b) {
     return std::string(trimmed(core::TONE_TEXT(img(core::record_byte(k, b)))));
 }

@@ -19,6 +19,10 @@ std::string tone_text(const core::Image& img, int k, int b);
 // The name in quotes, blanks kept; quotes, backslashes and control bytes escaped.
 std::string quoted_name(std::string_view name);
 
+// The channel step the image's divider gives in the band: "5 kHz", "6.25 kHz",
+// "none" when bytes 3 and 4 are both 0.
+std::string step_text(const core::Image& image, const core::RunSettings& run);
+
 // Byte 7 as the common-data editor shows it: "3.0", a nibble above 9 as "*"
 // followed by the byte's number, "none" for 0.
 std::string firmware_text(int byte);

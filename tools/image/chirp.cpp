@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "core/encoding.h"
 #include "core/rules_channel.h"
+#include "platform/letters.h"
 #include "tools/image/channel_check.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/csv.h"
@@ -56,12 +56,6 @@ std::optional<long long> hertz_of(std::string_view text) {
     for (const char c : whole) hz = hz * 10 + (c - '0');
     for (std::size_t i = 0; i < 6; ++i) hz = hz * 10 + (i < part.size() ? part[i] - '0' : 0);
     return hz;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 // CHIRP reads a tone as a number, so "100" and "67.00" name 100.0 and 67.0;
@@ -159,7 +153,7 @@ private:
 // The transmit frequency the Duplex and Offset say, or the refusal.
 void read_frequencies(const RowFields& field, const Columns& c, ChannelRow& row) {
     row.receive = Field{field(c.frequency), c.frequency};
-    const std::string duplex = lower(field(c.duplex));
+    const std::string duplex = platform::lower(field(c.duplex));
     auto refuse = [&](int column, std::string why) { row.refusals.push_back({column, std::move(why)}); };
     if (duplex.empty()) {
         row.transmit = Field{field(c.frequency), c.frequency};

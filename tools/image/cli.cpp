@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "core/data_file.h"
-#include "platform/files.h"
+#include "tools/image/completion.h"
 
 #ifndef QBT610_VERSION
 #error "the build passes the project version as QBT610_VERSION"
@@ -215,6 +214,11 @@ int dispatch(std::span<const Command> commands, std::span<const std::string> wor
         out << command_usage(*c);
         return DONE;
     }
+    if (first == "--complete") {
+        // The shell's question, never a user's: in no usage.
+        for (const std::string& line : completions(commands, words.subspan(1))) out << line << "\n";
+        return DONE;
+    }
     if (first.starts_with("-")) {
         // Only the options every command knows may come before the command.
         if (const Parsed parsed = parse(words.first(1), {}); parsed.kind != Parsed::ARGS) {
@@ -226,11 +230,6 @@ int dispatch(std::span<const Command> commands, std::span<const std::string> wor
     Parsed parsed = parse(words.subspan(1), c->options);
     if (parsed.kind != Parsed::ARGS) return answer(parsed, command_usage(*c), c->name, out, err);
     return c->run(Call{c->name, std::move(parsed.args), out, err});
-}
-
-std::string file_to_read(const std::string& name) {
-    if (platform::name_exists(name)) return name;
-    return core::find_data_file(name).value_or(name);
 }
 
 }  // namespace image_tool::cli

@@ -3,6 +3,9 @@
 // names, options and operands in any order, "--" ending the options, and
 // -h/--help and --version known to every command.
 #pragma once
+#include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -23,6 +26,33 @@ struct Option {
     std::string_view name;
     bool takes_value = false;
     char letter = 0;
+    // What completion offers for its value: the words it may be ("vhf uhf
+    // 800"), or names the shell lists (see Command::operands); empty for
+    // free text.
+    std::string_view values = {};
+};
+
+constexpr Option flag(std::string_view name, char letter = 0) { return {name, false, letter}; }
+constexpr Option valued(std::string_view name, std::string_view values = {}) { return {name, true, 0, values}; }
+
+// A command's options, written out in its row of the table: held by value,
+// since a braced list in a constant row has nowhere else to live.
+class Options {
+public:
+    static constexpr std::size_t MOST = 12;  // import's eleven, and one to spare
+
+    constexpr Options(std::initializer_list<Option> list) : size_(list.size()) {
+        if (list.size() > MOST) throw "more options than a command holds";  // stops the compiler
+        std::copy(list.begin(), list.end(), items_.begin());
+    }
+    constexpr const Option* begin() const { return items_.data(); }
+    constexpr const Option* end() const { return items_.data() + size_; }
+    constexpr const Option* data() const { return items_.data(); }
+    constexpr std::size_t size() const { return size_; }
+
+private:
+    std::array<Option, MOST> items_{};
+    std::size_t size_ = 0;
 };
 
 // The words of one command as getopt_long read them.
@@ -67,11 +97,15 @@ struct Call {
     int usage_error(std::string_view message) const;
 };
 
-// A command of the program: its name, the options it knows, its usage and
-// what runs it on its parsed words.
+// A command of the program: its name, the options it knows, what its
+// operands name, its usage and what runs it on its parsed words.
 struct Command {
     std::string_view name;
-    std::span<const Option> options;
+    Options options;
+    // For completion, one word an operand, the last for any after it:
+    // "@QB6" data files, "@csv" or "@json" files of that extension, "@file"
+    // any file, "@dir" folders, "@device" serial devices; empty for none.
+    std::string_view operands;
     // Its usage lines from the program's name on; a line that goes on is
     // indented by 13 blanks.
     std::string_view synopsis;
@@ -88,14 +122,8 @@ std::string command_usage(const Command& command);
 
 // Finds the command named by the first word, parses the rest with its
 // options and runs it; answers --help and --version given before any
-// command, and "help COMMAND".
+// command, "help COMMAND", and the shell's "--complete WORD..." (completion.h).
 int dispatch(std::span<const Command> commands, std::span<const std::string> words, std::ostream& out,
              std::ostream& err);
-
-// A data file named on the command line to be read: the name itself, or
-// the file of the current directory that differs from it only in case, as
-// the program's Load finds it; the name itself when neither exists, so the
-// message names what was given.
-std::string file_to_read(const std::string& name);
 
 }  // namespace image_tool::cli

@@ -21,23 +21,46 @@ namespace {
     "  --trace FILE         append the serial trace to FILE\n"
 #define BACKUP_DIR_LINE "  --backup-dir DIR     the folder of the automatic backups\n"
 
+using cli::flag;
+using cli::valued;
+
+// Options that more than one command knows alike.
+constexpr cli::Option BAND = valued("band", "vhf uhf 800");
+constexpr cli::Option STEP = valued("step", "5 6.25");
+constexpr cli::Option IF = valued("if", "45 48");
+constexpr cli::Option FORCE = flag("force", 'f');
+constexpr cli::Option EDITION = valued("edition", "standard kalvorin wqz");
+constexpr cli::Option CSV = flag("csv");
+constexpr cli::Option FORMAT = valued("format", "native chirp");
+constexpr cli::Option VIEW = valued("view", "repeater users");
+constexpr cli::Option JSON = flag("json");
+constexpr cli::Option DEVICE = valued("device", "@device");
+constexpr cli::Option PORT = valued("port", "1 2");
+constexpr cli::Option MULTI = flag("multi");
+constexpr cli::Option BACKUP_DIR = valued("backup-dir", "@dir");
+constexpr cli::Option NO_BACKUP = flag("no-backup");
+constexpr cli::Option QUIET = flag("quiet");
+constexpr cli::Option TRACE = valued("trace", "@file");
+
 constexpr cli::Command COMMANDS[] = {
-    {"new", NEW_OPTIONS, "qbt610-image new --band vhf|uhf|800 [--step 5|6.25] [--if 45|48] [--force] FILE.QB6",
+    {"new", {BAND, STEP, IF, FORCE}, "@QB6",
+     "qbt610-image new --band vhf|uhf|800 [--step 5|6.25] [--if 45|48] [--force] FILE.QB6",
      "Writes the default image of a band.\n"
      "  --band vhf|uhf|800   the band (required)\n"
      "  --step 5|6.25        the channel step in kHz, VHF only (default 5)\n"
      "  --if 45|48           the first IF in MHz (default 45)\n" FORCE_LINE,
      entry<new_command, run_new>},
-    {"show", SHOW_OPTIONS, "qbt610-image show [--all] FILE.QB6\nqbt610-image show --brief FILE.QB6...",
+    {"show", {flag("all", 'a'), flag("brief")}, "@QB6",
+     "qbt610-image show [--all] FILE.QB6\nqbt610-image show --brief FILE.QB6...",
      "Prints the configuration as the program's report.\n"
      "  -a, --all            channels 1 to 14 rather than channel 1\n"
      "  --brief              one line a file: name, band, first IF, step, checksum, firmware\n",
      show_main},
-    {"check", CHECK_OPTIONS, "qbt610-image check FILE.QB6...",
+    {"check", {}, "@QB6", "qbt610-image check FILE.QB6...",
      "Checks that each file holds exactly 128 bytes with its checksum right.\n", entry<check_command, run_check>},
-    {"diff", DIFF_OPTIONS, "qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6",
+    {"diff", {EDITION}, "@QB6", "qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6",
      "Prints each setting that differs, in the program's words.\n" EDITION_LINE, entry<diff_command, run_diff>},
-    {"export", EXPORT_OPTIONS,
+    {"export", {CSV, FORMAT, EDITION, VIEW}, "@QB6",
      "qbt610-image export --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
      "             [--view repeater|users] FILE.QB6",
      "Writes the 14 channels as CSV on standard output.\n"
@@ -45,7 +68,9 @@ constexpr cli::Command COMMANDS[] = {
      "  --format native|chirp  the tool's own columns, or CHIRP's\n" EDITION_LINE
      "  --view repeater|users  CHIRP: the repeater's channels, or its users' radios'\n",
      entry<export_command, run_export>},
-    {"import", IMPORT_OPTIONS,
+    {"import", {CSV, FORMAT, EDITION, BAND, STEP, IF, valued("from", "@QB6"), FORCE, VIEW, valued("channels"),
+      flag("skip-invalid")},
+     "@csv @QB6",
      "qbt610-image import --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
      "             [--band vhf|uhf|800] [--step 5|6.25] [--if 45|48] [--from BASE.QB6] [--force]\n"
      "             [--view repeater|users] [--channels LIST] [--skip-invalid] IN.csv OUT.QB6",
@@ -58,18 +83,20 @@ constexpr cli::Command COMMANDS[] = {
      "  --channels LIST      CHIRP: the channel of each row, in order (3,5,7 or 1-14)\n"
      "  --skip-invalid       CHIRP: leave out, and list, rows the repeater cannot hold\n" FORCE_LINE,
      entry<import_command, run_import>},
-    {"dump", DUMP_OPTIONS, "qbt610-image dump --json FILE.QB6",
+    {"dump", {JSON}, "@QB6", "qbt610-image dump --json FILE.QB6",
      "Writes the whole image as JSON on standard output.\n"
      "  --json               the JSON layout (required)\n",
      entry<dump_command, run_dump>},
-    {"build", BUILD_OPTIONS, "qbt610-image build --json [--force] IN.json OUT.QB6",
+    {"build", {JSON, FORCE}, "@json @QB6", "qbt610-image build --json [--force] IN.json OUT.QB6",
      "Writes the image a JSON file describes.\n"
      "  --json               the JSON layout (required)\n" FORCE_LINE,
      entry<build_command, run_build>},
-    {"receive", RECEIVE_OPTIONS, "qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6",
+    {"receive", {DEVICE, PORT, BACKUP_DIR, QUIET, TRACE}, "@QB6",
+     "qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6",
      "Reads the repeater's image into OUT.QB6, written only when it came in whole.\n" PORT_LINES BACKUP_DIR_LINE RUN_LINES,
      receive_main},
-    {"send", SEND_OPTIONS,
+    {"send", {DEVICE, PORT, MULTI, valued("backup", "@QB6"), BACKUP_DIR, NO_BACKUP, flag("verify"), EDITION, QUIET, TRACE},
+     "@QB6",
      "qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--backup-dir DIR | --no-backup] [--verify]\n"
      "             [--edition NAME] [--quiet] [--trace FILE] FILE.QB6",
      "Sends FILE.QB6 to the repeater, after keeping the repeater's own image.\n" PORT_LINES
@@ -78,22 +105,22 @@ constexpr cli::Command COMMANDS[] = {
      "  --no-backup          send without reading the repeater's image first\n"
      "  --verify             read the image back and compare it\n" EDITION_LINE RUN_LINES,
      send_main},
-    {"verify", VERIFY_OPTIONS,
+    {"verify", {DEVICE, PORT, MULTI, EDITION, QUIET, TRACE}, "@QB6",
      "qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6",
      "Compares the repeater's image with what a send of FILE.QB6 would put there.\n" PORT_LINES
      "  --multi              as a send with --multi would have\n" EDITION_LINE RUN_LINES,
      verify_main},
-    {"fleet", FLEET_OPTIONS,
+    {"fleet", {MULTI, EDITION, BACKUP_DIR, NO_BACKUP, QUIET}, "@file",
      "qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--quiet] PLAN",
      "Runs every line \"DEVICE send|receive|verify FILE\" of PLAN at once, a port each.\n"
      "  --multi, --edition, --backup-dir, --no-backup  as for send and verify, on every line\n"
      "  --quiet              show only a failure\n",
      fleet_main},
-    {"ports", PORTS_OPTIONS, "qbt610-image ports [--root DIR]",
+    {"ports", {valued("root", "@dir")}, "", "qbt610-image ports [--root DIR]",
      "Lists the serial ports, and whether this user can open each.\n"
      "  --root DIR           look under DIR/sys, DIR/dev and DIR/proc\n",
      ports_main},
-    {"backups", BACKUPS_OPTIONS, "qbt610-image backups [--backup-dir DIR] [--prune DAYS [--force]]",
+    {"backups", {BACKUP_DIR, valued("prune"), FORCE}, "", "qbt610-image backups [--backup-dir DIR] [--prune DAYS [--force]]",
      "Lists the automatic backups, newest first.\n" BACKUP_DIR_LINE
      "  --prune DAYS         remove instead those older than DAYS days, but each repeater's newest\n"
      "  -f, --force          let --prune 0 remove all but each repeater's newest\n",

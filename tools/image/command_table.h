@@ -1,4 +1,5 @@
-// Every command of qbt610-image: its words, its usage and its entry.
+// Every command of qbt610-image: its words, its options, what its operands
+// name, its usage and its entry.
 #pragma once
 #include <span>
 

@@ -1,7 +1,6 @@
 #include "tools/image/commands.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/encoding.h"
 #include "platform/cp437.h"
@@ -43,14 +42,6 @@ int unsound(const ReadResult& r) { return r.status == ReadResult::OK ? DIFFERENT
 
 }  // namespace
 
-std::string step_text(const core::Image& image, const core::RunSettings& run) {
-    const auto step = core::channel_step(image, run);
-    if (!step) return "none";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g kHz", *step * 1000);
-    return buf;
-}
-
 int run_new(const NewCommand& cmd, std::ostream& out, std::ostream& err) {
     const core::Image image = core::DEFAULT_IMAGE(cmd.run);
     const std::string error = write_image_file(cmd.path, image, cmd.force);
@@ -67,7 +58,7 @@ int run_show(const ShowCommand& cmd, const core::Date& today, std::ostream& out,
     if (cmd.brief) {
         int status = DONE;
         for (const std::string& given : cmd.paths) {
-            const std::string path = cli::file_to_read(given);
+            const std::string path = file_to_read(given);
             const ReadResult r = read_image_file(path);
             if (const std::string failure = read_failure(path, r); !failure.empty()) {
                 err << failure << "\n";
@@ -80,7 +71,7 @@ int run_show(const ShowCommand& cmd, const core::Date& today, std::ostream& out,
         }
         return status;
     }
-    const auto image = load_image(cli::file_to_read(cmd.paths[0]), err);
+    const auto image = load_image(file_to_read(cmd.paths[0]), err);
     if (!image) return TROUBLE;
     // Band and first IF come from the file as a load takes them; the step option never does.
     core::RunSettings run;
@@ -94,7 +85,7 @@ int run_show(const ShowCommand& cmd, const core::Date& today, std::ostream& out,
 int run_check(const CheckCommand& cmd, std::ostream& out, std::ostream& err) {
     int status = DONE;
     for (const std::string& given : cmd.paths) {
-        const std::string path = cli::file_to_read(given);
+        const std::string path = file_to_read(given);
         const ReadResult r = read_image_file(path);
         std::string failure = read_failure(path, r);
         if (failure.empty()) failure = length_failure(path, r);

@@ -24,10 +24,6 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err);
 int run_dump(const DumpCommand& cmd, std::ostream& out, std::ostream& err);
 int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err);
 
-// The channel step the image's divider gives in the band: "5 kHz", "6.25 kHz",
-// "none" when bytes 3 and 4 are both 0.
-std::string step_text(const core::Image& image, const core::RunSettings& run);
-
 // The command its maker makes of the parsed words, run; a usage error
 // when they make none.
 template <typename Make, typename Run>

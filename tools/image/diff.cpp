@@ -128,8 +128,8 @@ std::vector<std::string> image_differences(const core::Image& before, const core
 }
 
 int run_diff(const DiffCommand& cmd, std::ostream& out, std::ostream& err) {
-    const auto before = load_image(cli::file_to_read(cmd.before), err);
-    const auto after = load_image(cli::file_to_read(cmd.after), err);
+    const auto before = load_image(file_to_read(cmd.before), err);
+    const auto after = load_image(file_to_read(cmd.after), err);
     if (!before || !after) return TROUBLE;
     const std::vector<std::string> lines = image_differences(*before, *after, cmd.edition);
     for (const std::string& line : lines) out << line << "\n";

@@ -1,10 +1,10 @@
 #include "tools/image/edition.h"
 
 #include "core/rules_channel.h"
+#include "platform/letters.h"
 #include "tools/image/channel_text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace image_tool {
 
@@ -36,8 +36,7 @@ std::vector<ToneColumn> shown_tones(Edition edition) {
 
 std::optional<Edition> edition_named(std::string_view name) {
     const auto it = std::find_if(NAMES.begin(), NAMES.end(), [&](const EditionName& e) {
-        return std::equal(e.name.begin(), e.name.end(), name.begin(), name.end(),
-                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+        return platform::same_letters(e.name, name);
     });
     if (it == NAMES.end()) return std::nullopt;
     return it->edition;

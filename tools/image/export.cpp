@@ -31,7 +31,7 @@ std::string channels_csv(const core::Image& img, Edition edition) {
 }
 
 int run_export(const ExportCommand& cmd, std::ostream& out, std::ostream& err) {
-    const std::string path = cli::file_to_read(cmd.path);
+    const std::string path = file_to_read(cmd.path);
     const auto image = load_image(path, err);
     if (!image) return TROUBLE;
     if (!core::reference_divider(*image)) err << path << ": no channel step; frequencies left empty\n";

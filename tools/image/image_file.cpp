@@ -7,6 +7,11 @@
 
 namespace image_tool {
 
+std::string file_to_read(const std::string& name) {
+    if (platform::name_exists(name)) return name;
+    return core::find_data_file(name).value_or(name);
+}
+
 ReadResult read_image_file(const std::string& path) {
     const core::DataFileRead read = core::read_data_file(path, platform::Access::READ);
     ReadResult result;

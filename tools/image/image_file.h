@@ -19,6 +19,12 @@ struct ReadResult {
     std::int64_t length = -1;  // of the whole file, when it could be told
 };
 
+// A file named on the command line to be read: the name itself, or the
+// file of the current directory that differs from it only in case, as the
+// program's Load finds it; the name itself when neither exists, so the
+// message names what was given.
+std::string file_to_read(const std::string& name);
+
 ReadResult read_image_file(const std::string& path);
 
 // The line that says why path gave no image ("X.QB6: not found", "X.QB6: too

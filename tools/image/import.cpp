@@ -156,7 +156,7 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     core::RunSettings run = cmd.run;
     std::string base_name = "the default " + std::string(core::band_word(core::band_of(run))) + " image";
     if (!cmd.base.empty()) {
-        base_name = cli::file_to_read(cmd.base);
+        base_name = file_to_read(cmd.base);
         const auto base = load_image(base_name, err);
         if (!base) return TROUBLE;
         img = *base;
@@ -164,7 +164,7 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     } else {
         img = core::DEFAULT_IMAGE(cmd.run);
     }
-    const std::string csv_path = cli::file_to_read(cmd.csv);
+    const std::string csv_path = file_to_read(cmd.csv);
     std::string error;
     const auto text = read_text_file(csv_path, error);
     if (!text) {

@@ -162,7 +162,7 @@ std::optional<Action> action_named(std::string_view word) {
 JobInput read_job_input(const OnlineJob& job) {
     JobInput input;
     if (job.action == Action::RECEIVE) return input;
-    const std::string path = cli::file_to_read(job.file);
+    const std::string path = file_to_read(job.file);
     const ReadResult r = read_image_file(path);
     if (std::string failure = read_failure(path, r); !failure.empty()) {
         input.error = std::move(failure);

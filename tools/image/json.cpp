@@ -509,14 +509,14 @@ private:
 }  // namespace
 
 int run_dump(const DumpCommand& cmd, std::ostream& out, std::ostream& err) {
-    const auto image = load_image(cli::file_to_read(cmd.path), err);
+    const auto image = load_image(file_to_read(cmd.path), err);
     if (!image) return TROUBLE;
     out << image_json(*image).dump(2) << "\n";
     return 0;
 }
 
 int run_build(const BuildCommand& cmd, std::ostream& out, std::ostream& err) {
-    const std::string path = cli::file_to_read(cmd.json);
+    const std::string path = file_to_read(cmd.json);
     std::string error;
     const auto text = read_text_file(path, error);
     if (!text) {

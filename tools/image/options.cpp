@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
+#include "platform/letters.h"
 #include "platform/serial_device.h"
 #include "tools/image/backups.h"
 #include "tools/image/channel_list.h"
@@ -20,11 +20,7 @@ struct BandName {
 };
 constexpr std::array<BandName, 3> BAND_NAMES = {{{"vhf", core::Band::VHF}, {"uhf", core::Band::UHF}, {"800", core::Band::B800}}};
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+using platform::lower;
 
 // --band, --step and --if into run settings; an error text, or empty.
 std::string read_band_options(const cli::Args& args, core::RunSettings& run, bool& have_band) {

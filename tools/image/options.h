@@ -1,7 +1,6 @@
 // What each command of qbt610-image is asked to do, made from its words
 // without touching any file.
 #pragma once
-#include <array>
 #include <optional>
 #include <string>
 #include <variant>
@@ -95,35 +94,5 @@ ParsedCommand<BuildCommand> build_command(const cli::Args& args);
 // folder come from the environment, as a run of the program takes them.
 ParsedCommand<OnlineCommand> online_command(const cli::Args& args, Action action);
 ParsedCommand<FleetCommand> fleet_command(const cli::Args& args);
-
-// The options each command knows: constant, so the command table may hold them from the start.
-inline constexpr auto NEW_OPTIONS = std::to_array<cli::Option>({
-    {"band", true}, {"step", true}, {"if", true}, {"force", false, 'f'}
-});
-inline constexpr auto SHOW_OPTIONS = std::to_array<cli::Option>({{"all", false, 'a'}, {"brief", false}});
-inline constexpr std::array<cli::Option, 0> CHECK_OPTIONS{};
-inline constexpr auto DIFF_OPTIONS = std::to_array<cli::Option>({{"edition", true}});
-inline constexpr auto EXPORT_OPTIONS = std::to_array<cli::Option>({
-    {"csv", false}, {"format", true}, {"edition", true}, {"view", true}
-});
-inline constexpr auto IMPORT_OPTIONS = std::to_array<cli::Option>({
-    {"csv", false}, {"format", true}, {"edition", true}, {"band", true}, {"step", true}, {"if", true},
-    {"from", true}, {"force", false, 'f'}, {"view", true}, {"channels", true}, {"skip-invalid", false}
-});
-inline constexpr auto DUMP_OPTIONS = std::to_array<cli::Option>({{"json", false}});
-inline constexpr auto BUILD_OPTIONS = std::to_array<cli::Option>({{"json", false}, {"force", false, 'f'}});
-inline constexpr auto RECEIVE_OPTIONS = std::to_array<cli::Option>({
-    {"device", true}, {"port", true}, {"backup-dir", true}, {"quiet", false}, {"trace", true}
-});
-inline constexpr auto SEND_OPTIONS = std::to_array<cli::Option>({
-    {"device", true}, {"port", true}, {"multi", false}, {"backup", true}, {"backup-dir", true},
-    {"no-backup", false}, {"verify", false}, {"edition", true}, {"quiet", false}, {"trace", true}
-});
-inline constexpr auto VERIFY_OPTIONS = std::to_array<cli::Option>({
-    {"device", true}, {"port", true}, {"multi", false}, {"edition", true}, {"quiet", false}, {"trace", true}
-});
-inline constexpr auto FLEET_OPTIONS = std::to_array<cli::Option>({
-    {"multi", false}, {"edition", true}, {"backup-dir", true}, {"no-backup", false}, {"quiet", false}
-});
 
 }  // namespace image_tool

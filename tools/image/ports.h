@@ -1,7 +1,6 @@
 // The ports command: every serial device of the machine, the stable name
 // first, and whether this user can open it now.
 #pragma once
-#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,8 +12,6 @@ namespace image_tool {
 
 // A port a block: its names, what sits behind it, whether it opens.
 void write_ports(const std::vector<platform::SerialPortInfo>& ports, std::ostream& out);
-
-inline constexpr auto PORTS_OPTIONS = std::to_array<cli::Option>({{"root", true}});
 
 // DONE also when there is none to list, which is said on standard error.
 int ports_main(const cli::Call& call);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/data_file.h"
+#include "core/protocol.h"
 #include "platform/files.h"
 
 namespace radio {
@@ -17,7 +18,7 @@ Line::Line(Cable& cable, Repeater& repeater, LineClock& clock, LineSetup setup)
 // 10 bits a character: start, 8 data, stop.
 std::int64_t Line::char_us() const {
     const int speed = cable_.speed();
-    return 10'000'000 / (speed > 0 ? speed : 300);
+    return 10'000'000 / (speed > 0 ? speed : core::protocol::BAUD);
 }
 
 void Line::log(std::int64_t at_us, const char* what, int byte) {

@@ -4,9 +4,18 @@
 
 #include <charconv>
 
+#include "core/protocol.h"
+
 namespace radio {
 
-const char* const USAGE =
+namespace {
+
+namespace p = core::protocol;
+
+// "(1-8)": the blocks or groups a fault may name.
+std::string span_of(int first, int last) { return "(" + std::to_string(first) + "-" + std::to_string(last) + ")"; }
+
+const std::string USAGE_TEXT =
     "usage: qbt610-radio [options]\n"
     "The repeater's end of the cable: prints the path the program is to open and\n"
     "answers there, across any number of opens and closes, until SIGINT, SIGTERM\n"
@@ -23,15 +32,13 @@ const char* const USAGE =
     "faults:\n"
     "  --silent          never answer\n"
     "  --nak-request     refuse every request\n"
-    "  --drop-ack K      no acknowledgement for block K (1-8) of a Send\n"
+    "  --drop-ack K      no acknowledgement for block K " + span_of(1, p::BLOCK_COUNT) + " of a Send\n"
     "  --bad-checksum    a wrong checksum: the last byte of a Send, byte 8 of a Receive\n"
-    "  --short-group N   group N (1-16) of a Receive is cut short\n"
-    "  --stop-after N    go silent after N groups (0-16)\n"
+    "  --short-group N   group N " + span_of(1, p::GROUP_COUNT) + " of a Receive is cut short\n"
+    "  --stop-after N    go silent after N groups " + span_of(0, p::GROUP_COUNT) + "\n"
     "  --noise           random bytes between exchanges\n"
     "  -h, --help        this text;  --version: the version\n"
     "Options may be written --opt=value; -- ends them.\n";
-
-namespace {
 
 std::optional<int> number(std::string_view text, int lo, int hi) {
     int value = 0;
@@ -42,6 +49,8 @@ std::optional<int> number(std::string_view text, int lo, int hi) {
 }
 
 }  // namespace
+
+const char* const USAGE = USAGE_TEXT.c_str();
 
 std::optional<Options> parse_options(const std::vector<std::string_view>& args, std::string& error) {
     Options o;
@@ -75,9 +84,9 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& args, 
     const Number numbers[] = {
         {"slow", 0, 60'000, [](Options& x) { return &x.answer_ms; }},
         {"firmware", 0, 255, [](Options& x) { return &x.firmware; }},
-        {"drop-ack", 1, 8, [](Options& x) { return &x.faults.drop_ack; }},
-        {"short-group", 1, 16, [](Options& x) { return &x.faults.short_group; }},
-        {"stop-after", 0, 16, [](Options& x) { return &x.faults.stop_after; }},
+        {"drop-ack", 1, p::BLOCK_COUNT, [](Options& x) { return &x.faults.drop_ack; }},
+        {"short-group", 1, p::GROUP_COUNT, [](Options& x) { return &x.faults.short_group; }},
+        {"stop-after", 0, p::GROUP_COUNT, [](Options& x) { return &x.faults.stop_after; }},
     };
 
     // getopt_long's table, each entry's value its place in the lists above.
