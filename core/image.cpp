@@ -91,9 +91,13 @@ Common DECODE_COMMON(const Image& img) {
 
 void ENCODE_COMMON(Image& img, const Common& c) {
     write_name(img, c.FILE, NamePad::ZERO);
-    // Byte 1 is rebuilt whole.
+    // Byte 1 is rebuilt whole; of byte 6 only the settings' own bits.
     img(B_FLAGS_A) = 0;
-    img(B_FLAGS_B) &= FLAGS_B_KEPT;
+    for (const CommonSetting& s : COMMON_SETTINGS) {
+        if (!std::holds_alternative<Flag>(s.value) && !std::holds_alternative<Choice>(s.value)) continue;
+        for (const Bits& b : {s.bits, s.more})
+            if (b.byte != 0) img(b.byte) &= static_cast<std::uint8_t>(~b.mask);
+    }
     if (c.TONE == 2) img(SYSTEM_TONE_2.byte) |= SYSTEM_TONE_2.mask;
     if (c.TONE == 3) img(SYSTEM_TONE_3.byte) |= SYSTEM_TONE_3.mask;
     for (const CommonSetting& s : COMMON_SETTINGS)

@@ -31,8 +31,6 @@ inline constexpr Bits FIRST_IF_48{B_FLAGS_B, 0x10};  // first IF 48 MHz, else 45
 inline constexpr std::array<int, 2> FIRST_IF_MHZ{45, 48};  // FIRST_IF_48 clear, set
 // The title bar's mark of the first IF: "48 MHz" for the second, none for the first.
 std::string first_if_mark(int first_if);
-// What the common settings leave alone in byte 6.
-inline constexpr std::uint8_t FLAGS_B_KEPT = BAND_CODE.mask | SPARE_BITS.mask | FIRST_IF_48.mask;
 
 // The system tone's two selector bits: byte 6's gives tone 3 whatever byte 1's
 // says, so byte 1's is dropped under it when the settings are written back.

@@ -1,6 +1,5 @@
 #include "screens/band.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,5 @@
 #include "tools/image/diff.h"
 
-#include <array>
 #include <bitset>
 #include <cstdio>
 #include <initializer_list>

@@ -5,8 +5,6 @@
 // unused eighth bytes of records 2 to 14, high bits of a tone code, the bytes
 // after a name's end) is kept by byte number under "unknown".
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>

@@ -1,7 +1,6 @@
 #include "tools/image/options.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "core/rules_channel.h"
