@@ -14,7 +14,7 @@ void shutdown(ui::Ui& ui, core::Session& session) {
     ui.mouse.MRESET();
     ui.timer.UN_CLOCK();
     ui.CLOCK = false;
-    write_settings_file(settings_byte(session.settings, session.run.VHF, session.run.EHM));
+    write_settings_file(settings_byte(session.settings, session.run));
     if (ui.HELP_HANDL >= 0) ui.files.F_CLOSE(ui.HELP_HANDL);
     ui.HELP_HANDL = -1;
     ui.windows.CURSOR(1);

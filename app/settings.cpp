@@ -4,17 +4,13 @@
 #include <array>
 #include <string_view>
 
-#include "native/bits.h"
+#include "core/rules_common.h"
 #include "platform/files.h"
 #include "platform/letters.h"
 
 namespace app {
 
 namespace {
-
-using native::BIT_AND;
-
-int bit(int byte, int mask) { return BIT_AND(byte, mask) / mask; }
 
 struct Switch {
     std::string_view dash;
@@ -38,7 +34,7 @@ constexpr std::array<Switch, 15> SWITCHES{{
     {"-WQZ+", "", [](Switched& s) { s.settings.PC_WQZ = 1; }},
     {"-WQZ-", "", [](Switched& s) { s.settings.PC_WQZ = 0; }},
     {"-O", "", [](Switched& s) { s.run.SPLINTER = true; }},
-    {"-48", "", [](Switched& s) { s.run.FIRST_IF = 48; }},
+    {"-48", "", [](Switched& s) { s.run.FIRST_IF = core::FIRST_IF_MHZ[1]; }},
     {"-H", "-?", [](Switched& s) { s.usage_requested = true; }},
 }};
 
@@ -53,21 +49,10 @@ const Switch* find_switch(std::string_view argument) {
 
 }  // namespace
 
-Settings decode_settings(std::optional<int> byte) {
-    Settings settings;
-    if (!byte) return settings;
-    settings.PC_COM = BIT_AND(*byte, 3);
-    settings.PC_MULT = bit(*byte, 4);
-    settings.PC_DUAL = bit(*byte, 8);
-    settings.PC_KALVORI = bit(*byte, 16);
-    settings.PC_WQZ = bit(*byte, 32);
-    settings.PC_VHF = bit(*byte, 64);
-    settings.PC_800 = bit(*byte, 128);
-    return settings;
-}
+Settings decode_settings(std::optional<int> byte) { return byte ? core::settings_of_byte(*byte) : Settings{}; }
 
 Switched apply_switches(const Settings& stored, std::span<const std::string> arguments) {
-    Switched switched{.settings = stored, .run = {.VHF = stored.PC_VHF == 1, .EHM = stored.PC_800 == 1}};
+    Switched switched{.settings = stored, .run = core::last_band(stored)};
     const std::size_t count = std::min(arguments.size(), ARGUMENTS_LOOKED_AT);
     for (const std::string& argument : arguments.first(count)) {
         const Switch* s = find_switch(platform::upper(argument));
@@ -83,17 +68,6 @@ void apply_kalvorin(Settings& settings) {
     settings.PC_MULT = 0;
     settings.PC_DUAL = 0;
     settings.PC_WQZ = 0;
-}
-
-std::uint8_t settings_byte(const Settings& settings, bool VHF, bool EHM) {
-    int byte = settings.PC_COM;
-    if (settings.PC_MULT == 1) byte += 4;
-    if (settings.PC_DUAL == 1) byte += 8;
-    if (settings.PC_KALVORI == 1) byte += 16;
-    if (settings.PC_WQZ == 1) byte += 32;
-    if (VHF) byte += 64;
-    if (EHM) byte += 128;
-    return static_cast<std::uint8_t>(byte);
 }
 
 std::optional<int> read_settings_file(native::Files& files) {

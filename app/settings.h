@@ -42,8 +42,7 @@ Switched apply_switches(const Settings& stored, std::span<const std::string> arg
 // The KALVORIN edition has none of the other editions' options.
 void apply_kalvorin(Settings& settings);
 
-// The byte written at quit. PC_COM is added as it is (0 to 3 fit bits 0-1).
-std::uint8_t settings_byte(const Settings& settings, bool VHF, bool EHM);
+using core::settings_byte;
 
 // The F_READB result for the settings file, or nullopt when it cannot be opened.
 std::optional<int> read_settings_file(native::Files& files);

@@ -11,37 +11,35 @@ namespace core {
 
 namespace {
 
-// 800 MHz: the word holds the low 16 bits of N, and its bit 15 stands for
-// bits 16 and 17: set, N lies from 98304 to 131071; clear, from 131072 to 163839.
-constexpr std::int64_t N800_FIRST = 98304;
-constexpr std::int64_t N800_LAST = 163839;
+constexpr std::int64_t WORD_COUNTS = 65536;
 
 // The word at record bytes first, first + 1, in the band's byte order.
 int word_at(const Image& img, Band band, int k, int first) {
     const int a = img(record_byte(k, first));
     const int b = img(record_byte(k, first + 1));
-    return band == Band::UHF ? 256 * b + a : 256 * a + b;
+    return band_rules(band).order == ByteOrder::LOW_FIRST ? 256 * b + a : 256 * a + b;
 }
 
+// The count N whose low 16 bits the word holds, within the band's counts.
 std::int64_t steps_of(int w, Band band) {
-    if (band != Band::B800) return w;
-    return (w & 0x8000) ? w + 65536 : w + 131072;
+    const std::int64_t first = band_rules(band).first_count;
+    return first + ((w - first) % WORD_COUNTS + WORD_COUNTS) % WORD_COUNTS;
 }
 
 // floor(t + 0.001) as a word for the band, or empty when it would not read back.
 std::optional<int> word_of(double t, Band band) {
     const double n = std::floor(t + 0.001);
-    const double lo = band == Band::B800 ? static_cast<double>(N800_FIRST) : 0.0;
-    const double hi = band == Band::B800 ? static_cast<double>(N800_LAST) : 65535.0;
-    if (!(n >= lo && n <= hi)) return std::nullopt;  // NaN fails here too
-    return static_cast<int>(static_cast<std::int64_t>(n) % 65536);
+    const auto first = static_cast<double>(band_rules(band).first_count);
+    if (!(n >= first && n <= first + static_cast<double>(WORD_COUNTS - 1))) return std::nullopt;  // NaN fails here too
+    return static_cast<int>(static_cast<std::int64_t>(n) % WORD_COUNTS);
 }
 
 void put_word(Image& img, Band band, int k, int first, int w) {
     const auto high = static_cast<std::uint8_t>(w / 256);
     const auto low = static_cast<std::uint8_t>(w % 256);
-    img(record_byte(k, first)) = band == Band::UHF ? low : high;
-    img(record_byte(k, first + 1)) = band == Band::UHF ? high : low;
+    const bool low_first = band_rules(band).order == ByteOrder::LOW_FIRST;
+    img(record_byte(k, first)) = low_first ? low : high;
+    img(record_byte(k, first + 1)) = low_first ? high : low;
 }
 
 std::string_view trim_blanks(std::string_view s) {

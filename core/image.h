@@ -19,21 +19,31 @@ struct Image {
     friend bool operator==(const Image&, const Image&) = default;
 };
 
-// How the image is read; not stored in it. The band is VHF when VHF is true,
-// else 800 MHz when EHM is true, else UHF.
+enum class Band { VHF, UHF, B800 };
+inline constexpr std::size_t BAND_COUNT = static_cast<std::size_t>(Band::B800) + 1;
+
+// How the image is read; not stored in it.
 struct RunSettings {
-    bool VHF = false;
-    bool EHM = false;
+    Band band = Band::UHF;
+    // Both band bits (byte 6's code 3, a settings byte with bits 6 and 7) read
+    // as VHF, and the 800 MHz bit stays: the settings byte gives it back, and
+    // the band menu counts 800 as the band in use too.
+    bool EHM_too = false;
     int FIRST_IF = 45;     // MHz, 45 or 48
     bool SPLINTER = false; // 6.25 kHz VHF step
+
+    // Whether the band is in use; VHF and EHM are its views. VHF is asked
+    // first, so both true read as VHF.
+    constexpr bool holds(Band b) const { return band == b || (b == Band::B800 && EHM_too); }
+    constexpr bool VHF() const { return holds(Band::VHF); }
+    constexpr bool EHM() const { return holds(Band::B800); }
 
     friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
 
-enum class Band { VHF, UHF, B800 };
-
-Band band_of(const RunSettings& run);           // VHF is asked first, then EHM
-void set_band(RunSettings& run, Band band);     // VHF and EHM for that band
+constexpr Band band_of(const RunSettings& run) { return run.band; }
+// The band alone, as a band change or a default image leaves it.
+void set_band(RunSettings& run, Band band);
 std::string_view band_word(Band band);          // "VHF", "UHF", "800"
 
 // Byte numbers of the map.
@@ -75,7 +85,7 @@ constexpr std::array<std::string_view, 40> CTCSS = {
 };
 
 // System tone texts for TONE 1 to 3.
-constexpr std::array<std::string_view, 3> LOCK = {"832.5", "847.5", "682.5"};
+inline constexpr std::array<std::string_view, 3> LOCK = {"832.5", "847.5", "682.5"};
 
 // Sum of bytes 1 to 128 without 7 and 8, modulo 256. Not stored: callers write byte 8.
 std::uint8_t CHECKSUM(const Image& img);

@@ -28,8 +28,8 @@ std::string rule(std::string_view left, std::string_view fill, std::string_view 
 
 // A setting's value in the report's words; empty for a blank line.
 std::string report_value(const CommonSetting& s, const Common& common) {
-    if (s.shown_if && !(common.*s.shown_if)) return {};
-    return setting_text(s, s.report, common);
+    if (!shown(s, common)) return {};
+    return setting_text(s, report_words(s), common);
 }
 
 std::string channel_line(const Image& img, const RunSettings& run, int k) {
@@ -67,7 +67,9 @@ std::vector<ReportLine> report_lines(const Image& img, const RunSettings& run, i
     add(framed("    File Name: " + name));
     add(framed("    Date: " + date_text(date)));
     add(divider);
-    for (const CommonSetting& s : COMMON_SETTINGS) {
+    // The report follows the editor's order, the settings' own.
+    for (std::size_t i = 0; i < SETTING_COUNT; ++i) {
+        const CommonSetting& s = setting(static_cast<Setting>(i));
         if (s.report_label.empty()) continue;
         const std::string value = report_value(s, common);
         add(value.empty() ? empty : framed(std::string(s.report_label) + value));

@@ -41,9 +41,7 @@ std::string direction_key(bool transmit) { return transmit ? "transmit" : "recei
 
 }  // namespace
 
-const BandRules& band_rules(Band band) {
-    return *std::find_if(BANDS.begin(), BANDS.end(), [&](const BandRules& r) { return r.band == band; });
-}
+const BandRules& band_rules(Band band) { return BANDS[static_cast<std::size_t>(band)]; }
 
 std::uint8_t band_code_free(Band band) {
     const std::uint8_t code = band_rules(band).code;
@@ -66,19 +64,22 @@ const FrequencyRange& frequency_range(Band band, bool transmit) {
 
 double receive_offset(const RunSettings& run) { return band_rules(band_of(run)).receive_side * run.FIRST_IF; }
 
-int standard_divider(Band band, bool splinter) {
-    const bool vhf_option = band == Band::VHF && splinter;
-    return std::find_if(STANDARD_STEPS.begin(), STANDARD_STEPS.end(), [&](const StandardStep& s) {
-               return s.band == band && s.splinter == vhf_option;
-           })->divider;
+const BandStep& standard_step(Band band, bool splinter) {
+    const std::span<const BandStep> steps = band_rules(band).steps;
+    return splinter && steps.size() > 1 ? steps[1] : steps[0];
 }
+
+const BandStep* step_of_divider(Band band, int divider) {
+    for (const BandStep& s : band_rules(band).steps)
+        if (s.divider == divider) return &s;
+    return nullptr;
+}
+
+std::string step_word(const BandStep& step) { return number_text(step.khz); }
 
 std::string standard_steps_text(Band band) {
     std::string text;
-    for (const StandardStep& s : STANDARD_STEPS) {
-        if (s.band != band) continue;
-        text += (text.empty() ? "" : " or ") + number_text(s.khz);
-    }
+    for (const BandStep& s : band_rules(band).steps) text += (text.empty() ? "" : " or ") + step_word(s);
     return text;
 }
 

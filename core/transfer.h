@@ -19,6 +19,7 @@ constexpr int PAUSE_MS = 100;
 
 // How an exchange ended.
 enum class Outcome { NOT_RESPONDING, TIMEOUT, CHECKSUM_ERROR, COMPLETE };
+inline constexpr std::size_t OUTCOME_COUNT = static_cast<std::size_t>(Outcome::COMPLETE) + 1;
 
 // Where an exchange has got to: the request accepted, the image about to
 // travel, the image gone over whole (a Receive's checksum still to compare,

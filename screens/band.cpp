@@ -1,9 +1,9 @@
 #include "screens/band.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
+#include "core/rules_channel.h"
 #include "core/session.h"
 #include "native/mouse.h"
 #include "screens/questions.h"
@@ -15,47 +15,23 @@ namespace screens {
 
 namespace {
 
-// The menu's items in their order; a left click on an item gives the key
-// of its first character, which picks it.
-struct BandItem {
-    core::Band band;
-    int row;
-    std::string_view prompt;
-};
-constexpr std::array<BandItem, 3> BAND_ITEMS{{
-    {core::Band::VHF, 9, "VHF 150-174"},
-    {core::Band::UHF, 10, "UHF 400-512"},
-    {core::Band::B800, 11, "800 850-870"},
-}};
+// The menu's items are the bands in their order, one a row from FIRST_ROW; a
+// left click on an item gives the key of its first character, which picks it.
 constexpr ui::Rect MENU{6, 37, 13, 53};
-constexpr int HEADING_ROW = 7, ITEM_COL = 40, ZONE_RIGHT = 50;
-
-int item_of(core::Band band) {
-    for (std::size_t i = 0; i < BAND_ITEMS.size(); ++i)
-        if (BAND_ITEMS[i].band == band) return static_cast<int>(i) + 1;
-    return 1;
-}
-
-// Each flag counts for itself: an image with both band bits set holds VHF and 800 alike.
-bool is_current(const core::RunSettings& run, core::Band band) {
-    switch (band) {
-    case core::Band::VHF: return run.VHF;
-    case core::Band::B800: return run.EHM;
-    case core::Band::UHF: break;
-    }
-    return !run.VHF && !run.EHM;
-}
+constexpr int HEADING_ROW = 7, FIRST_ROW = 9, ITEM_COL = 40, ZONE_RIGHT = 50;
+static_assert(FIRST_ROW + static_cast<int>(core::BANDS.size()) <= MENU.bottom, "the bands fit the menu");
 
 // The band menu; the item chosen, 0 after Esc.
 int band_menu(ui::Ui& ui, core::Session& session) {
-    int choice = item_of(core::band_of(session.run));
+    int choice = static_cast<int>(core::band_of(session.run)) + 1;
     {
         const native::PointerHidden hidden(ui.mouse);
         ui.windows.BOX(MENU, ui.frames.DOUBLE);
         ui.screen.say(HEADING_ROW, ITEM_COL, "Select Band");
-        for (const BandItem& item : BAND_ITEMS) {
-            ui.mouse.MT_SET(item.prompt[0], 1, item.row, ITEM_COL, item.row, ZONE_RIGHT);
-            ui.console.prompt(item.row, ITEM_COL, item.prompt);
+        for (const core::BandRules& b : core::BANDS) {
+            const int row = FIRST_ROW + static_cast<int>(b.band);
+            ui.mouse.MT_SET(b.menu[0], 1, row, ITEM_COL, row, ZONE_RIGHT);
+            ui.console.prompt(row, ITEM_COL, b.menu);
         }
     }
     return ui.console.menu_to(choice, "BAND");
@@ -72,8 +48,9 @@ void change_band(ui::Ui& ui, core::Session& session) {
     ui.HELPIDX = "~BAND";
     const int picked = band_menu(ui, session);
     if (picked != 0) {
-        const core::Band band = BAND_ITEMS[static_cast<std::size_t>(picked - 1)].band;
-        if (!is_current(session.run, band) && confirmed(ui, session)) {
+        const core::Band band = core::BANDS[static_cast<std::size_t>(picked - 1)].band;
+        // Each band counts for itself: an image with both band bits set holds VHF and 800 alike.
+        if (!session.run.holds(band) && confirmed(ui, session)) {
             core::BAND_DEFAULTS(session.MAP, band, session.run);
             core::set_band(session.run, band);
         }

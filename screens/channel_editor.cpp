@@ -12,6 +12,7 @@
 #include "core/encoding.h"
 #include "core/rules_channel.h"
 #include "core/session.h"
+#include "core/tables.h"
 #include "platform/cp437.h"
 #include "ui/beep.h"
 #include "ui/dialog.h"
@@ -58,14 +59,20 @@ struct Prompt {
 };
 
 // The tone prompts of each edition.
-using Prompts = std::array<Prompt, 3>;
-constexpr std::array<Prompts, 3> PROMPTS{{
-    {{{"Enter transmit tone and press <Enter>", 19}, {"Enter receive tone and press <Enter>", 19}, {}}},
-    {{{"Enter Emergency Decode PL tone and press <Enter>", 11}, {"Enter Repeater Decode tone and press <Enter>", 11}, {}}},
-    {{{"Enter Car-Car Decode PL tone and press <Enter>", 12},
-      {"Enter Car-Base Decode tone and press <Enter>", 11},
-      {"Enter Encode tone and press <Enter>", 19}}},
+struct Prompts {
+    Edition edition;
+    std::array<Prompt, 3> tones;
+};
+constexpr std::array<Prompts, EDITION_COUNT> PROMPTS{{
+    {Edition::STANDARD, {{{"Enter transmit tone and press <Enter>", 19}, {"Enter receive tone and press <Enter>", 19}, {}}}},
+    {Edition::KALVORIN,
+     {{{"Enter Emergency Decode PL tone and press <Enter>", 11}, {"Enter Repeater Decode tone and press <Enter>", 11}, {}}}},
+    {Edition::WQZ,
+     {{{"Enter Car-Car Decode PL tone and press <Enter>", 12},
+       {"Enter Car-Base Decode tone and press <Enter>", 11},
+       {"Enter Encode tone and press <Enter>", 19}}}},
 }};
+static_assert(keyed_in_order(PROMPTS, &Prompts::edition, EDITION_COUNT), "PROMPTS is keyed by Edition");
 
 // Warning boxes share one saved area, the larger box's; the zero decode box is smaller.
 constexpr ui::Rect CONFLICT_BOX{10, 37, 17, 76};
@@ -112,7 +119,7 @@ public:
     explicit ChannelEditor(ui::Ui& ui, core::Session& session)
         : ui_(ui), session_(session),
           edition_(edition_of(session.settings.PC_KALVORI, session.settings.PC_WQZ)),
-          prompts_(PROMPTS[static_cast<std::size_t>(edition_)]),
+          prompts_(PROMPTS[static_cast<std::size_t>(edition_)].tones),
           conflicts_(tone_conflicts(edition_)),
           labels_(tone_labels(edition_)) {}
 
@@ -381,7 +388,7 @@ private:
     ui::Ui& ui_;
     core::Session& session_;
     const Edition edition_;
-    const Prompts& prompts_;
+    const std::array<Prompt, 3>& prompts_;
     const ToneConflicts& conflicts_;
     const ToneLabels& labels_;
     int channel_ = 1;  // CHAN_NUM

@@ -9,6 +9,7 @@
 #include "core/image.h"
 #include "core/rules_common.h"
 #include "core/session.h"
+#include "core/tables.h"
 #include "platform/cp437.h"
 #include "ui/dialog.h"
 #include "ui/ui.h"
@@ -35,6 +36,7 @@ constexpr int FIRMWARE_ROW = 8, FIRMWARE_LABEL_COL = 32, FIRMWARE_COL = 50;
 enum class ShownWhen { ALWAYS, DUAL, WQZ };
 
 struct Line {
+    Setting setting;
     int row;
     int column;
     std::string_view label;
@@ -45,37 +47,38 @@ struct Line {
     std::string_view help;
     std::string_view help_dual;  // the topic when PC_DUAL is 1, if another
     ShownWhen shown;
-    Setting setting;
 };
 
-constexpr std::array<Line, 13> LINES{{
-    {9, 26, "File Name: ", "File name stored in QBT-610 E²PROM", 'F', 26, 44, "~FILE NAME", "", ShownWhen::ALWAYS, Setting::NAME},
-    {10, 26, "COR Polarity (Mobile): ", "Determines if Mobile COR is active hi/low", 'C', 26, 52, "~MOBILE COR", "",
-     ShownWhen::ALWAYS, Setting::MCOR},
-    {11, 26, "Mobile Radio: ", "Type of mobile QBT-610 is connected to", 'M', 26, 51, "~MOBILE TYPE", "",
-     ShownWhen::ALWAYS, Setting::TRUNK},
-    {12, 26, "On-Air Polarity: ", "Determines if On-Air sens is active hi/low for Trunking/Local PTT Repeat", 'O', 26,
-     46, "~ON-AIR POL", "", ShownWhen::ALWAYS, Setting::ONAIR},
-    {13, 26, "Tx Audio (QBT-610->Mobile): ", "Determines if QBT-610 Rx audio is de-emp before sending to mobile Tx",
-     'T', 26, 58, "~TRANSMIT AUDIO", "", ShownWhen::ALWAYS, Setting::DEMP},
-    {14, 26, "Rx Audio (Mobile->QBT-610): ", "Determines if mobile Rx audio is pre-emp before transmitted by QBT-610",
-     'R', 26, 59, "~RECEIVE AUDIO", "", ShownWhen::ALWAYS, Setting::PREMP},
-    {15, 26, "System Tone Freq: ", "Determines lock tone frequency for multi-vehicle applications", 'S', 26, 48,
-     "~SYSTEM LOCK", "", ShownWhen::ALWAYS, Setting::SYSTEM_TONE},
-    {16, 26, "Local Mic Repeat: ", "Enable/disable local mobile mic repeat over the QBT-610->Handheld link.", 'L', 26,
-     46, "~LOCAL MIC", "", ShownWhen::ALWAYS, Setting::LOCMIC},
-    {17, 26, "Enable Courtesy Blip: ",
-     "Enable/disable courtesy blip to HT when unkeyed {Requires firmware V3.0 & >}", 'E', 26, 50, "~COURTESY", "",
-     ShownWhen::ALWAYS, Setting::COURTESY},
-    {18, 26, "Priority Sampling: ", "Enable/Disable priority sampling during base->Handheld repeat", 'P', 26, 47,
-     "~PRIORITY SAMPLE", "~DUAL SAMPLE", ShownWhen::ALWAYS, Setting::PRISAMP},
-    {19, 35, "Interval: ", "Set the time between priority samples during QBT-610 repeat {.25≈2.50 Sec}", 'I', 35,
-     51, "~INTERVAL", "", ShownWhen::ALWAYS, Setting::INTERVAL},
-    {20, 26, "Dual Tone Decode: ", "Enable/Disable dual CTCSS decode during priority sample {requires PL encode}",
-     'D', 26, 50, "~DUAL TONE", "", ShownWhen::DUAL, Setting::DUAL_TONE},
-    {20, 26, "Base to Port Time Out Timer: ", "QBT-610 TimeOut Timer 30-120 Seconds in 5 Second Increments", 'B', 26,
-     57, "~DUAL TONE", "", ShownWhen::WQZ, Setting::TIME_OUT},
+constexpr std::array<Line, SETTING_COUNT> LINES{{
+    {Setting::NAME, 9, 26, "File Name: ",
+     "File name stored in QBT-610 E²PROM", 'F', 26, 44, "~FILE NAME", "", ShownWhen::ALWAYS},
+    {Setting::MCOR, 10, 26, "COR Polarity (Mobile): ",
+     "Determines if Mobile COR is active hi/low", 'C', 26, 52, "~MOBILE COR", "", ShownWhen::ALWAYS},
+    {Setting::TRUNK, 11, 26, "Mobile Radio: ",
+     "Type of mobile QBT-610 is connected to", 'M', 26, 51, "~MOBILE TYPE", "", ShownWhen::ALWAYS},
+    {Setting::ONAIR, 12, 26, "On-Air Polarity: ",
+     "Determines if On-Air sens is active hi/low for Trunking/Local PTT Repeat", 'O', 26, 46, "~ON-AIR POL", "", ShownWhen::ALWAYS},
+    {Setting::DEMP, 13, 26, "Tx Audio (QBT-610->Mobile): ",
+     "Determines if QBT-610 Rx audio is de-emp before sending to mobile Tx", 'T', 26, 58, "~TRANSMIT AUDIO", "", ShownWhen::ALWAYS},
+    {Setting::PREMP, 14, 26, "Rx Audio (Mobile->QBT-610): ",
+     "Determines if mobile Rx audio is pre-emp before transmitted by QBT-610", 'R', 26, 59, "~RECEIVE AUDIO", "", ShownWhen::ALWAYS},
+    {Setting::SYSTEM_TONE, 15, 26, "System Tone Freq: ",
+     "Determines lock tone frequency for multi-vehicle applications", 'S', 26, 48, "~SYSTEM LOCK", "", ShownWhen::ALWAYS},
+    {Setting::LOCMIC, 16, 26, "Local Mic Repeat: ",
+     "Enable/disable local mobile mic repeat over the QBT-610->Handheld link.", 'L', 26, 46, "~LOCAL MIC", "", ShownWhen::ALWAYS},
+    {Setting::COURTESY, 17, 26, "Enable Courtesy Blip: ",
+     "Enable/disable courtesy blip to HT when unkeyed {Requires firmware V3.0 & >}", 'E', 26, 50, "~COURTESY", "", ShownWhen::ALWAYS},
+    {Setting::PRISAMP, 18, 26, "Priority Sampling: ",
+     "Enable/Disable priority sampling during base->Handheld repeat", 'P', 26, 47, "~PRIORITY SAMPLE", "~DUAL SAMPLE", ShownWhen::ALWAYS},
+    {Setting::INTERVAL, 19, 35, "Interval: ",
+     "Set the time between priority samples during QBT-610 repeat {.25≈2.50 Sec}", 'I', 35, 51, "~INTERVAL", "", ShownWhen::ALWAYS},
+    {Setting::DUAL_TONE, 20, 26, "Dual Tone Decode: ",
+     "Enable/Disable dual CTCSS decode during priority sample {requires PL encode}", 'D', 26, 50, "~DUAL TONE", "", ShownWhen::DUAL},
+    {Setting::TIME_OUT, 20, 26, "Base to Port Time Out Timer: ",
+     "QBT-610 TimeOut Timer 30-120 Seconds in 5 Second Increments", 'B', 26, 57, "~DUAL TONE", "", ShownWhen::WQZ},
 }};
+
+static_assert(keyed_in_order(LINES, &Line::setting, SETTING_COUNT), "each setting has its line, in the settings' order");
 
 constexpr std::size_t INTERVAL_WIDTH = 18;  // "Interval: 0.75 Sec", blanked while hidden
 
@@ -148,7 +151,7 @@ private:
             for (const Line& line : LINES) {
                 if (!in_edition(line, session_.settings)) continue;
                 const int row = row_of(line, session_.settings);
-                if (const auto shown_if = setting(line.setting).shown_if; shown_if && !(common_.*shown_if)) {
+                if (!shown(setting(line.setting), common_)) {
                     ui_.screen.say(row, line.column, std::string(INTERVAL_WIDTH, ' '));
                     continue;
                 }
@@ -172,26 +175,26 @@ private:
 
     // The chosen line acts as what it shows, whichever lines are above it.
     void act(const Line& line) {
-        const CommonSetting& s = setting(line.setting);
-        switch (s.kind) {
-        case Kind::NAME: {
-            ui::Value name(common_.FILE);
-            entry(line, name, "FILE", "@!K", [](const ui::Value& v) { return core::DOS_NAME(v.text()); });
-            common_.FILE = name.text();
-            break;
-        }
-        case Kind::FLAG: common_.*s.flag = !(common_.*s.flag); break;
-        case Kind::SYSTEM_TONE: common_.TONE = next_system_tone(common_.TONE); break;
-        case Kind::INTERVAL: common_.RATE = next_interval(common_.RATE); break;
-        case Kind::TIME_OUT: {
-            ui::Value tot(common_.TOT);
-            entry(line, tot, "TOT", "999", [](const ui::Value& v) {
-                return v.number() >= TIME_OUT_LOW && v.number() <= TIME_OUT_HIGH;
-            });
-            common_.TOT = static_cast<int>(std::lround(tot.number()));
-            break;
-        }
-        }
+        std::visit(Overloaded{
+                       [&](const Text& t) {
+                           ui::Value name(common_.*t.member);
+                           entry(line, name, "FILE", "@!K", [](const ui::Value& v) { return core::DOS_NAME(v.text()); });
+                           common_.*t.member = name.text();
+                       },
+                       [&](const Flag& f) { common_.*f.member = !(common_.*f.member); },
+                       [&](const Choice& c) { common_.*c.member = next_choice(c, common_.*c.member); },
+                       [&](const Number& n) {
+                           if (!n.typed) {
+                               common_.*n.member = next_step(n, common_.*n.member);
+                               return;
+                           }
+                           ui::Value typed(common_.*n.member);
+                           entry(line, typed, "TOT", std::string(static_cast<std::size_t>(n.width), '9'),
+                                 [&n](const ui::Value& v) { return v.number() >= n.low && v.number() <= n.high; });
+                           common_.*n.member = static_cast<int>(std::lround(typed.number()));
+                       },
+                   },
+                   setting(line.setting).value);
     }
 
     // The field right after the line's label. The setting takes what the field

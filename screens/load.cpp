@@ -1,5 +1,6 @@
 // Loading a data file into the image.
 #include "core/data_file.h"
+#include "core/rules_common.h"
 #include "core/session.h"
 #include "screens/file_commands.h"
 #include "screens/file_dialog.h"
@@ -58,7 +59,7 @@ void load_file(ui::Ui& ui, core::Session& session) {
     session.MAP = read.image;
     core::BAND_FROM_IMAGE(session.MAP, session.run);
     ui.windows.CURSOR();
-    ui.windows.first_if_mark(session.run.FIRST_IF);
+    ui.windows.first_if_mark(core::first_if_mark(session.run.FIRST_IF));
     ui.console.wait_key(1.0);  // "  Loading... " stays in sight meanwhile
     dialog.close();
     session.SAVED = true;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/rules_common.h"
 #include "core/session.h"
 #include "core/transfer.h"
 #include "screens/band.h"
@@ -59,7 +60,7 @@ void receive(ui::Ui& ui, core::Session& session) {
     // Also after a checksum error: the image in memory is the one received.
     core::BAND_FROM_IMAGE(session.MAP, session.run);
     ui.windows.CURSOR();
-    ui.windows.first_if_mark(session.run.FIRST_IF);
+    ui.windows.first_if_mark(core::first_if_mark(session.run.FIRST_IF));
 }
 
 }  // namespace

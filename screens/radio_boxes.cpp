@@ -6,6 +6,8 @@
 
 #include "core/protocol.h"
 #include "core/session.h"
+#include "core/tables.h"
+#include "core/transfer.h"
 #include "native/mouse.h"
 #include "ui/beep.h"
 #include "ui/help.h"
@@ -38,20 +40,22 @@ constexpr int BAR_CLEAR_TOP = 11, BAR_CLEAR_BOTTOM = 12, BAR_CLEAR_LEFT = 34, BA
 
 constexpr int ANSWER_ROW = 24, ANSWER_COL = 70, ANSWER_RIGHT = 74;
 
-// The boxes that end a transfer, in the order of Outcome. A field column of
+// The boxes that end a transfer, keyed by Outcome. A field column of
 // 0: no field, the cursor waits at the end of the key line for any key.
 struct OutcomeText {
+    Outcome outcome;
     std::string_view help;  // empty: the prompt's topic stays
     std::string_view line11;
     std::string_view line12;
     int field_col;
 };
-constexpr std::array<OutcomeText, 4> OUTCOMES{{
-    {"~!RESPONSE", "QBT-610 not responding   ", "Press any key...         ", 50},
-    {"~TIMEOUT", "   QBT-610 Timeout       ", "   Press any key...      ", 53},
-    {"~CHECKSUM", "   Checksum Error.       ", "   Press any key...      ", 53},
-    {"", "      Complete.          ", "   Press any key...      ", 0},
+constexpr std::array<OutcomeText, core::OUTCOME_COUNT> OUTCOMES{{
+    {Outcome::NOT_RESPONDING, "~!RESPONSE", "QBT-610 not responding   ", "Press any key...         ", 50},
+    {Outcome::TIMEOUT, "~TIMEOUT", "   QBT-610 Timeout       ", "   Press any key...      ", 53},
+    {Outcome::CHECKSUM_ERROR, "~CHECKSUM", "   Checksum Error.       ", "   Press any key...      ", 53},
+    {Outcome::COMPLETE, "", "      Complete.          ", "   Press any key...      ", 0},
 }};
+static_assert(core::keyed_in_order(OUTCOMES, &OutcomeText::outcome, core::OUTCOME_COUNT), "OUTCOMES is keyed by Outcome");
 constexpr int OUTCOME_COL = 34, COMPLETE_CURSOR_COL = 53;
 
 constexpr std::array<std::string_view, 5> DUAL_TONE_TEXT = {

@@ -114,10 +114,13 @@ int Windows::RSTSCR(const Rect& area, const std::string& saved) {
     return 0;
 }
 
-void Windows::first_if_mark(int first_if) {
+void Windows::first_if_mark(std::string_view mark) {
+    constexpr std::size_t MARK_WIDTH = 6;
     Drawing drawing(screen_);
     set_color(screen_, schemes_.SPECIAL8);
-    screen_.say(0, 63, first_if == 48 ? "48 MHz" : "      ");
+    std::string shown(mark.substr(0, MARK_WIDTH));
+    shown.resize(MARK_WIDTH, ' ');
+    screen_.say(0, 63, shown);
 }
 
 int Windows::CURSOR() {

@@ -15,7 +15,7 @@ namespace ui {
 // What the title bar shows besides the program's name.
 struct TitleBar {
     bool wqz = false;     // PC_WQZ = 1: "WQZ Version"
-    int first_if = 45;    // FIRST_IF: 48 shows "48 MHz"
+    std::string first_if;  // the first IF's mark, "48 MHz", or empty
     bool help = false;    // HELP: the help file is available
     bool mouse = false;   // ISMOUSE: "[Help]" instead of "F1=Help"
 };
@@ -35,9 +35,9 @@ public:
     int CURSOR();                  // hides the text cursor
     int CURSOR(int /*any value*/); // shows it
     int REDRAW(const Rect& area);
-    // The title bar's first-IF mark: "48 MHz" when the first IF is 48, else
-    // blanks, so that a change of the first IF shows at once.
-    void first_if_mark(int first_if);
+    // The title bar's first-IF mark, or blanks in its place, so that a change
+    // of the first IF shows at once.
+    void first_if_mark(std::string_view mark);
 
 private:
     void background(const Rect& cells);

@@ -27,8 +27,10 @@ protected:
     }
 
     void set_band(bool vhf, bool ehm) {
-        session.run.VHF = vhf;
-        session.run.EHM = ehm;
+        // The band bits as a settings byte holds them, both at once included.
+        const core::RunSettings found = core::last_band({.PC_VHF = vhf, .PC_800 = ehm});
+        session.run.band = found.band;
+        session.run.EHM_too = found.EHM_too;
         session.MAP = core::DEFAULT_IMAGE(session.run);
         session.MAP(core::B_TOT) = 99;
         for (int n = core::B_NAME; n <= 128; ++n) session.MAP(n) = static_cast<std::uint8_t>('A' + n % 26);
@@ -119,7 +121,7 @@ TEST_F(Band, QuestionDependsOnSavedAndOnlyYesGoesOn) {
         EXPECT_TRUE(seen(8, 45, line8 + " N"));  // the field, one blank after the text, preset N
         EXPECT_EQ(ui.HELPIDX, c.saved ? "~BAND CONFIRM" : "~NOT SAVED");
         EXPECT_EQ(term.tones, beep());
-        EXPECT_EQ(session.run.VHF, c.changes);
+        EXPECT_EQ(session.run.VHF(), c.changes);
         EXPECT_EQ(session.MAP != map, c.changes);
         EXPECT_EQ(session.SAVED, c.saved);
         EXPECT_EQ(ui.screen.color, ui::parse_color({}, ui.schemes.NORMAL));

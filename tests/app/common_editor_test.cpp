@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "core/rules_common.h"
 #include "fixture.h"
 #include "screens/common_editor.h"
 #include "screens/data.h"
@@ -143,6 +146,28 @@ TEST_F(CommonData, EachLineChangesItsOwnSettingAndMarksTheDataUnsaved) {
         run();
         EXPECT_EQ(session.MAP, expected);
         EXPECT_FALSE(session.SAVED);
+    }
+}
+
+TEST_F(CommonData, EachFlagShowsItsTwoWordsInPlaceOnItsLine) {
+    options(1, 0);  // with the Dual Tone Decode line
+    for (const core::CommonSetting& s : core::COMMON_SETTINGS) {
+        if (!std::holds_alternative<core::Flag>(s.value)) continue;
+        SCOPED_TRACE(s.json_key);
+        std::vector<std::string> lines[2];
+        for (const bool on : {false, true}) {
+            session.MAP = core::DEFAULT_IMAGE(session.run);
+            if (on) session.MAP(s.bits.byte) |= s.bits.mask;
+            else session.MAP(s.bits.byte) &= static_cast<std::uint8_t>(~s.bits.mask);
+            run_to_wait();
+            for (int r = 9; r <= 21; ++r) lines[on].push_back(row(r, 26, 36));
+        }
+        // The first line that changes is the flag's: one word where the other stood.
+        const auto differs = std::mismatch(lines[0].begin(), lines[0].end(), lines[1].begin());
+        ASSERT_NE(differs.first, lines[0].end());
+        const auto at = differs.second->find(s.editor.on);
+        EXPECT_NE(at, std::string::npos) << *differs.second;
+        EXPECT_EQ(differs.first->find(s.editor.off), at) << *differs.first;
     }
 }
 

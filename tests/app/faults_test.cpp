@@ -122,8 +122,8 @@ TEST_F(WholeRun, EverySettingsByteStartsTheProgramAndComesBackAtQuit) {
         EXPECT_EQ(st->session.settings.PC_MULT, !kalvorin && (byte & 4) ? 1 : 0);
         EXPECT_EQ(st->session.settings.PC_DUAL, !kalvorin && (byte & 8) ? 1 : 0);
         EXPECT_EQ(st->session.settings.PC_WQZ, !kalvorin && (byte & 32) ? 1 : 0);
-        EXPECT_EQ(st->session.run.VHF, (byte & 64) != 0);
-        EXPECT_EQ(st->session.run.EHM, (byte & 128) != 0);
+        EXPECT_EQ(st->session.run.VHF(), (byte & 64) != 0);
+        EXPECT_EQ(st->session.run.EHM(), (byte & 128) != 0);
         EXPECT_EQ(settings_byte(), kalvorin ? byte & ~(4 | 8 | 32) : byte);
     }
 }
@@ -317,7 +317,7 @@ TEST_F(WholeRun, ASettingsFileWithoutAByteStillRuns) {
         if (c.message) {
             EXPECT_TRUE(std::filesystem::is_directory("QBT610.LCL")) << "left as it was";
         } else {
-            EXPECT_EQ(settings_byte(), app::settings_byte(st->session.settings, st->session.run.VHF, st->session.run.EHM));
+            EXPECT_EQ(settings_byte(), app::settings_byte(st->session.settings, st->session.run));
         }
     }
 }
@@ -513,7 +513,7 @@ TEST_F(WholeRun, TheSettingsByteReplacesTheNameAndAFailedWriteKeepsTheOld) {
     EXPECT_EQ(ScratchDir::text("mine.txt"), "my own words");
     EXPECT_FALSE(std::filesystem::is_symlink("QBT610.LCL"));
     const int byte = settings_byte();
-    EXPECT_EQ(byte, app::settings_byte(st->session.settings, st->session.run.VHF, st->session.run.EHM));
+    EXPECT_EQ(byte, app::settings_byte(st->session.settings, st->session.run));
 
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);

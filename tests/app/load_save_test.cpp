@@ -161,9 +161,9 @@ TEST_F(Files, ByteSixSetsBandAndFirstIfAndTheTitleBarMark) {
         session.run.SPLINTER = true;
         type_name("BAND");
         run(LOAD);
-        EXPECT_EQ(session.run.VHF, c.VHF);
+        EXPECT_EQ(session.run.VHF(), c.VHF);
         if (!c.VHF) {
-            EXPECT_EQ(session.run.EHM, c.EHM);
+            EXPECT_EQ(session.run.EHM(), c.EHM);
         }
         EXPECT_EQ(session.run.FIRST_IF, c.first_if);
         EXPECT_TRUE(session.run.SPLINTER) << "the step stays as the run has it";

@@ -110,7 +110,7 @@ TEST_F(Report, ReportsFollowThePrinterPositionOfTheRun) {
 }
 
 TEST_F(Report, TheFormShowsTheImageAndTheDate) {
-    session.run.VHF = true;
+    session.run.band = core::Band::VHF;
     session.MAP = core::DEFAULT_IMAGE(session.run);
     const auto side = platform::cp437("║");
     const std::string blank = side + std::string(62, ' ') + side;

@@ -80,7 +80,7 @@ TEST_F(Emulated, ReceiveTakesTheRepeatersImageAndBand) {
     run(RECEIVE);
     EXPECT_EQ(box_, COMPLETE);
     EXPECT_EQ(session.MAP, held);
-    EXPECT_TRUE(session.run.VHF);
+    EXPECT_TRUE(session.run.VHF());
     EXPECT_EQ(session.run.FIRST_IF, 48);
     EXPECT_EQ(row(0, 63, 6), "48 MHz");
     // The acknowledgement and the image, back to back, a character time
@@ -103,7 +103,7 @@ TEST_F(Emulated, RefusedReceiveLeavesTheImage) {
     run(RECEIVE);
     EXPECT_EQ(box_, NOT_RESPONDING);
     EXPECT_EQ(session.MAP, map);
-    EXPECT_FALSE(session.run.EHM);
+    EXPECT_FALSE(session.run.EHM());
 }
 
 TEST_F(Emulated, DroppedAcknowledgementEndsTheSendPartWay) {
@@ -131,8 +131,8 @@ TEST_F(Emulated, ReceivedImageWithAWrongChecksumIsKeptWithItsBand) {
     core::Image expected = held;
     expected(core::B_CHECKSUM) = static_cast<std::uint8_t>(core::CHECKSUM(held) + 1);
     EXPECT_EQ(session.MAP, expected);
-    EXPECT_FALSE(session.run.VHF);
-    EXPECT_TRUE(session.run.EHM);
+    EXPECT_FALSE(session.run.VHF());
+    EXPECT_TRUE(session.run.EHM());
 }
 
 // An image that does not come in whole leaves the one in memory and its band.
@@ -143,13 +143,13 @@ TEST_F(Emulated, IncompleteReceiveKeepsTheImageInMemory) {
         SCOPED_TRACE(fault[0] + " " + fault[1]);
         start(fault, data_image("800_if48.qb6"));
         session.MAP = data_image("vhf_default.qb6");
-        session.run = {true, false, 45, false};
+        session.run = {core::Band::VHF, false, 45, false};
         const core::Image map = session.MAP;
         box_.clear();
         run(RECEIVE);
         EXPECT_EQ(box_, TIMEOUT);
         EXPECT_EQ(session.MAP, map);
-        EXPECT_EQ(session.run, (core::RunSettings{true, false, 45, false}));
+        EXPECT_EQ(session.run, (core::RunSettings{core::Band::VHF, false, 45, false}));
         EXPECT_EQ(row(0, 63, 6), "      ");
     }
 }

@@ -438,9 +438,9 @@ struct ReceiveCase {
 
 const ReceiveCase RECEIVE_CASES[] = {
     {"VHF at 48 MHz", [] { return data_image("vhf_if48.qb6"); }, false, true, &COMPLETE, "~UPLOAD",
-     {true, false, 48, false}},
+     {core::Band::VHF, false, 48, false}},
     {"request echoed", [] { return data_image("uhf_default.qb6"); }, true, true, &COMPLETE, "~UPLOAD",
-     {false, false, 45, false}},
+     {core::Band::UHF, false, 45, false}},
     // Taken all the same, and the band read from it.
     {"800 with a bad checksum",
      [] {
@@ -448,10 +448,10 @@ const ReceiveCase RECEIVE_CASES[] = {
          m(core::B_CHECKSUM) ^= 0x5A;
          return m;
      },
-     false, true, &CHECKSUM_ERROR, "~CHECKSUM", {false, true, 45, false}},
+     false, true, &CHECKSUM_ERROR, "~CHECKSUM", {core::Band::B800, false, 45, false}},
     // No question: the unsaved edits go, and the image counts as unsaved.
     {"over unsaved edits", [] { return data_image("uhf_if48.qb6"); }, false, false, &COMPLETE, "~UPLOAD",
-     {false, false, 48, false}},
+     {core::Band::UHF, false, 48, false}},
 };
 
 void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
@@ -462,7 +462,7 @@ TEST_P(ReceiveOutcome, TakesTheImageAndItsBand) {
     const ReceiveCase& c = GetParam();
     const core::Image held = c.image();
     peer.on(1, std::string(c.echo ? 1 : 0, REQUEST_RECEIVE) + ACK + bytes_of(held));
-    session.run = {true, false, 45, false};
+    session.run = {core::Band::VHF, false, 45, false};
     session.MAP = data_image("vhf_default.qb6");
     ui.windows.PAINT(screens::title_bar(ui, session));
     session.SAVED = c.saved;
@@ -502,7 +502,7 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         term.peer = &fresh;
         open_port(fresh.path());
         fresh.on(1, std::string{ACK} + bytes_of(other).substr(0, 8 * c.whole_groups + c.short_bytes));
-        session.run = {true, false, 48, false};
+        session.run = {core::Band::VHF, false, 48, false};
         session.MAP = data_image("vhf_if48.qb6");
         ui.windows.PAINT(screens::title_bar(ui, session));
         const core::Image map = session.MAP;
@@ -521,7 +521,7 @@ TEST_F(Radio, ReceiveOfAnIncompleteImageKeepsTheImageInMemory) {
         EXPECT_TRUE(seen(11, 38, bar(c.whole_groups)));
         EXPECT_FALSE(seen(11, 38, bar(c.whole_groups + 1)));
         EXPECT_EQ(session.MAP, map);
-        EXPECT_EQ(session.run, (core::RunSettings{true, false, 48, false}));
+        EXPECT_EQ(session.run, (core::RunSettings{core::Band::VHF, false, 48, false}));
         EXPECT_EQ(row(0, 63, 6), "48 MHz");
         EXPECT_TRUE(term.script_done());
         expect_box_gone();

@@ -51,8 +51,8 @@ TEST_F(Startup, WithoutSettingsFileUsesTheDefaultsAfterTheMessage) {
     std::int64_t t0 = term.monotonic_ms();
     ASSERT_TRUE(start({}));
     EXPECT_EQ(st->session.settings.PC_COM, 2);
-    EXPECT_FALSE(st->session.run.VHF);
-    EXPECT_FALSE(st->session.run.EHM);
+    EXPECT_FALSE(st->session.run.VHF());
+    EXPECT_FALSE(st->session.run.EHM());
     EXPECT_EQ(st->session.run.FIRST_IF, 45);
     EXPECT_EQ(st->session.settings.PC_MULT + st->session.settings.PC_DUAL + st->session.settings.PC_KALVORI + st->session.settings.PC_WQZ, 0);
     EXPECT_GE(term.monotonic_ms() - t0, 3000);  // 2 s message and 1 s mouse message
@@ -103,8 +103,8 @@ TEST_F(Startup, SettingsByteAndSwitchesSetTheRun) {
     key_after(5'000);  // port box
     ASSERT_TRUE(start({"-48", "-o", "-c2", "-c12"}));
     EXPECT_EQ(st->session.settings.PC_COM, 1);
-    EXPECT_TRUE(st->session.run.VHF);
-    EXPECT_TRUE(st->session.run.EHM);
+    EXPECT_TRUE(st->session.run.VHF());
+    EXPECT_TRUE(st->session.run.EHM());
     EXPECT_EQ(st->session.run.FIRST_IF, 48);
     EXPECT_TRUE(st->session.run.SPLINTER);
     EXPECT_TRUE(st->ui.HELP);

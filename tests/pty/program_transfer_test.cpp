@@ -51,7 +51,7 @@ TEST_F(ProgramAtTrueSpeed, ReceiveTakesTheRepeatersImageAndBand) {
     run(RECEIVE);
     EXPECT_EQ(box_, support::COMPLETE);
     EXPECT_EQ(session.MAP, held);
-    EXPECT_TRUE(session.run.VHF);
+    EXPECT_TRUE(session.run.VHF());
     EXPECT_EQ(session.run.FIRST_IF, 48);
     EXPECT_EQ(row(0, 63, 6), "48 MHz");
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/program_settings.h"
+
 namespace core {
 namespace {
 
@@ -55,9 +57,7 @@ TEST(DefaultImage, EveryBandStepAndFirstIf) {
 }
 
 TEST(DefaultImage, VhfIsAskedBeforeEhm) {
-    RunSettings both;
-    both.VHF = true;
-    both.EHM = true;
+    const RunSettings both = last_band({.PC_VHF = 1, .PC_800 = 1});
     EXPECT_EQ(DEFAULT_IMAGE(both), DEFAULT_IMAGE(settings(Band::VHF, false, 45)));
 }
 
@@ -127,8 +127,8 @@ TEST(BandFromImage, ReadsByteSix) {
         img(6) = static_cast<std::uint8_t>(c.byte6);
         RunSettings run = settings(Band::UHF, true, 48);
         BAND_FROM_IMAGE(img, run);
-        EXPECT_EQ(run.VHF, c.vhf);
-        EXPECT_EQ(run.EHM, c.ehm);
+        EXPECT_EQ(run.VHF(), c.vhf);
+        EXPECT_EQ(run.EHM(), c.ehm);
         EXPECT_EQ(run.FIRST_IF, c.first_if);
         EXPECT_EQ(band_of(run), c.band);
         EXPECT_TRUE(run.SPLINTER) << "a file never sets the step option";

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/program_settings.h"
 #include "platform/cp437.h"
 
 namespace core {
@@ -40,7 +41,7 @@ const std::string EMPTY = DEFAULT_FORM[1];
 
 RunSettings vhf() {
     RunSettings run;
-    run.VHF = true;
+    run.band = Band::VHF;
     return run;
 }
 
@@ -126,16 +127,14 @@ TEST(ReportLines, BandWordFollowsTheRunSettings) {
         {false, false, "║    QBT-610 UHF                                               ║"},
     };
     for (const Case& c : cases) {
-        RunSettings run;
-        run.VHF = c.vhf;
-        run.EHM = c.ehm;
+        const RunSettings run = last_band({.PC_VHF = c.vhf, .PC_800 = c.ehm});
         EXPECT_EQ(form(DEFAULT_IMAGE(run), run, 0)[2], c.line);
     }
 }
 
 TEST(ReportLines, ChannelsOfOtherBands) {
     RunSettings run;
-    run.EHM = true;
+    run.band = Band::B800;
     run.FIRST_IF = 48;
     Image img = DEFAULT_IMAGE(run);
     img(record_byte(1, 5)) = 45;  // counts as 100.0

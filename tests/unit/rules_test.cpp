@@ -3,64 +3,124 @@
 // coding does with them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <variant>
 
 #include "core/dos_name.h"
 #include "core/rules_channel.h"
+#include "core/program_settings.h"
+#include "core/report_lines.h"
 #include "core/rules_common.h"
+#include "core/tables.h"
+#include "platform/cp437.h"
 
 namespace {
 
 using core::Setting;
 
-struct SettingCase {
-    Setting setting;
-    int byte;
-    int mask;
-    const char* editor_on;
-    const char* editor_off;
-    const char* report_on;
-    const char* report_off;
-    const char* key;
-};
+// The common settings decoded from an image of zeros but for the bits set.
+core::Common decoded_with(int byte, int bits) {
+    core::Image img;
+    img(byte) = static_cast<std::uint8_t>(bits);
+    return core::DECODE_COMMON(img);
+}
 
-// Each setting's words as the editor and the report show them, and its key as
-// the text form of the image names it today.
-constexpr SettingCase SETTINGS[] = {
-    {Setting::MCOR, 1, 0x01, "High", "Low ", "High", "Low ", "cor_polarity"},
-    {Setting::TRUNK, 1, 0x02, "Trunking    ", "Conventional", "Trunking    ", "Conventional", "mobile_radio"},
-    {Setting::ONAIR, 1, 0x04, "High", "Low ", "High", "Low ", "on_air_polarity"},
-    {Setting::DEMP, 1, 0x08, "De-emp", "Flat  ", "De-Emphasis", "Flat       ", "tx_audio"},
-    {Setting::PREMP, 1, 0x10, "Pre-emp", "Flat   ", "Pre-Emphasis", "Flat        ", "rx_audio"},
-    {Setting::LOCMIC, 1, 0x80, "Yes", "No ", "Yes", "No ", "local_mic_repeat"},
-    {Setting::COURTESY, 6, 0x80, "Yes", "No ", "Yes", "No ", "courtesy_blip"},
-    {Setting::PRISAMP, 1, 0x40, "Yes", "No ", "Yes", "No ", "priority_sampling"},
-    {Setting::DUAL_TONE, 6, 0x40, "Enable ", "Disable", "Enabled ", "", "dual_tone_decode"},
-};
+// A value written into an image and read back.
+core::Common round_trip(const core::Common& common) {
+    core::Image img;
+    core::ENCODE_COMMON(img, common);
+    return core::DECODE_COMMON(img);
+}
 
-TEST(Rules, EachFlagIsItsOwnBitWithItsWords) {
-    for (const SettingCase& c : SETTINGS) {
-        const core::CommonSetting& s = core::setting(c.setting);
-        SCOPED_TRACE(c.key);
-        ASSERT_EQ(s.kind, core::Kind::FLAG);
-        EXPECT_EQ(s.bits.byte, c.byte);
-        EXPECT_EQ(s.bits.mask, c.mask);
-        EXPECT_EQ(s.editor.on, c.editor_on);
-        EXPECT_EQ(s.editor.off, c.editor_off);
-        EXPECT_EQ(s.report.on, c.report_on);
-        EXPECT_EQ(s.report.off, c.report_off);
-        EXPECT_EQ(s.key, c.key);
-
-        // The bit alone reads as this setting alone, and is written back alone.
-        core::Image img;
-        img(c.byte) = static_cast<std::uint8_t>(c.mask);
-        const core::Common common = core::DECODE_COMMON(img);
-        EXPECT_TRUE(common.*s.flag);
-        core::Image written;
-        core::ENCODE_COMMON(written, common);
-        EXPECT_EQ(written(c.byte), c.mask);
-        EXPECT_EQ(written(c.byte == 1 ? 6 : 1), 0);
+// The report's line for a setting's label, from its first character after the label.
+std::string report_value(const core::Image& img, std::string_view label) {
+    for (const core::ReportLine& line : core::report_lines(img, core::RunSettings{}, 0, {2024, 3, 7})) {
+        const std::string text = platform::utf8_of(line.text);
+        const auto at = text.find(label);
+        if (at != std::string::npos) return text.substr(at + label.size());
     }
+    return "(no line)";
+}
+
+TEST(Rules, EachSettingsValuesComeBackThroughItsBits) {
+    for (const core::CommonSetting& s : core::COMMON_SETTINGS) {
+        SCOPED_TRACE(s.json_key);
+        std::visit(core::Overloaded{
+                       [&](const core::Text& t) {
+                           core::Common c;
+                           c.*t.member = std::string(static_cast<std::size_t>(t.size), 'Q');
+                           EXPECT_EQ(round_trip(c).*t.member, c.*t.member);
+                       },
+                       [&](const core::Flag& f) {
+                           // The bit alone reads as this setting alone, and is written back alone.
+                           const core::Common on = decoded_with(s.bits.byte, s.bits.mask);
+                           EXPECT_TRUE(on.*f.member);
+                           core::Common off = on;
+                           off.*f.member = false;
+                           EXPECT_EQ(off, decoded_with(s.bits.byte, 0));
+                           core::Image written;
+                           core::ENCODE_COMMON(written, on);
+                           EXPECT_EQ(written(s.bits.byte), s.bits.mask);
+                           EXPECT_EQ(written(s.bits.byte == core::B_FLAGS_A ? core::B_FLAGS_B : core::B_FLAGS_A), 0);
+                       },
+                       [&](const core::Choice& ch) {
+                           for (int v = 1; v <= static_cast<int>(ch.words.size()); ++v) {
+                               core::Common c;
+                               c.*ch.member = v;
+                               EXPECT_EQ(round_trip(c).*ch.member, v) << v;
+                               EXPECT_EQ(core::next_choice(ch, v), v % static_cast<int>(ch.words.size()) + 1);
+                           }
+                       },
+                       [&](const core::Number& n) {
+                           for (int v = n.low; v <= n.high; v += n.step) {
+                               core::Common c;
+                               c.*n.member = v;
+                               // A time-out the timer's counts cannot keep reads back as
+                               // another, which its check tells; that one is kept.
+                               const core::Common back = round_trip(c);
+                               EXPECT_EQ(back.*n.member != v, n.typed && core::check_time_out(v)) << v;
+                               EXPECT_EQ(round_trip(back), back) << v;
+                           }
+                       },
+                   },
+                   s.value);
+    }
+}
+
+TEST(Rules, EachWordIsTheReportsAndEachKeyIsOnce) {
+    std::set<std::string_view> keys, labels;
+    for (const core::CommonSetting& s : core::COMMON_SETTINGS) {
+        SCOPED_TRACE(s.json_key);
+        EXPECT_TRUE(keys.insert(s.json_key).second);
+        EXPECT_TRUE(labels.insert(s.diff_label).second);
+        const auto* flag = std::get_if<core::Flag>(&s.value);
+        if (!flag || s.report_label.empty()) continue;
+        const core::Words& words = core::report_words(s);
+        EXPECT_EQ(s.editor.on.size(), s.editor.off.size());  // the editor writes one over the other
+        for (const bool on : {true, false}) {
+            core::Image img = core::DEFAULT_IMAGE(core::RunSettings{});
+            img(s.bits.byte) = static_cast<std::uint8_t>(on ? img(s.bits.byte) | s.bits.mask : img(s.bits.byte) & ~s.bits.mask);
+            const std::string_view word = on ? words.on : words.off;
+            // An empty word is a blank line: the label is not there at all.
+            if (word.empty()) EXPECT_EQ(report_value(img, s.report_label), "(no line)");
+            else EXPECT_TRUE(report_value(img, s.report_label).starts_with(word)) << word;
+        }
+    }
+    for (std::size_t i = 0; i < core::LOCK.size(); ++i) {
+        const std::string_view tone = core::LOCK[i];
+        core::Common c = core::DECODE_COMMON(core::DEFAULT_IMAGE(core::RunSettings{}));
+        c.TONE = static_cast<int>(i) + 1;
+        core::Image img = core::DEFAULT_IMAGE(core::RunSettings{});
+        core::ENCODE_COMMON(img, c);
+        EXPECT_TRUE(report_value(img, core::setting(Setting::SYSTEM_TONE).report_label).starts_with(tone)) << tone;
+    }
+    // The interval shows with its unit only while priority sampling is on.
+    core::Image img = core::DEFAULT_IMAGE(core::RunSettings{});
+    const std::string_view interval = core::setting(Setting::INTERVAL).report_label;
+    EXPECT_TRUE(report_value(img, interval).starts_with("0.75 Seconds"));
+    img(core::setting(Setting::PRISAMP).bits.byte) &= static_cast<std::uint8_t>(~core::setting(Setting::PRISAMP).bits.mask);
+    EXPECT_EQ(report_value(img, interval), "(no line)");
 }
 
 TEST(Rules, TheRestOfTheCommonBytes) {
@@ -88,11 +148,11 @@ TEST(Rules, TheRestOfTheCommonBytes) {
     core::ENCODE_COMMON(img, common);
     EXPECT_EQ(img(1), 0);
     EXPECT_EQ(img(6), 0x3F);
-    EXPECT_EQ(core::next_system_tone(1), 2);
-    EXPECT_EQ(core::next_system_tone(3), 1);
 }
 
 TEST(Rules, TheIntervalStepsAndItsCheck) {
+    const core::CommonSetting& interval = core::setting(Setting::INTERVAL);
+    const auto& steps = std::get<core::Number>(interval.value);
     struct Case {
         int rate;
         int next;
@@ -103,10 +163,10 @@ TEST(Rules, TheIntervalStepsAndItsCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
-        EXPECT_EQ(core::next_interval(c.rate), c.next);
-        EXPECT_EQ(!core::check_interval(c.rate), c.on_a_step);
+        EXPECT_EQ(core::next_step(steps, c.rate), c.next);
+        EXPECT_EQ(!core::check_step(interval, c.rate), c.on_a_step);
     }
-    EXPECT_EQ(*core::check_interval(29),
+    EXPECT_EQ(*core::check_step(interval, 29),
               (core::Finding{"interval", "0.29 is not a step of the interval (0.25 to 2.50 Sec in steps of 0.25)"}));
 }
 
@@ -158,7 +218,7 @@ TEST(Rules, EachBandRangeEndAndTheExactGrid) {
               "512.5000 is outside the UHF receive range 400-512");
 
     core::RunSettings vhf;
-    vhf.VHF = true;
+    vhf.band = core::Band::VHF;
     core::RunSettings splinter = vhf;
     splinter.SPLINTER = true;
     const core::Image five = core::DEFAULT_IMAGE(vhf);
@@ -172,39 +232,61 @@ TEST(Rules, EachBandRangeEndAndTheExactGrid) {
     EXPECT_TRUE(core::exact_channel(175.0001, true, five, vhf).finding);
 }
 
-TEST(Rules, TheBandsCodesReferencesAndDividers) {
-    struct Case {
-        core::Band band;
-        bool splinter;
-        const char* word;
-        int code;
-        int divider;
-        double step_mhz;
-    };
-    const Case cases[] = {
-        {core::Band::VHF, false, "VHF", 1, 2560, 0.005},
-        {core::Band::VHF, true, "VHF", 1, 2048, 0.00625},
-        {core::Band::UHF, false, "UHF", 0, 1160, 0.0125},
-        {core::Band::B800, false, "800", 2, 2048, 0.00625},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.divider);
-        core::RunSettings run;
-        core::set_band(run, c.band);
-        run.SPLINTER = c.splinter;
-        const core::Image img = core::DEFAULT_IMAGE(run);
-        EXPECT_EQ(core::band_word(c.band), c.word);
-        EXPECT_EQ(img(6) & core::BAND_CODE.mask, c.code);
-        EXPECT_EQ(core::reference_divider(img), c.divider);
-        EXPECT_DOUBLE_EQ(*core::channel_step(img, run), c.step_mhz);
+TEST(Rules, EveryBandsDefaultImageReadsBackAsItsBandOnItsGrid) {
+    for (const core::BandRules& band : core::BANDS) {
+        for (std::size_t step = 0; step < band.steps.size(); ++step) {
+            for (const int first_if : core::FIRST_IF_MHZ) {
+                SCOPED_TRACE(testing::Message() << band.word << " step " << band.steps[step].khz << " IF " << first_if);
+                core::RunSettings run;
+                core::set_band(run, band.band);
+                run.SPLINTER = step == 1;
+                run.FIRST_IF = first_if;
+                const core::Image img = core::DEFAULT_IMAGE(run);
+                EXPECT_EQ(img(core::B_CHECKSUM), core::CHECKSUM(img));
+                core::RunSettings read;
+                read.SPLINTER = run.SPLINTER;
+                core::BAND_FROM_IMAGE(img, read);
+                EXPECT_EQ(read, run);
+                EXPECT_DOUBLE_EQ(*core::channel_step(img, run) * 1000, band.steps[step].khz);
+                // Every default channel is in range, on the grid, and written back as it was.
+                for (int k = 1; k <= core::CHANNEL_COUNT; ++k) {
+                    const auto ch = core::DECODE_CHANNEL(img, run, k);
+                    ASSERT_TRUE(ch);
+                    EXPECT_FALSE(core::check_frequency_range(band.band, true, ch->TX_FREQ));
+                    EXPECT_FALSE(core::exact_channel(ch->RX_FREQ, false, img, run).finding);
+                    core::Image again = img;
+                    EXPECT_EQ(core::ENCODE_CHANNEL(again, run, k, *ch, false), core::EncodeResult::OK);
+                    EXPECT_EQ(again, img);
+                }
+            }
+        }
+        EXPECT_EQ(core::band_word(band.band), band.word);
     }
-
-    // Code 3 reads as VHF: only VHF leaves a band code bit free.
+    // Code 3 reads as VHF and keeps 800's bit: only VHF leaves a band code bit free.
+    core::Image both;
+    both(core::BAND_CODE.byte) = core::BAND_CODE.mask;
+    core::RunSettings run;
+    core::BAND_FROM_IMAGE(both, run);
+    EXPECT_TRUE(run.VHF());
+    EXPECT_TRUE(run.EHM());
     EXPECT_EQ(core::band_code_free(core::Band::VHF), 0x02);
     EXPECT_EQ(core::band_code_free(core::Band::UHF), 0);
     EXPECT_EQ(core::band_code_free(core::Band::B800), 0);
     EXPECT_EQ(core::standard_steps_text(core::Band::VHF), "5 or 6.25");
     EXPECT_EQ(core::standard_steps_text(core::Band::UHF), "12.5");
+}
+
+TEST(Rules, TheSettingsByteKeepsEachSettingAndTheBand) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const core::Settings s = core::settings_of_byte(byte);
+        EXPECT_EQ(core::settings_byte(s, core::last_band(s)), byte) << byte;
+    }
+    for (const core::BandRules& band : core::BANDS) {
+        core::RunSettings run;
+        core::set_band(run, band.band);
+        const core::Settings s = core::settings_of_byte(core::settings_byte(core::Settings{}, run));
+        EXPECT_EQ(core::last_band(s), run) << band.word;
+    }
 }
 
 TEST(Rules, TonesTheEditorWillNotStoreAsTyped) {
@@ -255,6 +337,11 @@ TEST(Rules, TheNameRuleAndTheFirmwareText) {
     const std::pair<int, const char*> firmware[] = {{33, "2.1"}, {42, "2.*"}, {48, "3.0"}, {255, "*.*"}};
     for (const auto& [byte, text] : firmware) EXPECT_EQ(core::firmware_text(byte), text) << byte;
     EXPECT_FALSE(core::firmware_text(0));
+    // The exact text reads back as its byte, every one.
+    for (int byte = 0; byte < 256; ++byte) EXPECT_EQ(core::firmware_byte(core::firmware_exact(byte)), byte) << byte;
+    EXPECT_EQ(core::firmware_exact(0x3A), "3.10");
+    for (const char* refused : {"0.0", "3", "3.", ".1", "3.16", "16.0", "3.0.1", " 3.0", "3.*", "-1.0"})
+        EXPECT_FALSE(core::firmware_byte(refused)) << refused;
 }
 
 }  // namespace

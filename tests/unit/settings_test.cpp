@@ -16,6 +16,9 @@ Switched with_switches(const std::vector<std::string>& arguments, const Settings
     return app::apply_switches(stored, arguments);
 }
 
+// The run's band as VHF and EHM say it, both at once included.
+core::RunSettings band(bool vhf, bool ehm) { return core::last_band({.PC_VHF = vhf, .PC_800 = ehm}); }
+
 TEST(SettingsByte, MissingFileGivesTheDefaults) {
     const Settings s = app::decode_settings(std::nullopt);
     EXPECT_EQ(s.PC_COM, 2);
@@ -28,8 +31,8 @@ TEST(SettingsByte, BothBandBitsGiveVhfAndEhm) {
     EXPECT_EQ(s.PC_COM, 1);
     EXPECT_EQ(s.PC_MULT + s.PC_DUAL + s.PC_KALVORI + s.PC_WQZ, 0);
     const core::RunSettings run = with_switches({}, s).run;
-    EXPECT_TRUE(run.VHF);
-    EXPECT_TRUE(run.EHM);
+    EXPECT_TRUE(run.VHF());
+    EXPECT_TRUE(run.EHM());
 }
 
 TEST(SettingsByte, EveryByteDecodesToFlagsAndBack) {
@@ -39,20 +42,20 @@ TEST(SettingsByte, EveryByteDecodesToFlagsAndBack) {
         EXPECT_EQ(s.PC_COM, byte & 3);  // 0 and 3 are passed on as they are
         const int flags[] = {s.PC_MULT, s.PC_DUAL, s.PC_KALVORI, s.PC_WQZ, s.PC_VHF, s.PC_800};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(flags[i], (byte >> (i + 2)) & 1);
-        EXPECT_EQ(app::settings_byte(s, s.PC_VHF == 1, s.PC_800 == 1), byte);
+        EXPECT_EQ(app::settings_byte(s, core::last_band(s)), byte);
     }
 }
 
 TEST(SettingsByte, ReadErrorSetsEveryBit) {
     const Settings s = app::decode_settings(-1);
     EXPECT_EQ(s.PC_COM, 3);
-    EXPECT_EQ(app::settings_byte(s, true, true), 255);
+    EXPECT_EQ(app::settings_byte(s, band(true, true)), 255);
 }
 
 TEST(SettingsByte, BandBitsComeFromTheBandInEffect) {
     const Settings s = app::decode_settings(64 + 1);  // last run ended in VHF
-    EXPECT_EQ(app::settings_byte(s, false, false), 1);
-    EXPECT_EQ(app::settings_byte(s, false, true), 128 + 1);
+    EXPECT_EQ(app::settings_byte(s, band(false, false)), 1);
+    EXPECT_EQ(app::settings_byte(s, band(false, true)), 128 + 1);
 }
 
 TEST(Switches, TableOfArguments) {
@@ -114,7 +117,7 @@ TEST(Switches, TableOfArguments) {
 TEST(Switches, KeptSwitchesCanBeUndone) {
     const Settings stored = app::decode_settings(4 + 8 + 32 + 1);
     const Settings s = with_switches({"-m-", "-D-", "-wqz-", "-c2"}, stored).settings;
-    EXPECT_EQ(app::settings_byte(s, false, false), 2);
+    EXPECT_EQ(app::settings_byte(s, band(false, false)), 2);
 }
 
 TEST(Switches, KalvorinOverridesTheOtherEditions) {
@@ -122,14 +125,14 @@ TEST(Switches, KalvorinOverridesTheOtherEditions) {
     app::apply_kalvorin(s);
     EXPECT_EQ(s.PC_KALVORI, 1);
     EXPECT_EQ(s.PC_MULT + s.PC_DUAL + s.PC_WQZ, 0);
-    EXPECT_EQ(app::settings_byte(s, false, false), 2 + 16);
-    EXPECT_EQ(app::settings_byte(s, true, false), 2 + 16 + 64);
-    EXPECT_EQ(app::settings_byte(s, false, true), 2 + 16 + 128);
+    EXPECT_EQ(app::settings_byte(s, band(false, false)), 2 + 16);
+    EXPECT_EQ(app::settings_byte(s, band(true, false)), 2 + 16 + 64);
+    EXPECT_EQ(app::settings_byte(s, band(false, true)), 2 + 16 + 128);
 
     // From the byte alone as well: a stored 255 keeps only the KALVORIN edition.
     Settings stored = app::decode_settings(255);
     app::apply_kalvorin(stored);
-    EXPECT_EQ(app::settings_byte(stored, true, true), 3 + 16 + 64 + 128);
+    EXPECT_EQ(app::settings_byte(stored, band(true, true)), 3 + 16 + 64 + 128);
 
     Settings plain = with_switches({"-m+", "-d+", "-wqz+"}).settings;
     app::apply_kalvorin(plain);
@@ -161,7 +164,7 @@ TEST_F(SettingsFile, KeptSwitchesLastAcrossRunsOthersDoNot) {
     // First run: no file, then -m+ -48 -o -c1.
     const Settings first =
         with_switches({"-m+", "-48", "-o", "-c1", "-debug"}, app::decode_settings(app::read_settings_file(files))).settings;
-    app::write_settings_file(app::settings_byte(first, true, false));
+    app::write_settings_file(app::settings_byte(first, band(true, false)));
 
     // Second run, no switches.
     native::Files later;
@@ -173,7 +176,7 @@ TEST_F(SettingsFile, KeptSwitchesLastAcrossRunsOthersDoNot) {
     EXPECT_FALSE(run.DEBUG);
     EXPECT_EQ(run.run.FIRST_IF, 45);
     EXPECT_FALSE(run.run.SPLINTER);
-    EXPECT_TRUE(run.run.VHF);
+    EXPECT_TRUE(run.run.VHF());
 }
 
 }  // namespace

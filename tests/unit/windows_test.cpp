@@ -119,11 +119,11 @@ TEST(Paint, MainScreenAndTitleBar) {
     };
     const std::string name = "QBT-610 Personalization Program V 2.63";
     const Case cases[] = {
-        {"plain", true, {false, 45, false, true}, {{23, name}}, 0x1F, 0x1E},
-        {"WQZ, 48 MHz, help with a mouse", true, {true, 48, true, true},
+        {"plain", true, {false, "", false, true}, {{23, name}}, 0x1F, 0x1E},
+        {"WQZ, 48 MHz, help with a mouse", true, {true, "48 MHz", true, true},
          {{10, "WQZ Version"}, {23, name}, {63, "48 MHz"}, {73, "[Help]"}}, 0x1F, 0x1E},
-        {"help without a mouse", true, {false, 45, true, false}, {{23, name}, {72, "F1=Help"}}, 0x1F, 0x1E},
-        {"monochrome", false, {true, 48, true, false},
+        {"help without a mouse", true, {false, "", true, false}, {{23, name}, {72, "F1=Help"}}, 0x1F, 0x1E},
+        {"monochrome", false, {true, "48 MHz", true, false},
          {{10, "WQZ Version"}, {23, name}, {63, "48 MHz"}, {72, "F1=Help"}}, 0x70, 0x0F},
     };
     for (const Case& k : cases) {
@@ -153,9 +153,9 @@ TEST(Paint, MainScreenAndTitleBar) {
 
 TEST(Paint, FirstIfIndicatorIsBlankedAgain) {
     Rig rig(true);
-    rig.windows.PAINT({false, 48, false, false});
+    rig.windows.PAINT({false, "48 MHz", false, false});
     rig.machine.screen.at(0, 63).ch = '4';
-    rig.windows.PAINT({false, 45, false, false});
+    rig.windows.PAINT({false, "", false, false});
     EXPECT_EQ(platform::row_text(rig.machine.screen, 0, 63, 6), "      ");
     EXPECT_EQ(rig.at(0, 63).attr, 0x1E);
 }

@@ -1,6 +1,8 @@
 // A channel's values as the tool writes them: the texts the program shows,
 // without their padding.
 #pragma once
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,15 @@
 namespace image_tool {
 
 std::string_view trimmed(std::string_view s);  // a view into s
+
+// "VHF, UHF or 800": the words of a list for a message.
+template <typename Range, typename Word>
+std::string choices(const Range& range, Word word) {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(range); ++i)
+        text += (i == 0 ? "" : i + 1 == std::size(range) ? " or " : ", ") + std::string(word(range[i]));
+    return text;
+}
 
 // "155.0000", or 8 asterisks when it does not fit the program's field.
 std::string frequency_text(double mhz);

@@ -1,12 +1,12 @@
 #include "tools/image/diff.h"
 
-#include <array>
 #include <bitset>
 #include <cstdio>
 #include <initializer_list>
 
 #include "core/encoding.h"
 #include "core/rules_common.h"
+#include "core/tables.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/commands.h"
 #include "tools/image/image_file.h"
@@ -41,23 +41,26 @@ Bytes words_at(int first) {
     return b;
 }
 
-// The labels diff gives the one-bit common settings, whose values it tells
-// in the editor's words.
-struct FlagLabel {
-    core::Setting setting;
-    std::string_view label;
-};
-constexpr std::array<FlagLabel, 9> FLAG_LABELS = {{
-    {core::Setting::MCOR, "COR polarity (mobile)"},
-    {core::Setting::TRUNK, "mobile radio"},
-    {core::Setting::ONAIR, "on-air polarity"},
-    {core::Setting::DEMP, "Tx audio (QBT-610->mobile)"},
-    {core::Setting::PREMP, "Rx audio (mobile->QBT-610)"},
-    {core::Setting::LOCMIC, "local mic repeat"},
-    {core::Setting::COURTESY, "courtesy blip"},
-    {core::Setting::PRISAMP, "priority sampling"},
-    {core::Setting::DUAL_TONE, "dual tone decode"},
-}};
+// A common setting in diff's words: a flag's the editor's, trimmed; a number
+// in seconds.
+std::string common_text(const core::CommonSetting& s, const Common& common) {
+    return std::visit(core::Overloaded{
+                          [&](const core::Text& t) { return quoted_name(common.*t.member); },
+                          [&](const core::Flag& f) { return std::string(trimmed(common.*f.member ? s.editor.on : s.editor.off)); },
+                          [&](const core::Choice& c) { return std::string(c.words[static_cast<std::size_t>(common.*c.member - 1)]); },
+                          [&](const core::Number& n) { return core::number_text(n, common.*n.member) + " s"; },
+                      },
+                      s.value);
+}
+
+// The bytes a common setting's value lives in.
+Bytes common_bytes(const core::CommonSetting& s) {
+    Bytes b;
+    const auto* text = std::get_if<core::Text>(&s.value);
+    for (int i = 0; i < (text ? text->size : 1); ++i) b.set(static_cast<std::size_t>(s.bits.byte + i));
+    if (s.more.byte != 0) b.set(static_cast<std::size_t>(s.more.byte));
+    return b;
+}
 
 // Everything the program shows of one image, in a fixed order, so two
 // descriptions pair up item by item.
@@ -76,17 +79,7 @@ std::vector<SettingText> describe(const core::Image& img, Edition edition) {
     add("band", std::string(band_word(band_of(run))), band_bytes | words_at(1) | words_at(3));
     add("first IF", std::to_string(run.FIRST_IF) + " MHz", bytes_of({B_FLAGS_B}) | words_at(3));
     add("step", step_text(img, run), band_bytes | words_at(1) | words_at(3));
-    Bytes name_bytes;
-    for (int n = B_NAME; n < B_NAME + NAME_SIZE; ++n) name_bytes.set(static_cast<std::size_t>(n));
-    add("name", quoted_name(common.FILE), name_bytes);
-    for (const FlagLabel& f : FLAG_LABELS) {
-        const CommonSetting& s = setting(f.setting);
-        add(std::string(f.label), std::string(trimmed(common.*s.flag ? s.editor.on : s.editor.off)), bytes_of({s.bits.byte}));
-    }
-    add("system tone", std::string(LOCK[static_cast<std::size_t>(common.TONE - 1)]),
-        bytes_of({SYSTEM_TONE_2.byte, SYSTEM_TONE_3.byte}));
-    add("interval", rate_text(common.RATE) + " s", bytes_of({B_RATE}));
-    add("time-out timer", std::to_string(common.TOT) + " s", bytes_of({B_TOT}));
+    for (const CommonSetting& s : COMMON_SETTINGS) add(std::string(s.diff_label), common_text(s, common), common_bytes(s));
     add("channel count", std::to_string(img(B_CHANNELS)), bytes_of({B_CHANNELS}));
     add("firmware", firmware_text(img(B_FIRMWARE)), bytes_of({B_FIRMWARE}));
     add("checksum", std::to_string(img(B_CHECKSUM)), bytes_of({B_CHECKSUM}));

@@ -5,8 +5,6 @@
 // unused eighth bytes of records 2 to 14, high bits of a tone code, the bytes
 // after a name's end) is kept by byte number under "unknown".
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -15,6 +13,7 @@
 #include "core/encoding.h"
 #include "core/rules_channel.h"
 #include "core/rules_common.h"
+#include "core/tables.h"
 #include "tools/image/channel_check.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/commands.h"
@@ -29,14 +28,10 @@ namespace {
 using core::Common;
 using core::Setting;
 
-// The keys under "common" in the order a dump writes them: the flags first,
-// then the settings that hold a value.
-constexpr std::array<Setting, 12> COMMON_ORDER = {
-    Setting::MCOR,     Setting::TRUNK,      Setting::ONAIR,     Setting::DEMP,        Setting::PREMP,    Setting::LOCMIC,
-    Setting::COURTESY, Setting::PRISAMP,    Setting::DUAL_TONE, Setting::SYSTEM_TONE, Setting::INTERVAL, Setting::TIME_OUT,
-};
+std::string key_of(Setting s) { return std::string(core::setting(s).json_key); }
 
-std::string key_of(Setting s) { return std::string(core::setting(s).key); }
+// The settings under "common", in the table's order; the name is a header field.
+bool under_common(const core::CommonSetting& s) { return s.key != Setting::NAME; }
 
 // A flag's two words as a dump writes them: the editor's, trimmed.
 std::string_view flag_word(const core::CommonSetting& s, bool on) { return trimmed(on ? s.editor.on : s.editor.off); }
@@ -55,15 +50,6 @@ int tone_high_bits(int code) { return core::tone_code_read(code) == code ? 0 : c
 // Byte 6's bits that no value says.
 int flags_b_unsaid(core::Band band) { return core::SPARE_BITS.mask | core::band_code_free(band); }
 
-// "VHF, UHF or 800": the words of a list for a message.
-template <typename Range, typename Word>
-std::string choices(const Range& range, Word word) {
-    std::string text;
-    for (std::size_t i = 0; i < std::size(range); ++i)
-        text += (i == 0 ? "" : i + 1 == std::size(range) ? " or " : ", ") + std::string(word(range[i]));
-    return text;
-}
-
 Json image_json(const core::Image& img) {
     core::RunSettings run;
     core::BAND_FROM_IMAGE(img, run);
@@ -78,9 +64,7 @@ Json image_json(const core::Image& img) {
     j["band"] = std::string(core::band_word(band));
     j["first_if"] = run.FIRST_IF;
     const int r = core::reference_divider(img);
-    const auto step = std::find_if(core::STANDARD_STEPS.begin(), core::STANDARD_STEPS.end(),
-                                   [&](const core::StandardStep& s) { return s.band == band && s.divider == r; });
-    if (step != core::STANDARD_STEPS.end()) {
+    if (const core::BandStep* step = core::step_of_divider(band, r)) {
         j["step_khz"] = step->khz;
     } else {
         j["step_khz"] = nullptr;
@@ -94,34 +78,36 @@ Json image_json(const core::Image& img) {
         j[key_of(Setting::NAME)] = nullptr;
         for (int n = core::B_NAME; n < core::B_NAME + core::NAME_SIZE; ++n) keep(n, img(n));
     }
-    const int fw = img(core::B_FIRMWARE);
-    j["firmware"] = fw == 0 ? std::string("none") : std::to_string(fw / 16) + "." + std::to_string(fw % 16);
+    j["firmware"] = core::firmware_exact(img(core::B_FIRMWARE));
     const int stored = img(core::B_CHECKSUM);
     if (stored == core::CHECKSUM(img)) j["checksum"] = "good";
     else j["checksum"] = stored;
     j["channel_count"] = img(core::B_CHANNELS);
 
     Json& c = j["common"];
-    for (const Setting s : COMMON_ORDER) {
-        const core::CommonSetting& setting = core::setting(s);
-        Json& v = c[std::string(setting.key)];
-        switch (setting.kind) {
-            case core::Kind::FLAG:
-                if (setting.key_words) v = std::string(flag_word(setting, common.*setting.flag));
-                else v = common.*setting.flag;
-                break;
-            case core::Kind::SYSTEM_TONE: v = std::string(core::LOCK[static_cast<std::size_t>(common.TONE - 1)]); break;
-            case core::Kind::INTERVAL: v = core::rate_text(common.RATE); break;
-            case core::Kind::TIME_OUT:
-                if (core::time_out_in_range(common.TOT)) {
-                    v = common.TOT;
-                } else {
-                    v = nullptr;
-                    keep(core::B_TOT, img(core::B_TOT));
-                }
-                break;
-            case core::Kind::NAME: break;
-        }
+    for (const core::CommonSetting& setting : core::COMMON_SETTINGS) {
+        if (!under_common(setting)) continue;
+        Json& v = c[std::string(setting.json_key)];
+        std::visit(core::Overloaded{
+                       [&](const core::Text&) {},
+                       [&](const core::Flag& f) {
+                           if (setting.json_words) v = std::string(flag_word(setting, common.*f.member));
+                           else v = common.*f.member;
+                       },
+                       [&](const core::Choice& ch) { v = std::string(ch.words[static_cast<std::size_t>(common.*ch.member - 1)]); },
+                       [&](const core::Number& n) {
+                           // A number with decimals is written as its text, as the editor shows it.
+                           if (n.decimals > 0) {
+                               v = core::number_text(n, common.*n.member);
+                           } else if (common.*n.member >= n.low && common.*n.member <= n.high) {
+                               v = common.*n.member;
+                           } else {
+                               v = nullptr;
+                               keep(setting.bits.byte, img(setting.bits.byte));
+                           }
+                       },
+                   },
+                   setting.value);
     }
     // The system tone's byte 6 bit leaves byte 1's unsaid.
     if (common.TONE == 3) keep(core::SYSTEM_TONE_2.byte, img(core::SYSTEM_TONE_2.byte) & core::SYSTEM_TONE_2.mask);
@@ -220,12 +206,9 @@ private:
 
     void header() {
         if (const auto band = text(j_, "band", "band")) {
-            // The band's word, or the word in lower case.
-            const auto it = std::find_if(core::BANDS.begin(), core::BANDS.end(), [&](const core::BandRules& b) {
-                std::string lower(b.word);
-                std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-                return *band == b.word || *band == lower;
-            });
+            // The band's word, or the companion's word for it.
+            const auto it = std::find_if(core::BANDS.begin(), core::BANDS.end(),
+                                         [&](const core::BandRules& b) { return *band == b.word || *band == b.option; });
             if (it == core::BANDS.end()) {
                 fail("band", "'" + excerpt(*band) + "' is not " + choices(core::BANDS, [](const core::BandRules& b) { return b.word; }));
                 return;  // the step and the channels mean nothing without it
@@ -243,10 +226,11 @@ private:
         }
         if (const Json* s = member(j_, "step_khz"); s && !s->is_null()) {
             step_named_ = true;
-            const auto it = std::find_if(core::STANDARD_STEPS.begin(), core::STANDARD_STEPS.end(), [&](const core::StandardStep& st) {
-                return st.band == band && s->is_number() && s->get<double>() == st.khz;
+            const auto steps = core::band_rules(band).steps;
+            const auto it = std::find_if(steps.begin(), steps.end(), [&](const core::BandStep& st) {
+                return s->is_number() && s->get<double>() == st.khz;
             });
-            if (it == core::STANDARD_STEPS.end()) {
+            if (it == steps.end()) {
                 fail("step_khz", json_excerpt(*s) + " is not a step of the " + std::string(core::band_word(band)) + " band (" +
                                      core::standard_steps_text(band) + ")");
             } else {
@@ -255,15 +239,8 @@ private:
             }
         }
         if (const auto fw = text(j_, "firmware", "firmware")) {
-            int major = 0, minor = 0;
-            char end = 0;
-            if (*fw == "none") {
-            } else if (std::sscanf(fw->c_str(), "%d.%d%c", &major, &minor, &end) == 2 && major >= 0 && major <= 15 &&
-                       minor >= 0 && minor <= 15 && fw->find_first_not_of("0123456789.") == std::string::npos && !(major == 0 && minor == 0)) {
-                img_(core::B_FIRMWARE) = static_cast<std::uint8_t>(major * 16 + minor);
-            } else {
-                fail("firmware", "'" + excerpt(*fw) + "' is not none or a version such as 3.0 (each part 0 to 15)");
-            }
+            if (const auto byte = core::firmware_byte(*fw)) img_(core::B_FIRMWARE) = *byte;
+            else fail("firmware", "'" + excerpt(*fw) + "' is not none or a version such as 3.0 (each part 0 to 15)");
         }
         if (const auto n = whole(j_, "channel_count", "channel_count", 0, 255)) img_(core::B_CHANNELS) = static_cast<std::uint8_t>(*n);
     }
@@ -300,22 +277,25 @@ private:
             return;
         }
         std::set<std::string> allowed;
-        for (const Setting s : COMMON_ORDER) allowed.insert(key_of(s));
+        for (const core::CommonSetting& setting : core::COMMON_SETTINGS)
+            if (under_common(setting)) allowed.insert(std::string(setting.json_key));
         keys(*c, "common", allowed, {});
         Common common;
         // In the dump's order, so priority sampling is known before the interval.
-        for (const Setting s : COMMON_ORDER) {
-            const core::CommonSetting& setting = core::setting(s);
-            const Json* v = member(*c, std::string(setting.key));
+        for (const core::CommonSetting& setting : core::COMMON_SETTINGS) {
+            const Json* v = under_common(setting) ? member(*c, std::string(setting.json_key)) : nullptr;
             if (!v) continue;
-            const std::string path = "common." + std::string(setting.key);
-            switch (setting.kind) {
-                case core::Kind::FLAG: flag(setting, *v, path, common); break;
-                case core::Kind::SYSTEM_TONE: system_tone(*v, path, common); break;
-                case core::Kind::INTERVAL: interval(setting, *v, path, common); break;
-                case core::Kind::TIME_OUT: time_out(*v, path, common); break;
-                case core::Kind::NAME: break;
-            }
+            const std::string path = "common." + std::string(setting.json_key);
+            std::visit(core::Overloaded{
+                           [&](const core::Text&) {},
+                           [&](const core::Flag& f) { flag(setting, f, *v, path, common); },
+                           [&](const core::Choice& ch) { choice(ch, *v, path, common); },
+                           [&](const core::Number& n) {
+                               if (n.decimals > 0) interval(setting, n, *v, path, common);
+                               else time_out(n, *v, path, common);
+                           },
+                       },
+                       setting.value);
         }
         tone3_ = common.TONE == 3;
         const std::string name_key = key_of(Setting::NAME);
@@ -339,54 +319,54 @@ private:
         if (tone3_) img_(core::SYSTEM_TONE_2.byte) |= before(core::SYSTEM_TONE_2.byte) & core::SYSTEM_TONE_2.mask;
     }
 
-    void flag(const core::CommonSetting& setting, const Json& v, const std::string& path, Common& common) {
-        if (!setting.key_words) {
-            if (v.is_boolean()) common.*setting.flag = v.get<bool>();
+    void flag(const core::CommonSetting& setting, const core::Flag& f, const Json& v, const std::string& path, Common& common) {
+        if (!setting.json_words) {
+            if (v.is_boolean()) common.*f.member = v.get<bool>();
             else fail(path, json_excerpt(v) + " is not true or false");
             return;
         }
         const std::string_view on = flag_word(setting, true), off = flag_word(setting, false);
         if (v.is_string() && (v.get<std::string>() == on || v.get<std::string>() == off)) {
-            common.*setting.flag = v.get<std::string>() == on;
+            common.*f.member = v.get<std::string>() == on;
         } else {
             fail(path, json_excerpt(v) + " is not \"" + std::string(on) + "\" or \"" + std::string(off) + "\"");
         }
     }
 
-    void system_tone(const Json& v, const std::string& path, Common& common) {
+    void choice(const core::Choice& ch, const Json& v, const std::string& path, Common& common) {
         const auto t = as_text(v, path);
         if (!t) return;
-        const auto it = std::find(core::LOCK.begin(), core::LOCK.end(), *t);
-        if (it == core::LOCK.end()) fail(path, "'" + excerpt(*t) + "' is not " + choices(core::LOCK, [](std::string_view w) { return w; }));
-        else common.TONE = static_cast<int>(it - core::LOCK.begin()) + 1;
+        const auto it = std::find(ch.words.begin(), ch.words.end(), *t);
+        if (it == ch.words.end()) fail(path, "'" + excerpt(*t) + "' is not " + choices(ch.words, [](std::string_view w) { return w; }));
+        else common.*ch.member = static_cast<int>(it - ch.words.begin()) + 1;
     }
 
     // Whole hundredths of a second, as byte 5 holds them. One off the editor's
     // steps is kept, as the program keeps a loaded one, and told.
-    void interval(const core::CommonSetting& setting, const Json& v, const std::string& path, Common& common) {
+    void interval(const core::CommonSetting& setting, const core::Number& n, const Json& v, const std::string& path, Common& common) {
         const auto t = as_text(v, path);
         if (!t) return;
         unsigned whole_s = 0, cents = 0;
         char end = 0;
         if (t->size() != 4 || std::sscanf(t->c_str(), "%1u.%2u%c", &whole_s, &cents, &end) != 2 ||
             t->find_first_not_of("0123456789.") != std::string::npos || whole_s * 100 + cents > core::INTERVAL_MAX) {
-            fail(path, "'" + excerpt(*t) + "' is not an interval in seconds with two decimals, " + core::rate_text(0) + " to " +
-                           core::rate_text(core::INTERVAL_MAX));
+            fail(path, "'" + excerpt(*t) + "' is not an interval in seconds with two decimals, " + core::number_text(n, 0) + " to " +
+                           core::number_text(n, core::INTERVAL_MAX));
             return;
         }
-        common.RATE = static_cast<int>(whole_s * 100 + cents);
-        if (setting.shown_if && !(common.*setting.shown_if)) return;  // the editor does not show it
-        if (const core::Check off = core::check_interval(common.RATE)) warn(path, off->reason);
+        common.*n.member = static_cast<int>(whole_s * 100 + cents);
+        if (!core::shown(setting, common)) return;  // the editor does not show it
+        if (const core::Check off = core::check_step(setting, common.*n.member)) warn(path, off->reason);
     }
 
     // The timer counts 2.56 s: a time-out that would read back as another is
     // refused, not moved; a dump never writes one.
-    void time_out(const Json& v, const std::string& path, Common& common) {
+    void time_out(const core::Number& n, const Json& v, const std::string& path, Common& common) {
         tot_named_ = !v.is_null();
         if (!tot_named_) return;
-        const auto s = as_whole(v, path, core::TIME_OUT_LOW, core::TIME_OUT_HIGH);
+        const auto s = as_whole(v, path, n.low, n.high);
         if (!s) return;
-        common.TOT = *s;
+        common.*n.member = *s;
         if (const core::Check moved = core::check_time_out(*s)) fail(path, moved->reason);
     }
 

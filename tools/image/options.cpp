@@ -1,12 +1,14 @@
 #include "tools/image/options.h"
 
 #include <algorithm>
-#include <array>
 
+#include "core/rules_channel.h"
+#include "core/rules_common.h"
 #include "platform/letters.h"
 #include "platform/serial_device.h"
 #include "tools/image/backups.h"
 #include "tools/image/channel_list.h"
+#include "tools/image/channel_text.h"
 
 namespace image_tool {
 
@@ -14,31 +16,36 @@ namespace {
 
 using cli::Option;
 
-struct BandName {
-    std::string_view name;
-    core::Band band;
-};
-constexpr std::array<BandName, 3> BAND_NAMES = {{{"vhf", core::Band::VHF}, {"uhf", core::Band::UHF}, {"800", core::Band::B800}}};
-
 using platform::lower;
+
+// The band whose step is a choice; --step names one of its steps.
+const core::BandRules& band_with_steps() {
+    return *std::find_if(core::BANDS.begin(), core::BANDS.end(), [](const core::BandRules& b) { return b.steps.size() > 1; });
+}
 
 // --band, --step and --if into run settings; an error text, or empty.
 std::string read_band_options(const cli::Args& args, core::RunSettings& run, bool& have_band) {
     if (const auto v = args.value("band")) {
-        const auto it = std::find_if(BAND_NAMES.begin(), BAND_NAMES.end(), [&](const BandName& b) { return b.name == lower(*v); });
-        if (it == BAND_NAMES.end()) return "--band is vhf, uhf or 800, not '" + *v + "'";
+        const auto it = std::find_if(core::BANDS.begin(), core::BANDS.end(), [&](const core::BandRules& b) { return b.option == lower(*v); });
+        if (it == core::BANDS.end())
+            return "--band is " + choices(core::BANDS, [](const core::BandRules& b) { return b.option; }) + ", not '" + *v + "'";
         core::set_band(run, it->band);
         have_band = true;
     }
     if (const auto v = args.value("step")) {
-        if (*v != "5" && *v != "6.25") return "--step is 5 or 6.25, not '" + *v + "'";
-        run.SPLINTER = *v == "6.25";
-        // The band fixes its own step; only VHF has the choice.
-        if (core::band_of(run) != core::Band::VHF || !have_band) return "--step goes only with --band vhf";
+        const core::BandRules& stepped = band_with_steps();
+        const auto it = std::find_if(stepped.steps.begin(), stepped.steps.end(), [&](const core::BandStep& s) { return core::step_word(s) == *v; });
+        if (it == stepped.steps.end()) return "--step is " + core::standard_steps_text(stepped.band) + ", not '" + *v + "'";
+        // The second step is the band's option.
+        run.SPLINTER = it != stepped.steps.begin();
+        // The band fixes its own step; only one has the choice.
+        if (core::band_of(run) != stepped.band || !have_band) return "--step goes only with --band " + std::string(stepped.option);
     }
     if (const auto v = args.value("if")) {
-        if (*v != "45" && *v != "48") return "--if is 45 or 48, not '" + *v + "'";
-        run.FIRST_IF = *v == "48" ? 48 : 45;
+        const auto& ifs = core::FIRST_IF_MHZ;
+        const auto it = std::find_if(ifs.begin(), ifs.end(), [&](int mhz) { return std::to_string(mhz) == *v; });
+        if (it == ifs.end()) return "--if is " + choices(ifs, [](int mhz) { return std::to_string(mhz); }) + ", not '" + *v + "'";
+        run.FIRST_IF = *it;
     }
     return {};
 }
