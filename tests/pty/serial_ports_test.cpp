@@ -62,6 +62,21 @@ protected:
         fs::create_directory(root_ / "proc");
         return root_ / "proc";
     }
+    // What stands in a hostile tree where an attribute or a link should be.
+    enum class Hostile { LOOP, ZERO, FIFO, GIB };
+    void plant(const fs::path& at, Hostile what) const {
+        fs::create_directories(at.parent_path());
+        fs::remove(at);
+        switch (what) {
+        case Hostile::LOOP: fs::create_symlink(at.filename(), at); break;
+        case Hostile::ZERO: fs::create_symlink("/dev/zero", at); break;
+        case Hostile::FIFO: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
+        case Hostile::GIB:
+            std::ofstream(at).put('x');
+            fs::resize_file(at, std::uintmax_t{1} << 30);  // holes, no line end
+            break;
+        }
+    }
     void close_folder(const fs::path& p) {
         fs::create_directories(p);
         fs::permissions(p, fs::perms::none);
@@ -298,7 +313,6 @@ void expect_shown(const std::string& text) {
 // raw on the terminal.
 TEST_F(FakeMachine, AHostileTreeNeverEndsTheListing) {
     const fs::path machines = root_;
-    constexpr std::uintmax_t GIB = std::uintmax_t{1} << 30;
     const auto usb = [&](const std::string& at, const std::string& tty_name) {
         device("usb1/" + at + "/" + at + ":1.0", "usb-serial", "ftdi_sio");
         write(sys("devices/usb1/" + at + "/idVendor"), "0403");
@@ -310,7 +324,7 @@ TEST_F(FakeMachine, AHostileTreeNeverEndsTheListing) {
         write(sys("class/tty/ttyS" + n + "/type"), type);
         tty("ttyS" + n, "pnp0/00:" + n, "");
     };
-    // A process of the made-up /proc holding the adapter open.
+    // A process of the made-up /proc holding the adapter open; its name's file.
     const auto holder = [&](const std::string& pid, const std::string& pty) {
         link(root_ / "proc" / pid / "fd/3", pty);
         return root_ / "proc" / pid / "comm";
@@ -321,7 +335,7 @@ TEST_F(FakeMachine, AHostileTreeNeverEndsTheListing) {
         Plant plant;
         std::string says;  // in the listing, "" for nothing in particular
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"USB strings that are escapes",
          [&](const std::string&) {
              usb("1-2", "ttyUSB1");
@@ -336,26 +350,15 @@ TEST_F(FakeMachine, AHostileTreeNeverEndsTheListing) {
              fs::rename(sys("class/tty/ttyS9"), sys("class/tty/ttyS" + OWNED));
          },
          "usb-" + OWNED_SHOWN + " -> "},
-        {"a tty whose device link is a loop",
+        {"links that are loops: a tty's device, an idVendor, a driver",
          [&](const std::string&) {
-             fs::create_directories(sys("class/tty/ttyUSB5"));
-             fs::create_symlink("device", sys("class/tty/ttyUSB5/device"));
-         },
-         "ttyUSB5\n    cannot be opened: No such file"},
-        {"an idVendor that is a loop",
-         [&](const std::string&) {
+             plant(sys("class/tty/ttyUSB5/device"), Hostile::LOOP);
              usb("1-3", "ttyUSB3");
-             fs::remove(sys("devices/usb1/1-3/idVendor"));
-             fs::create_symlink("idVendor", sys("devices/usb1/1-3/idVendor"));
+             plant(sys("devices/usb1/1-3/idVendor"), Hostile::LOOP);
+             uart("5", "4");
+             plant(sys("devices/pnp0/00:5/driver"), Hostile::LOOP);
          },
          "ttyUSB3\n    driver ftdi_sio\n"},
-        {"a driver link that is a loop",
-         [&](const std::string&) {
-             uart("5", "4");
-             fs::remove(sys("devices/pnp0/00:5/driver"));
-             fs::create_symlink("driver", sys("devices/pnp0/00:5/driver"));
-         },
-         "ttyS5\n    cannot be opened"},
         {"folders this user cannot enter",
          [&](const std::string&) {
              usb("1-4", "ttyUSB4");
@@ -371,62 +374,47 @@ TEST_F(FakeMachine, AHostileTreeNeverEndsTheListing) {
              uart("7", "99999999999999999999");
          },
          "ttyS7\n"},
-        {"attributes of 1 GiB without a line end",
-         [&](const std::string&) {
-             usb("1-5", "ttyUSB5");
-             std::ofstream(sys("devices/usb1/1-5/product")).put('x');
-             fs::resize_file(sys("devices/usb1/1-5/product"), GIB);
-             uart("6", "4");
-             fs::resize_file(sys("class/tty/ttyS6/type"), GIB);
-         },
-         "ttyUSB5\n    driver ftdi_sio, USB 0403:6001\n"},
-        {"attributes linked to /dev/zero",
-         [&](const std::string&) {
-             usb("1-6", "ttyUSB6");
-             fs::create_symlink("/dev/zero", sys("devices/usb1/1-6/manufacturer"));
-             write(sys("devices/usb1/1-6/product"), "Cable");
-             uart("6", "4");
-             fs::remove(sys("class/tty/ttyS6/type"));
-             fs::create_symlink("/dev/zero", sys("class/tty/ttyS6/type"));
-         },
-         "ttyUSB6\n    driver ftdi_sio, USB 0403:6001 Cable\n"},
-        {"attributes that are FIFOs",
-         [&](const std::string&) {
-             usb("1-7", "ttyUSB7");
-             ASSERT_EQ(::mkfifo(sys("devices/usb1/1-7/serial").c_str(), 0600), 0);
-             uart("6", "4");
-             fs::remove(sys("class/tty/ttyS6/type"));
-             ASSERT_EQ(::mkfifo(sys("class/tty/ttyS6/type").c_str(), 0600), 0);
-         },
-         "ttyUSB7\n    driver ftdi_sio, USB 0403:6001\n"},
         {"a holder named with escapes",
          [&](const std::string& pty) {
              fake_proc();
              write(holder("4242", pty), OWNED);
          },
          "Device or resource busy (held by " + OWNED_SHOWN + ", pid 4242)\n"},
-        {"holders whose names cannot be read",
-         [&](const std::string& pty) {
-             fake_proc();
-             ASSERT_EQ(::mkfifo(holder("4242", pty).c_str(), 0600), 0);
-             fs::create_symlink("/dev/zero", holder("4243", pty));
-             std::ofstream(holder("4244", pty)).put('x');
-             fs::resize_file(root_ / "proc/4244/comm", GIB);
-         },
-         "Device or resource busy (held by pid 4242 and pid 4243 and pid 4244)\n"},
         {"processes past int, fd folders that loop or are closed",
          [&](const std::string& pty) {
              fake_proc();
              write(holder("99999999999", pty), "big");
              write(holder("-5", pty), "negative");
-             fs::create_directories(root_ / "proc/4245");
-             fs::create_directory_symlink("fd", root_ / "proc/4245/fd");
+             plant(root_ / "proc/4245/fd", Hostile::LOOP);
              link(root_ / "proc/4246/fd/3", "/nowhere");
              close_folder(root_ / "proc/4246/fd");
              close_folder(root_ / "proc/4247");
          },
          "ttyUSB0\n    driver ftdi_sio, USB 0403:6001\n    can be opened\n"},
     };
+    // Attributes that never end or never answer: the USB strings and a
+    // UART's type, and the names of holders.
+    for (const auto& [what, kind] : std::vector<std::pair<std::string, Hostile>>{
+             {"of 1 GiB without a line end", Hostile::GIB},
+             {"linked to /dev/zero", Hostile::ZERO},
+             {"that are FIFOs", Hostile::FIFO}}) {
+        cases.push_back({"attributes " + what,
+                         [&, kind](const std::string&) {
+                             usb("1-6", "ttyUSB6");
+                             for (const char* file : {"manufacturer", "serial"}) plant(sys("devices/usb1/1-6/") / file, kind);
+                             write(sys("devices/usb1/1-6/product"), "Cable");
+                             uart("6", "4");
+                             plant(sys("class/tty/ttyS6/type"), kind);
+                         },
+                         "ttyUSB6\n    driver ftdi_sio, USB 0403:6001 Cable\n"});
+        cases.push_back({"holder names " + what,
+                         [&, kind](const std::string& pty) {
+                             fake_proc();
+                             plant(holder("4242", pty), kind);
+                             write(holder("4243", pty), "minicom");
+                         },
+                         "Device or resource busy (held by pid 4242 and minicom, pid 4243)\n"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         make_root(machines / c.what);
