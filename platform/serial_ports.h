@@ -45,7 +45,10 @@ int access_for_read_write(const std::string& path);
 
 // Every serial device: those with a stable name first, by that name, then the
 // rest by name. On-board UARTs only where one answers: the driver offers
-// nodes for ports the machine may not have.
+// nodes for ports the machine may not have. What the trees will not give
+// (a loop, a folder closed to us, an attribute that is no small ordinary
+// file, a number too long) is left out of its port; it never ends the
+// listing. The strings are as the system gives them: shown_text them.
 std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots = {},
                                          const AccessCheck& check = access_for_read_write);
 
