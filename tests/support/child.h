@@ -39,6 +39,19 @@ struct Ran {
 // Long enough for any child on a loaded machine; only a hang reaches it.
 constexpr int CHILD_BOUND_MS = 120'000;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// The address space a child on hostile input must make do with, so a
+// regression fails its test instead of exhausting the machine. The
+// sanitizer's shadow memory needs terabytes of it: there, no limit.
+constexpr rlim_t SMALL_MEMORY = SANITIZED ? RLIM_INFINITY : rlim_t{256} << 20;
+
 class Child {
 public:
     explicit Child(std::vector<std::string> argv, const ChildSetup& setup = {}) {

@@ -10,16 +10,8 @@ namespace {
 
 using namespace image_tool_test;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-constexpr bool SANITIZED = __has_feature(address_sanitizer);
-#else
-constexpr bool SANITIZED = false;
-#endif
-
-// The sanitizer's shadow memory needs terabytes of address space.
-constexpr rlim_t MEMORY = SANITIZED ? RLIM_INFINITY : rlim_t{256} << 20;
+using support::SANITIZED;
+constexpr rlim_t MEMORY = support::SMALL_MEMORY;
 // What an import may take of a file within the limit, whatever its rows:
 // 16 MB above the 7 MB the program's own libraries map before it reads one.
 constexpr rlim_t IMPORT_MEMORY = SANITIZED ? RLIM_INFINITY : rlim_t{24} << 20;
