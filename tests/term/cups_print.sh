@@ -190,8 +190,12 @@ term_wait "Printer not ready!!!" || fail "a queue refusing jobs shows no not-rea
 cupsaccept keep
 term_keys Enter
 wait_done keep 1 || fail "the keep queue did not complete the job"
+# The second report of the run is a document of its own, begun as the first.
+print_once
+wait_done keep 2 || fail "the keep queue did not complete the second job"
 quit_program
 cmp "$work/kept/job-1" "$work/report.utf8" || fail "the queue was not given the report as UTF-8"
+cmp "$work/kept/job-2" "$work/report.utf8" || fail "the second job does not begin as the first"
 grep -q "╔═══" "$work/kept/job-1" || fail "no frame characters in the job"
 
 # A queue that does not exist: the box, and Esc prints nothing.
@@ -202,8 +206,8 @@ term_keys Escape
 term_gone "Printer not ready!!!" || fail "Esc left the box"
 quit_program
 
-# Paper: a page per form feed. The first report of a run is one page; the
-# second begins with a form feed of its own, so it feeds an empty page first.
+# Paper: a page per form feed. Every report of a run is one page: a job
+# begins on a fresh sheet, with no form feed to throw out an empty one.
 if [ -n "$have_pdf" ]; then
     start_program cups:pdf
     print_once
@@ -216,6 +220,6 @@ if [ -n "$have_pdf" ]; then
     pdf1=${pdfs[0]} pdf2=${pdfs[1]}
     pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
     [ "$(pages "$pdf1")" = 1 ] || fail "the first report is $(pages "$pdf1") pages"
-    [ "$(pages "$pdf2")" = 2 ] || fail "the second report is $(pages "$pdf2") pages"
+    [ "$(pages "$pdf2")" = 1 ] || fail "the second report is $(pages "$pdf2") pages"
 fi
 echo "cups print: ok"
