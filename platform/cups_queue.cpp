@@ -67,9 +67,10 @@ bool take(void* library, const char* name, F& f) {
 }
 
 const Cups* cups() {
-    static const std::unique_ptr<Cups> loaded = [] {
+    // Kept to the very end: a call left running past its limit may still use it while the program exits.
+    static const Cups* const loaded = [] {
         void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) return std::unique_ptr<Cups>();
+        if (library == nullptr) return static_cast<Cups*>(nullptr);
         auto c = std::make_unique<Cups>();
         const bool all =
             take(library, "httpConnect2", c->connect) && take(library, "httpClose", c->close) &&
@@ -86,9 +87,9 @@ const Cups* cups() {
             take(library, "ippReadIO", c->read_io) && take(library, "ippGetStatusCode", c->status_code) &&
             take(library, "ippFindAttribute", c->find) && take(library, "ippGetInteger", c->integer) &&
             take(library, "ippGetBoolean", c->boolean) && take(library, "ippGetString", c->string);
-        return all ? std::move(c) : std::unique_ptr<Cups>();
+        return all ? c.release() : nullptr;
     }();
-    return loaded.get();
+    return loaded;
 }
 
 struct IppFree {
