@@ -127,17 +127,12 @@ private:
             const std::optional<Request> request = read_request(conn, in);
             if (!request) return;
             ++requests_;
-            if (request->head.find("\nAuthorization:") != std::string::npos) saw_authorization_ = true;
             const Answer answer = request->op == PRINT_JOB ? behaviour_.job : behaviour_.query;
             switch (answer) {
             case Answer::Silent:
             case Answer::TakeAndHang: return hold(conn);
-            case Answer::Drop: return;
-            case Answer::Unauthorized:
-                if (!send_all(conn, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"CUPS\"\r\n"
-                                    "Content-Length: 0\r\n\r\n"))
-                    return;
-                break;
+            case Answer::Drop:
+            case Answer::Unauthorized: return;
             case Answer::Endless: return endless(conn, *request);
             case Answer::Good:
                 if (request->op == PRINT_JOB) {
@@ -157,7 +152,17 @@ private:
         Request r;
         r.head = in.substr(0, end + 2);
         in.erase(0, end + 4);
-        if (r.head.find("\nExpect: 100-continue") != std::string::npos && behaviour_.query != Answer::Silent &&
+        if (r.head.find("\nAuthorization:") != std::string::npos) saw_authorization_ = true;
+        // A server that wants a password says so on the request's fields, as
+        // cupsd does, before the client sends the rest.
+        const Answer answer = r.head.starts_with("POST /printers/") ? behaviour_.job : behaviour_.query;
+        if (answer == Answer::Unauthorized) {
+            if (send_all(conn, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"CUPS\"\r\n"
+                               "Content-Length: 0\r\n\r\n"))
+                hold(conn);
+            return std::nullopt;
+        }
+        if (r.head.find("\nExpect: 100-continue") != std::string::npos && answer != Answer::Silent &&
             !send_all(conn, "HTTP/1.1 100 Continue\r\n\r\n"))
             return std::nullopt;
         const std::size_t field = r.head.find("\nContent-Length: ");
