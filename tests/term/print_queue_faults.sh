@@ -8,15 +8,10 @@ build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 TERM_TEST_NAME=print_queue_faults
 . "$src/tests/term/lib/tmux.sh"
+. "$src/tests/term/lib/printing.sh"
 need_tmux
 
 term_workdir
-server_pid=""
-stop_server() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    server_pid=""
-}
-trap 'stop_server; term_stop_all; rm -rf "$work"' EXIT
 printf '\002' >"$work/QBT610.LCL"
 
 # start_server QUERY JOB: the fake print server on a free loopback port.
@@ -33,26 +28,16 @@ start_server() {
 }
 # end_server: stops it; it must never have been sent a password.
 end_server() {
-    stop_server
+    server_stop
     grep -q "password no" "$work/server.out" || fail "the server was sent a password: $(cat "$work/server.out")"
-}
-session=0
-start_program() {
-    session=$((session + 1))
-    TMUX_SOCKET="qbt610-print_queue_faults-$$-$session"
-    term_start "$work" xterm-256color \
-        "QBT610_COM2=$work/none QBT610_PRINTER=cups:fake CUPS_SERVER=$address $build/qbt610 -48"
-    term_to_menu
-    term_keys f p
-    term_wait "Ready printer and press" || fail "no printer prompt"
-    term_keys Enter
 }
 no_password() { term_screen | grep -qi "password" && fail "a password prompt on the screen"; return 0; }
 clock() { term_screen | sed -n 2p | cut -c71-78; }
 
 # A queue that wants a password is not ready.
 start_server unauthorized good
-start_program
+start_program cups:fake "$address"
+print_once
 term_wait "Printer not ready!!!" 20 || fail "a queue wanting a password shows no not-ready box"
 no_password
 term_keys Escape
@@ -65,7 +50,8 @@ end_server
 # A server that takes the report and never confirms it: the clock goes on
 # while the program waits, then the printer fault offers to retry.
 start_server good take-and-hang
-start_program
+start_program cups:fake "$address"
+print_once
 sleep 1
 first=$(clock)
 sleep 1.5
