@@ -1,5 +1,6 @@
 // The emulator's line keeps the time of the clock it is given: on a fake
-// one, a Receive's answer takes its whole line time and no real time.
+// one, a Receive's answer takes its whole line time and no real time. While
+// the program's end is closed it sets no time at all and wakes on the open.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -62,6 +64,53 @@ TEST(LineClock, AReceiveOnAFakeClockTakesItsLineTimeAtOnce) {
     ::close(program);
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+TEST(LineClock, AClosedEndSetsNoTimeAndWakesWhenTheProgramOpensIt) {
+    platform::Headless term;
+    support::HeadlessLineClock clock(term);
+    platform::PseudoTerminal pty;
+    ASSERT_TRUE(pty.open());
+    radio::PseudoTerminalCable cable(pty);
+    radio::Repeater repeater(support::data_image("pattern.qb6"), radio::Faults{});
+    radio::Line line(cable, repeater, clock, radio::LineSetup{});
+    ASSERT_GE(cable.opens_fd(), 0);
+
+    const auto serve = [&] {
+        radio::Wake wake;
+        EXPECT_EQ(line.serve(wake), std::nullopt);
+        return wake;
+    };
+    // Two sessions, each followed by a closed end.
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        const int program = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(program, 0);
+        EXPECT_TRUE(readable(cable.opens_fd())) << "the open wakes the line";
+        cable.forget_opens();
+        EXPECT_FALSE(readable(cable.opens_fd()));
+        const radio::Wake open = serve();
+        EXPECT_TRUE(open.on_input);
+        EXPECT_FALSE(open.on_open);
+
+        const std::uint8_t request = p::REQUEST_RECEIVE;
+        ASSERT_EQ(::write(program, &request, 1), 1);
+        const std::int64_t asked = term.monotonic_ms();
+        EXPECT_EQ(serve().at_us, asked * 1000 + 33'333) << "the request arrives a character time later";
+        ::close(program);
+
+        const radio::Wake closed = serve();
+        EXPECT_EQ(closed.at_us, std::nullopt) << "a closed end is looked at again by the clock";
+        EXPECT_TRUE(closed.on_open);
+        EXPECT_FALSE(closed.on_input) << "a hung-up master is always readable";
+        EXPECT_FALSE(readable(cable.opens_fd()));
+        term.advance(1000);
+    }
 }
 
 }  // namespace
