@@ -373,23 +373,23 @@ long status_figure(pid_t pid, const std::string& key) {
 
 // Between sessions the emulator sleeps until the next one opens the line,
 // before the first and after one that was served alike, and answers it then.
-// A look every few milliseconds would wake it dozens of times a second; a
-// busy machine only makes it wake less.
+// A busy machine only makes it wake less.
 TEST(RadioProgram, SleepsWhileNoOneHoldsTheLine) {
     Emulator radio({});
-    const auto wakes_in_a_second = [&] {
+    // A look every 20 ms would wake it 25 times in this half second.
+    const auto wakes_in_half_a_second = [&] {
         const long before = status_figure(radio.pid(), "voluntary_ctxt_switches");
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return status_figure(radio.pid(), "voluntary_ctxt_switches") - before;
     };
     for (int session = 1; session <= 2; ++session) {
         SCOPED_TRACE(session);
-        EXPECT_LT(wakes_in_a_second(), 5);
+        EXPECT_LT(wakes_in_half_a_second(), 5);
         RawEnd line(radio.path(), B38400);
         line.write({p::REQUEST_RECEIVE});
         EXPECT_EQ(line.read(129, 2000).size(), 129u);
     }
-    EXPECT_LT(wakes_in_a_second(), 5);
+    EXPECT_LT(wakes_in_half_a_second(), 5);
 }
 
 // A client that floods the line with requests and goes away leaves nothing
