@@ -24,15 +24,23 @@ namespace {
 
 namespace p = core::protocol;
 
-TEST(LineClock, AReceiveOnAFakeClockTakesItsLineTimeAtOnce) {
+// The repeater holding the pattern image on a pseudo-terminal of its own,
+// its line on the fake clock of a headless console.
+class LineClock : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(opened); }
+
     platform::Headless term;
-    support::HeadlessLineClock clock(term);
+    support::HeadlessLineClock clock{term};
     platform::PseudoTerminal pty;
-    ASSERT_TRUE(pty.open());
-    radio::PseudoTerminalCable cable(pty);
+    const bool opened = pty.open();  // before the cable, which watches the slave from the start
+    radio::PseudoTerminalCable cable{pty};
     const core::Image held = support::data_image("pattern.qb6");
-    radio::Repeater repeater(held, radio::Faults{});
-    radio::Line line(cable, repeater, clock, radio::LineSetup{});
+    radio::Repeater repeater{held, radio::Faults{}};
+    radio::Line line{cable, repeater, clock, radio::LineSetup{}};
+};
+
+TEST_F(LineClock, AReceiveOnAFakeClockTakesItsLineTimeAtOnce) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
 
@@ -71,14 +79,7 @@ bool readable(int fd) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
-TEST(LineClock, AClosedEndSetsNoTimeAndWakesWhenTheProgramOpensIt) {
-    platform::Headless term;
-    support::HeadlessLineClock clock(term);
-    platform::PseudoTerminal pty;
-    ASSERT_TRUE(pty.open());
-    radio::PseudoTerminalCable cable(pty);
-    radio::Repeater repeater(support::data_image("pattern.qb6"), radio::Faults{});
-    radio::Line line(cable, repeater, clock, radio::LineSetup{});
+TEST_F(LineClock, AClosedEndSetsNoTimeAndWakesWhenTheProgramOpensIt) {
     ASSERT_GE(cable.opens_fd(), 0);
 
     const auto serve = [&] {
