@@ -401,18 +401,18 @@ TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
 // The progress board on a terminal narrower than the names and shorter than
 // the plan: no line runs past the edge or off the top, so none is drawn over
 // another or left in the scrollback; a plan taller than the terminal ends
-// with the count of the lines that ended.
+// compact, the count on the first row and the failed lines named below it.
 TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
     write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
     struct Case {
         std::string name;
         int rows, columns;
         int good, silent;  // emulators behind long names, answering or not
-        std::vector<std::string> last_lines;  // what the screen ends with
+        std::string summary;  // the first row the screen ends with; "": the board stays
     };
     const std::vector<Case> cases = {
-        {"taller than the terminal", 6, 50, 3, 4, {"and 0 more running; 7 ended, 4 failed"}},
-        {"as tall as it", 6, 50, 3, 2, {}},
+        {"taller than the terminal", 6, 50, 3, 4, "7 ended, 4 failed"},
+        {"as tall as it", 6, 50, 3, 2, ""},
     };
     std::vector<std::vector<std::unique_ptr<support::Emulator>>> radios(cases.size());
     std::vector<std::unique_ptr<Screen>> screens(cases.size());
@@ -454,16 +454,24 @@ TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
         std::vector<std::string> shown;
         for (int r = 0; r < c.rows; ++r)
             if (!screen.line(r).empty()) shown.push_back(screen.line(r));
+        const auto named = [&](int d) { return "-" + std::to_string(k) + "-" + std::to_string(d); };
         // A board as tall as the terminal allows keeps every row, each once.
         const std::size_t devices = static_cast<std::size_t>(c.good + c.silent);
-        if (c.last_lines.empty()) {
+        if (c.summary.empty()) {
             ASSERT_EQ(shown.size(), devices);
             for (std::size_t d = 0; d < devices; ++d) {
                 EXPECT_THAT(shown[d], ::testing::StartsWith("\u2026"));
-                EXPECT_THAT(shown[d], HasSubstr("-" + std::to_string(k) + "-" + std::to_string(d)));
+                EXPECT_THAT(shown[d], HasSubstr(named(static_cast<int>(d))));
             }
         } else {
-            EXPECT_EQ(shown, c.last_lines);
+            // No blank row before or among them: the screen's own first rows.
+            ASSERT_EQ(shown.size(), static_cast<std::size_t>(1 + c.silent));
+            for (std::size_t r = 0; r < shown.size(); ++r) EXPECT_EQ(screen.line(static_cast<int>(r)), shown[r]);
+            EXPECT_EQ(shown[0], c.summary);
+            for (int d = 0; d < c.silent; ++d) {
+                EXPECT_THAT(shown[static_cast<std::size_t>(1 + d)], HasSubstr(named(c.good + d)));
+                EXPECT_THAT(shown[static_cast<std::size_t>(1 + d)], HasSubstr("not re"));
+            }
         }
     }
 }

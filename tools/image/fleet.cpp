@@ -128,7 +128,10 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
     // Catches the ending signals, so that every line opened from here on is
     // given back as it was, whichever of the threads takes the signal.
     const platform::ExitGuard guard;
+    // A descriptor for each line, its trace and a backup being written.
+    platform::allow_open_files(3 * lines.size() + 64);
     platform::run_together(tasks);
+    board.finish();
 
     // What each device said, after the board, so nothing writes through it.
     int worst = DONE;
