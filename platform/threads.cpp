@@ -1,5 +1,6 @@
 #include "platform/threads.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -49,6 +50,10 @@ void* run_task(void* task) {
     return nullptr;
 }
 
+// The lines' threads mostly wait on their lines and allocate little; an
+// arena of its own for each (64 MiB of address space apiece) buys nothing.
+constexpr int ARENAS = 4;
+
 // Starts the thread with a stack of TASK_STACK bytes.
 pthread_t start_small(std::function<void()>& body) {
     pthread_attr_t attr;
@@ -77,6 +82,7 @@ void run_together(const std::vector<std::function<void()>>& tasks) {
     ::pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int signals = ::signalfd(-1, &ending, SFD_CLOEXEC);
     const int ended = ::eventfd(0, EFD_CLOEXEC);
+    ::mallopt(M_ARENA_MAX, ARENAS);
     // Each body stays where it is while its thread runs.
     std::vector<std::function<void()>> bodies;
     bodies.reserve(tasks.size());
