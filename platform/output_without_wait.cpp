@@ -78,7 +78,9 @@ void OutputWithoutWait::write_all(std::string_view bytes) {
 void OutputWithoutWait::wait(bool want_room) {
     pollfd p[2] = {{wake_, POLLIN, 0}, {fd_, POLLOUT, 0}};
     const nfds_t n = want_room && !broken_ ? 2 : 1;
-    if (::poll(p, n, -1) <= 0) return;
+    // Without an eventfd a wake-up is seen at the next look.
+    constexpr int LOOK_MS = 50;
+    if (::poll(p, n, wake_ >= 0 ? -1 : LOOK_MS) <= 0) return;
     if (n == 2 && (p[1].revents & (POLLERR | POLLNVAL))) broken_ = true;
     if (p[0].revents & POLLIN) {
         std::uint64_t count = 0;

@@ -2,6 +2,7 @@
 // against qbt610-radio and its faults. Transfers take seconds in real time,
 // so the independent cases of a test run at once, each on its own emulator.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -579,7 +580,10 @@ TEST_F(Companion, AStalledTerminalHoldsUpNoExchange) {
             support::Child child(support::image_tool(cases[k].args), in_dir(slave));
             char buf[4096];
             std::string seen;
+            // Bounded: a companion that hangs, or ends before it draws, fails the case.
             const auto take = [&] {
+                pollfd p{master, POLLIN, 0};
+                if (::poll(&p, 1, support::CHILD_BOUND_MS) <= 0) return false;
                 const long n = ::read(master, buf, sizeof buf);
                 if (n <= 0) return false;
                 screens[k]->feed(std::string_view(buf, static_cast<std::size_t>(n)));
