@@ -118,20 +118,22 @@ void run_together(const std::vector<std::function<void()>>& tasks) {
     if (first) std::rethrow_exception(first);
 }
 
-std::thread thread_holding_signals(std::function<void()> work) {
+ThreadHoldingSignals::ThreadHoldingSignals(std::function<void()> work) {
     // A thread starts with its creator's mask, so it holds them from its first step.
     const sigset_t ending = ending_signals();
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &ending, &before);
-    std::thread thread;
     try {
-        thread = std::thread(std::move(work));
+        thread_ = std::thread(std::move(work));
     } catch (...) {
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         throw;
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return thread;
+}
+
+void ThreadHoldingSignals::join() {
+    if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace platform

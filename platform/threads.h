@@ -14,7 +14,17 @@ namespace platform {
 void run_together(const std::vector<std::function<void()>>& tasks);
 
 // A thread that never takes an ending signal: they go to the thread that
-// ends the program once every held step is done.
-std::thread thread_holding_signals(std::function<void()> work);
+// ends the program once every held step is done. Joined when the object goes.
+class ThreadHoldingSignals {
+public:
+    explicit ThreadHoldingSignals(std::function<void()> work);
+    ~ThreadHoldingSignals() { join(); }
+    ThreadHoldingSignals(const ThreadHoldingSignals&) = delete;
+    ThreadHoldingSignals& operator=(const ThreadHoldingSignals&) = delete;
+    void join();
+
+private:
+    std::thread thread_;
+};
 
 }  // namespace platform

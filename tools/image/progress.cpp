@@ -1,7 +1,5 @@
 #include "tools/image/progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <iostream>
 #include <utility>
@@ -13,6 +11,7 @@ namespace image_tool {
 
 namespace {
 
+constexpr int STANDARD_ERROR = 2;
 constexpr int CELLS = core::protocol::GROUP_COUNT;
 
 // The stage word in 10 columns, then the bar.
@@ -88,7 +87,7 @@ private:
 
 }  // namespace
 
-int descriptor_of(const std::ostream& err) { return &err == &std::cerr ? STDERR_FILENO : -1; }
+int descriptor_of(const std::ostream& err) { return &err == &std::cerr ? STANDARD_ERROR : -1; }
 
 ProgressStyle progress_style(bool quiet, const std::ostream& err) {
     if (quiet) return ProgressStyle::QUIET;
@@ -156,7 +155,7 @@ const std::string ERASE_LINE = "\r\x1b[2K";
 }  // namespace
 
 platform::TerminalSize room_on_standard_error() {
-    return platform::terminal_size(STDERR_FILENO).value_or(platform::TerminalSize{});
+    return platform::terminal_size(STANDARD_ERROR).value_or(platform::TerminalSize{});
 }
 
 class Board::Row : public Progress {

@@ -1,13 +1,11 @@
 #include "tools/image/progress_writer.h"
 
-#include "platform/threads.h"
-
 namespace image_tool {
 
 ProgressWriter::ProgressWriter(int fd, std::ostream& err, Compose compose) : compose_(std::move(compose)), err_(err) {
     if (fd < 0) return;
     out_.emplace(fd);
-    thread_ = platform::thread_holding_signals([this] { run(); });
+    thread_.emplace([this] { run(); });
 }
 
 ProgressWriter::~ProgressWriter() { finish(); }
@@ -41,9 +39,9 @@ void ProgressWriter::finish(const Compose& last) {
         if (finished_) return;
         stopping_ = true;
     }
-    if (thread_.joinable()) {
+    if (thread_) {
         out_->wake();
-        thread_.join();
+        thread_->join();
     }
     std::lock_guard lock(mutex_);
     finished_ = true;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "platform/output_without_wait.h"
+#include "platform/threads.h"
 
 namespace image_tool {
 
@@ -44,7 +44,7 @@ private:
     std::optional<platform::OutputWithoutWait> out_;
     std::string pending_;  // composed and not yet taken by the reader
     bool stopping_ = false, finished_ = false;
-    std::thread thread_;
+    std::optional<platform::ThreadHoldingSignals> thread_;  // none for a stream in memory
 };
 
 }  // namespace image_tool
