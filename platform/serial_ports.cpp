@@ -5,6 +5,7 @@
 #include <linux/serial.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,14 @@ std::string holders_text(const std::vector<PortHolder>& holders) {
     return text;
 }
 
+// The limit that was reached, by its name and value, and how to raise it.
+std::string open_files_limit_text() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {};
+    return "the limit of open files, RLIMIT_NOFILE, is " + std::to_string(limit.rlim_cur) +
+           "; `ulimit -n` raises it";
+}
+
 std::string hint_for(const std::string& path, int error, const std::vector<PortHolder>& holders) {
     switch (error) {
     case ENOENT: return std::string("no such device; ") + PORTS_HINT;
@@ -201,6 +210,7 @@ std::string hint_for(const std::string& path, int error, const std::vector<PortH
     case ENOTTY: return "not a serial port";
     case EINVAL: return "the port does not take the line settings";
     case EBUSY: return holders_text(holders);
+    case EMFILE: return open_files_limit_text();
     case EACCES:
     case EPERM: {
         struct stat st {};

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <system_error>
 
 #include "platform/exit_guard.h"
 #include "platform/file_identity.h"
@@ -119,7 +120,8 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
     for (const PlanLine& l : lines) labels.push_back(l.job.device);
     Board board(style, err, labels);
     std::vector<std::unique_ptr<Progress>> rows;
-    std::vector<JobResult> results(lines.size());
+    // What a line says when the machine gives it no thread to run in.
+    std::vector<JobResult> results(lines.size(), JobResult{TROUBLE, "not started", 0, {}, {}});
     std::vector<std::function<void()>> tasks;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         rows.push_back(board.row(static_cast<int>(i)));
@@ -128,7 +130,16 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
     // Catches the ending signals, so that every line opened from here on is
     // given back as it was, whichever of the threads takes the signal.
     const platform::ExitGuard guard;
-    platform::run_together(tasks);
+    // A descriptor for each line, its trace and a backup being written.
+    platform::allow_open_files(3 * lines.size() + 64);
+    std::string not_started;
+    try {
+        platform::run_together(tasks);
+    } catch (const std::system_error& e) {
+        not_started = "qbt610-image: lines not started, no thread to run them in: " + e.code().message() + "\n";
+    }
+    board.finish();
+    err << not_started;
 
     // What each device said, after the board, so nothing writes through it.
     int worst = DONE;
