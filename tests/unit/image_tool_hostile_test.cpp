@@ -130,4 +130,16 @@ TEST_F(Hostile, RunningOutOfMemoryIsSaidNotAnAbort) {
     EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
 }
 
+TEST_F(Hostile, APlansNamesReachTheTerminalEscaped) {
+    put("IN.plan", "/dev/nothing\x1b]0;OWNED\x07 receive OUT\x1b[2J.QB6\n");
+    const Ran r = run({"fleet", "--quiet", "IN.plan"}, MEMORY);
+    EXPECT_EQ(r.status, 6) << r.err;
+    for (const std::string* said : {&r.out, &r.err}) {
+        EXPECT_EQ(said->find('\x1b'), std::string::npos) << *said;
+        EXPECT_EQ(said->find('\x07'), std::string::npos) << *said;
+    }
+    EXPECT_NE(r.out.find("/dev/nothing\\x1b]0;OWNED\\x07"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OUT\\x1b[2J.QB6"), std::string::npos) << r.out;
+}
+
 }  // namespace

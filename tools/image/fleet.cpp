@@ -11,6 +11,7 @@
 #include "platform/exit_guard.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "platform/threads.h"
 #include "tools/image/image_file.h"
 #include "tools/image/problems.h"
@@ -117,7 +118,8 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
     }
 
     std::vector<std::string> labels;
-    for (const PlanLine& l : lines) labels.push_back(l.job.device);
+    // A plan is a file from outside: its names reach the terminal escaped.
+    for (const PlanLine& l : lines) labels.push_back(platform::shown_text(l.job.device));
     Board board(style, err, labels);
     std::vector<std::unique_ptr<Progress>> rows;
     // What a line says when the machine gives it no thread to run in.
@@ -144,13 +146,15 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
     // What each device said, after the board, so nothing writes through it.
     int worst = DONE;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (const std::string& l : results[i].lines) out << lines[i].job.device << ": " << l << "\n";
-        for (const std::string& e : results[i].errors) err << e << "\n";
+        const std::string device = platform::shown_text(lines[i].job.device);
+        for (const std::string& l : results[i].lines) out << device << ": " << l << "\n";
+        for (const std::string& e : results[i].errors) err << platform::shown_text(e) << "\n";
         worst = std::max(worst, results[i].status);
     }
     std::vector<std::vector<std::string>> table = {{"device", "action", "file", "outcome", "seconds"}};
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        table.push_back({lines[i].job.device, std::string(action_word(lines[i].job.action)), lines[i].job.file,
+        table.push_back({platform::shown_text(lines[i].job.device), std::string(action_word(lines[i].job.action)),
+                         platform::shown_text(lines[i].job.file),
                          results[i].outcome, seconds_text(results[i].seconds)});
     }
     print_table(out, table);
