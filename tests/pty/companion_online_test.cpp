@@ -54,14 +54,25 @@ class Screen {
 public:
     Screen(int rows, int columns) : rows_(rows), columns_(columns), cells_(rows, blank()) {}
 
-    void feed(std::string_view bytes) {
-        for (std::size_t i = 0; i < bytes.size();) {
+    // A read may end inside an escape sequence or a character: what is not
+    // whole yet waits for the next read.
+    void feed(std::string_view more) {
+        pending_.append(more);
+        const std::string_view bytes = pending_;
+        std::size_t i = 0;
+        while (i < bytes.size()) {
             const char c = bytes[i];
-            if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            if (c == '\x1b') {
+                if (i + 1 == bytes.size()) break;
+                if (bytes[i + 1] != '[') {
+                    ++i;
+                    continue;
+                }
                 std::size_t j = i + 2;
                 int n = 0;
                 while (j < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[j]))) n = n * 10 + (bytes[j++] - '0');
-                if (j < bytes.size()) control(bytes[j], n);
+                if (j == bytes.size()) break;
+                control(bytes[j], n);
                 i = j + 1;
             } else if (c == '\r') {
                 column_ = 0, ++i;
@@ -70,10 +81,12 @@ public:
             } else {
                 std::size_t j = i + 1;  // a UTF-8 character takes a cell
                 while (j < bytes.size() && (static_cast<unsigned char>(bytes[j]) & 0xC0) == 0x80) ++j;
+                if (j == bytes.size() && utf8_short(bytes.substr(i))) break;
                 put(std::string(bytes.substr(i, j - i)));
                 i = j;
             }
         }
+        pending_.erase(0, i);
     }
     std::string line(int r) const {
         std::string text;
@@ -83,6 +96,12 @@ public:
     int wrapped = 0, scrolled = 0;
 
 private:
+    // A lead byte with fewer continuation bytes after it than it announces.
+    static bool utf8_short(std::string_view c) {
+        const auto lead = static_cast<unsigned char>(c[0]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        return c.size() < length;
+    }
     std::vector<std::string> blank() const { return std::vector<std::string>(static_cast<std::size_t>(columns_), " "); }
     void control(char final, int n) {
         if (final == 'A') row_ = std::max(0, row_ - n);
@@ -108,6 +127,7 @@ private:
     }
     int rows_, columns_, row_ = 0, column_ = 0;
     std::vector<std::vector<std::string>> cells_;
+    std::string pending_;
 };
 
 class Companion : public ::testing::Test {
