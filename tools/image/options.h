@@ -51,9 +51,7 @@ struct ImportCommand {
     CsvFormat format = CsvFormat::NATIVE;
     core::RunSettings run;    // of the default image the channels go into, without --from
     std::string base;         // --from: the image whose other bytes are kept
-    ChirpView view = ChirpView::REPEATER;
-    std::optional<std::vector<int>> channels;  // --channels: the channel of each row, in order
-    bool skip_invalid = false;                 // leave out, and list, rows the repeater cannot hold
+    ChirpPick chirp;          // --view, --rows, --channels, --skip-invalid
     bool force = false;
     std::string csv, path;
 };
@@ -108,7 +106,8 @@ inline constexpr auto EXPORT_OPTIONS = std::to_array<cli::Option>({
 });
 inline constexpr auto IMPORT_OPTIONS = std::to_array<cli::Option>({
     {"csv", false}, {"format", true}, {"edition", true}, {"band", true}, {"step", true}, {"if", true},
-    {"from", true}, {"force", false, 'f'}, {"view", true}, {"channels", true}, {"skip-invalid", false}
+    {"from", true}, {"force", false, 'f'}, {"view", true}, {"rows", true}, {"channels", true},
+    {"skip-invalid", false}
 });
 inline constexpr auto DUMP_OPTIONS = std::to_array<cli::Option>({{"json", false}});
 inline constexpr auto BUILD_OPTIONS = std::to_array<cli::Option>({{"json", false}, {"force", false, 'f'}});
