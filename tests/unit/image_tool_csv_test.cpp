@@ -8,6 +8,9 @@ namespace {
 
 using namespace image_tool_test;
 
+// A file of tests/data, as CHIRP wrote it.
+std::string data_file(const std::string& name) { return slurp(fs::path(QBT610_SOURCE_DIR "/tests/data") / name); }
+
 struct Made {
     std::string name;
     std::vector<std::string> band;  // the options that make its default image
@@ -211,6 +214,11 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
     const auto no_decode = [](const std::string& line) {
         return "IN.csv:" + line + ": warning: Sub-Audible Decode cannot be 0.0.  The QBT-610 must be tone protected on the handheld to base direction\n";
     };
+    const auto same_tone = [](const std::string& line) {
+        return "IN.csv:" + line + ":8: warning: Sub-Audible Decode cannot be the same as Encode or the QBT-610 will not be able "
+                                  "to tell the difference between the handhelds and other QBT-610s.\n";
+    };
+    const std::string club = data_file("chirp_club_users.csv");
     struct Case {
         std::string name, csv;
         std::vector<std::string> options;  // besides --band uhf, unless --from
@@ -269,6 +277,38 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
         {"--channels for fewer rows than it names", head + row("1", simplex), {"--channels", "1-3"}, "",
          "IN.csv: 1 row where --channels names 3 channels\n" + written, {}},
         {"comments only", "# nothing\n", {}, "", "IN.csv: empty: a header line and a row for each channel to import are needed\n" + written, {}},
+        // A club's list of 20 repeaters for its members' radios: --rows picks
+        // those past the first 14, and they take channels 1 on.
+        {"--rows past the first 14", club, {"--view", "users", "--rows", "15-20"},
+         "OUT.QB6: 6 channels from IN.csv; channels 7-14" + uhf_rest +
+             "channel 1: the repeater transmits 442.6500, receives 447.6500 (users' view)\n",
+         no_decode("21"), {"1,442.6500,447.6500,0.0,114.8", "6,446.0000,446.0000,0.0,0.0"}},
+        {"--rows naming Locations the file lacks", club, {"--view", "users", "--rows", "15-22"}, "",
+         "IN.csv: --rows names 2 Locations no row has: 21, 22\n" + written, {}},
+        // The 2 m and the DCS repeater take no channel, nor do the rows once all are taken.
+        {"--skip-invalid takes the first 14 that fit", club, {"--view", "users", "--channels", "1-14", "--skip-invalid"},
+         "OUT.QB6: 14 channels from IN.csv\nchannel 1: the repeater transmits 444.5500, receives 449.5500 (users' view)\n",
+         same_tone("4") +
+             "IN.csv:5:3: 146.940000 is outside the UHF transmit range 400-512; row left out\n"
+             "IN.csv:5:5: 146.340000 is outside the UHF receive range 400-512; row left out\n"
+             "IN.csv:6:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n" +
+             same_tone("13") + "IN.csv:18: 4 rows left out from here on: channels 1-14 taken\n",
+         {"3,443.2500,448.2500,131.8,131.8", "4,444.0000,449.0000,0.0,88.5", "14,443.1250,448.1250,0.0,118.8"}},
+        // Saved again on an old Mac: lines end in CR alone, and are counted.
+        {"CR line ends", data_file("chirp_mac_cr.csv"), {"--view", "users"}, "",
+         "IN.csv:5:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones\n" + written, {}},
+        {"CR line ends, DCS left out", data_file("chirp_mac_cr.csv"), {"--view", "users", "--skip-invalid"},
+         "OUT.QB6: 3 channels from IN.csv; channels 4-14" + uhf_rest +
+             "channel 1: the repeater transmits 451.0125, receives 456.0125 (users' view)\n",
+         "IN.csv:5:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n",
+         {"1,451.0125,456.0125,0.0,136.5", "3,451.0375,456.0375,0.0,210.7"}},
+        // Listen-only channels saved by a CHIRP without CrossMode send the placeholder, as CHIRP reads them.
+        {"Cross without CrossMode sending 88.5", data_file("chirp_no_crossmode.csv"), {},
+         "OUT.QB6: 4 channels from IN.csv; channels 5-14" + uhf_rest +
+             "channel 1: the repeater transmits 467.5500, receives 462.5500 (repeater's view)\n",
+         "IN.csv: channels 2, 4: Cross without CrossMode, which CHIRP reads as Tone->Tone: the repeater sends rToneFreq 88.5 Hz "
+         "there, CHIRP's placeholder for no tone\n",
+         {"1,467.5500,462.5500,100.0,71.9", "2,467.5750,462.5750,88.5,77.0", "4,467.6250,462.6250,88.5,94.8"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +443,14 @@ TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
         {{"frob"}, 2, "", "qbt610-image: unknown command 'frob'\n" + try_help("")},
         {{"import", "--csv", "--band", "uhf", "--view", "users", "I.csv", "O.QB6"}, 2, "",
          "qbt610-image: --view goes with --format chirp only\n" + try_help("import ")},
+        // Whose radios a file is for it cannot say, and the repeater's view of a users' file puts it on their frequency.
+        {{"import", "--csv", "--format=chirp", "--band", "uhf", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: import --format chirp needs --view users (a file for the radios that work through the repeater) "
+         "or --view repeater (the repeater's own channels)\n" + try_help("import ")},
+        {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--rows", "3,1-5", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: --rows: Location 3 named twice\n" + try_help("import ")},
+        {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--rows", "15-x", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: --rows: '15-x' is not a Location 0 to 999999 or a range such as 15-28\n" + try_help("import ")},
         {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--channels", "1-3,3", "I.csv", "O.QB6"}, 2, "",
          "qbt610-image: --channels: channel 3 named twice\n" + try_help("import ")},
         {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--channels", "5-3", "I.csv", "O.QB6"}, 2, "",
