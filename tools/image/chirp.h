@@ -38,7 +38,7 @@ struct ChirpPick {
     ChirpView view = ChirpView::REPEATER;
     std::optional<NumberList> rows;            // only the rows of these Locations
     std::optional<std::vector<int>> channels;  // the channels the rows take in turn
-    bool skip_invalid = false;                 // rows refused take no channel and refuse nothing
+    bool skip_invalid = false;                 // rows the repeater cannot hold left out, taking no channel
 };
 
 // The rows of a CHIRP file, one at a time to each in the repeater's view,
