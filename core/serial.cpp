@@ -129,7 +129,7 @@ int SerialPort::TP_SEND(int port, std::string_view bytes, int timeout_s) {
     const std::size_t sent = line_->write({data, bytes.size()}, std::max(timeout_s, 0) * 1000);
     trace_.sent(bytes.substr(0, sent), bytes.size());
     sent_.append(bytes.substr(0, sent));
-    if (remote_ && echo_ != Echo::NO) echo_due_.append(bytes.substr(0, sent));
+    if (remote_) echo_due_.append(bytes.substr(0, sent));
     line_idle_ms_ = std::max(now_ms(), line_idle_ms_) + line_ms(line_->settings(), sent);
     return static_cast<int>(sent);
 }
@@ -164,17 +164,25 @@ std::int64_t SerialPort::round_trip_allowance() const {
     return std::min<std::int64_t>(line_->round_trip_ms(), ROUND_TRIP_CAP_MS);
 }
 
-std::string SerialPort::heard(std::string_view bytes) {
+std::string SerialPort::heard(std::string_view bytes, Heard how) {
     if (!bytes.empty()) last_heard_ms_ = now_ms();
+    // The purge at the server may have taken the first part of an echo.
+    if (how == Heard::AFTER_CUT && echo_ == Echo::YES && !bytes.empty()) {
+        const auto lost = echo_due_.find(bytes.front());
+        if (lost != std::string::npos) echo_due_.erase(0, lost);
+    }
+    const bool dropping = how == Heard::DROPPED;
     std::string rest;
     for (const char b : bytes) {
-        if (!echo_due_.empty() && b == echo_due_.front()) {
+        if ((echo_ != Echo::NO || dropping) && !echo_due_.empty() && b == echo_due_.front()) {
             echo_ = Echo::YES;
             echo_due_.erase(0, 1);
             continue;
         }
-        // The first byte heard after the request tells an echoing cable;
-        // any other byte ends the echoes due (some went in a purge).
+        // Noise among dropped bytes tells nothing. Otherwise the first byte
+        // heard after the request tells a cable that does not echo, and any
+        // other byte ends the echoes due.
+        if (dropping) continue;
         if (echo_ == Echo::UNKNOWN && !echo_due_.empty()) echo_ = Echo::NO;
         echo_due_.clear();
         rest += b;
@@ -188,7 +196,8 @@ std::string SerialPort::heard(std::string_view bytes) {
 void SerialPort::clear_remote_input() {
     std::string input = drain_input();
     input += remote_line_.take_dropped();
-    heard(input);
+    remote_line_.take_cut();
+    heard(input, Heard::DROPPED);
     trace_.cleared(input, {});
     sent_.clear();
     held_.clear();
@@ -254,14 +263,14 @@ std::string SerialPort::TP_RECV(int port, int count, int timeout_s) {
     std::uint8_t buf[256];
     for (;;) {
         const std::size_t want = std::min<std::size_t>(sizeof buf, count - got.size());
-        if (remote_) heard(remote_line_.take_dropped());
+        if (remote_) heard(remote_line_.take_dropped(), Heard::DROPPED);
         const int n = line_->read_available(buf, want);
         if (n < 0) {  // hung up: what arrived is all there is
             trace_.received(got, true);
             return got;
         }
         const std::string_view bytes(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-        if (remote_) got += heard(bytes);
+        if (remote_) got += heard(bytes, remote_line_.take_cut() ? Heard::AFTER_CUT : Heard::READ);
         else got.append(bytes);
         if (got.size() >= static_cast<std::size_t>(count) || now_ms() >= deadline) {
             trace_.received(got, false);

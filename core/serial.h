@@ -75,7 +75,8 @@ private:
     // line still fails within seconds.
     std::int64_t round_trip_allowance() const;
     // Remote lines: bytes heard, less the echoes still due of what was sent.
-    std::string heard(std::string_view bytes);
+    enum class Heard { READ, AFTER_CUT, DROPPED };
+    std::string heard(std::string_view bytes, Heard how);
     void clear_remote_input();
 
     platform::Machine* machine_;

@@ -25,8 +25,6 @@ namespace t = telnet;
 // Name lookup and connect together; the line settings' answers as long again.
 constexpr int CONNECT_LIMIT_MS = 5000;
 constexpr int SETUP_LIMIT_MS = 5000;
-// A purge the server never answers stops dropping after this.
-constexpr std::int64_t CUT_LIMIT_US = 3'000'000;
 // What one look at the socket takes in, and the most the line's bytes may
 // pile up unread: a repeater sends 130 bytes an exchange.
 constexpr std::size_t TAKE_LIMIT = 4096;
@@ -216,8 +214,12 @@ bool RemoteLine::set_up_line() {
                         std::to_string(settings_.stop_bits));
         }
     }
-    if (!purge_answers_) cut_sent_us_ = -1;
-    dropped_.clear();  // the banner and the like are no echo
+    cut_sent_us_ = -1;
+    cut_at_.reset();
+    cut_passed_ = false;
+    // The banner and the like are no one's answer.
+    data_.clear();
+    dropped_.clear();
     return true;
 }
 
@@ -275,21 +277,19 @@ void RemoteLine::take_in() {
         t::Decoded d;
         decoder_.feed({buf, static_cast<std::size_t>(n)}, d);
         if (!d.reply.empty()) send_raw(d.reply, monotonic_now_ms() + 1000);
-        // Before the purge's answer every byte is from before the cut.
-        std::size_t from = 0;
+        const std::size_t base = data_.size();
+        data_ += d.data;
         for (const t::Answer& a : d.answers) {
             const bool cutting = cut_sent_us_ >= 0;
             note(a, now);
-            if (cutting && cut_sent_us_ < 0) {
-                dropped_.append(d.data, from, a.at - from);
-                from = a.at;
-            }
+            if (cutting && cut_sent_us_ < 0) cut_at_ = base + a.at;
         }
-        if (cut_sent_us_ >= 0 && now - cut_sent_us_ > CUT_LIMIT_US) cut_sent_us_ = -1;
-        (cut_sent_us_ >= 0 ? dropped_ : data_).append(d.data, from);
     }
-    if (data_.size() > HELD_LIMIT) data_.erase(0, data_.size() - HELD_LIMIT);
-    if (dropped_.size() > HELD_LIMIT) dropped_.erase(0, dropped_.size() - HELD_LIMIT);
+    if (data_.size() > HELD_LIMIT) {
+        const std::size_t gone = data_.size() - HELD_LIMIT;
+        data_.erase(0, gone);
+        if (cut_at_) cut_at_ = *cut_at_ > gone ? *cut_at_ - gone : 0;
+    }
 }
 
 bool RemoteLine::send_raw(std::string_view bytes, std::int64_t deadline_ms) {
@@ -310,10 +310,17 @@ void RemoteLine::discard_input() {
     take_in();
     dropped_ += data_;
     data_.clear();
+    cut_at_.reset();
     if (!telnet()) return;
     const std::uint8_t purge[] = {t::PURGE_RECEIVE};
     const std::int64_t now = monotonic_us();
-    if (send_raw(t::command(t::PURGE_DATA, purge), monotonic_now_ms() + 1000) && purge_answers_) cut_sent_us_ = now;
+    if (send_raw(t::command(t::PURGE_DATA, purge), monotonic_now_ms() + 1000)) cut_sent_us_ = now;
+}
+
+bool RemoteLine::take_cut() {
+    const bool passed = cut_passed_;
+    cut_passed_ = false;
+    return passed;
 }
 
 std::string RemoteLine::take_dropped() {
@@ -341,9 +348,15 @@ std::size_t RemoteLine::write(std::span<const std::uint8_t> bytes, int timeout_m
 
 int RemoteLine::read_available(std::uint8_t* out, std::size_t max) {
     take_in();
-    const std::size_t n = std::min(max, data_.size());
+    if (cut_at_ == 0u) {
+        cut_at_.reset();
+        cut_passed_ = true;
+    }
+    // A read never spans the cut, so the caller learns which side its bytes are on.
+    const std::size_t n = std::min({max, data_.size(), cut_at_.value_or(data_.size())});
     std::memcpy(out, data_.data(), n);
     data_.erase(0, n);
+    if (cut_at_) *cut_at_ -= n;
     if (n == 0 && lost_) return -1;
     return static_cast<int>(n);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/line.h"
@@ -38,8 +39,10 @@ public:
 
     // The server's buffers are purged with PURGE-DATA; a raw line has no way to.
     void discard_output() override;
-    // Drops what has come, and on an rfc2217:// line also what the server
-    // still holds: until its answer to PURGE-DATA, every byte is from before.
+    // Drops what has come, and on an rfc2217:// line has the server purge
+    // what it still holds. Its answer marks where the stream was cut there:
+    // bytes before it may still be answers (the purge can reach the server
+    // late), but an echo after it may have lost its first part in the purge.
     void discard_input() override;
     std::size_t write(std::span<const std::uint8_t> bytes, int timeout_ms) override;
     // No drain exists over the network: the line-time model paces the flush.
@@ -50,6 +53,9 @@ public:
     // The line's bytes the discards dropped since the last call, oldest first:
     // an echo that went there still counts as come.
     std::string take_dropped();
+    // Whether the bytes of the last read came after the server's answer to a
+    // purge; once.
+    bool take_cut();
 
 private:
     bool telnet() const { return address_.kind == LineAddress::Kind::RFC2217; }
@@ -71,11 +77,13 @@ private:
     telnet::Decoder decoder_;
     std::string data_;     // the line's bytes taken in and not yet read
     std::string dropped_;  // and those dropped, for take_dropped()
+    std::optional<std::size_t> cut_at_;  // where in data_ the server's purge answered
+    bool cut_passed_ = false;
 
     // The answers to the line settings, as they come at set-up.
     std::array<bool, 5> set_answered_{};
     std::array<std::uint32_t, 5> set_value_{};
-    bool purge_answers_ = false;       // the server answers PURGE-DATA
+    bool purge_answers_ = false;       // the server answered a PURGE-DATA at set-up
     std::int64_t cut_sent_us_ = -1;    // a purge of received bytes awaits its answer
     std::int64_t command_sent_us_ = 0; // when the last timed command went
     std::array<int, 8> samples_{};     // recent round trips, ms
