@@ -115,6 +115,17 @@ std::uint32_t value_of(const std::vector<std::uint8_t>& v) {
 
 }  // namespace
 
+std::optional<std::string> resolved_endpoint(const LineAddress& address, int limit_ms) {
+    addrinfo* list = nullptr;
+    if (resolve(address, monotonic_now_ms() + limit_ms, &list) != 0 || !list) return std::nullopt;
+    char host[NI_MAXHOST];
+    const bool named = getnameinfo(list->ai_addr, list->ai_addrlen, host, sizeof host, nullptr, 0, NI_NUMERICHOST) == 0;
+    const bool v6 = list->ai_family == AF_INET6;
+    freeaddrinfo(list);
+    if (!named) return std::nullopt;
+    return (v6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + std::to_string(address.port);
+}
+
 RemoteLine::~RemoteLine() { close(); }
 
 void RemoteLine::close() {

@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// The first address the host resolves to with the port, "192.0.2.10:2000" or
+// "[2001:db8::5]:2000", looked up within the time given; nullopt when none.
+std::optional<std::string> resolved_endpoint(const LineAddress& address, int limit_ms);
+
 class RemoteLine final : public Line {
 public:
     RemoteLine() = default;
