@@ -103,6 +103,7 @@ int SerialPort::open_device(int port, const std::string& path, int baud, int dat
     held_.clear();
     echo_ = Echo::UNKNOWN;
     echo_due_.clear();
+    answer_may_follow_ = false;
     return 0;
 }
 
@@ -129,7 +130,10 @@ int SerialPort::TP_SEND(int port, std::string_view bytes, int timeout_s) {
     const std::size_t sent = line_->write({data, bytes.size()}, std::max(timeout_s, 0) * 1000);
     trace_.sent(bytes.substr(0, sent), bytes.size());
     sent_.append(bytes.substr(0, sent));
-    if (remote_) echo_due_.append(bytes.substr(0, sent));
+    if (remote_) {
+        echo_due_.append(bytes.substr(0, sent));
+        answer_may_follow_ = sent > 0;
+    }
     line_idle_ms_ = std::max(now_ms(), line_idle_ms_) + line_ms(line_->settings(), sent);
     return static_cast<int>(sent);
 }
@@ -216,7 +220,8 @@ void SerialPort::before_request(int port) {
     const std::int64_t quiet = 4 * line_ms(line_->settings(), 1) + rtt / 4;
     const std::int64_t start = now_ms();
     const std::int64_t limit = start + QUIET_LIMIT_MS;
-    const std::int64_t earliest = std::max(start, line_idle_ms_ + rtt);
+    // After a send, its late answer can come until a round trip past the line's idle time.
+    const std::int64_t earliest = answer_may_follow_ ? std::max(start, line_idle_ms_ + rtt) : start;
     std::string dropped;
     std::uint8_t buf[256];
     for (;;) {
@@ -231,6 +236,7 @@ void SerialPort::before_request(int port) {
     }
     if (!dropped.empty()) trace_.cleared(dropped, {});
     echo_due_.clear();
+    answer_may_follow_ = false;
 }
 
 void SerialPort::TP_CLEARIN(int port) {

@@ -98,6 +98,7 @@ private:
     Echo echo_ = Echo::UNKNOWN;
     std::string echo_due_;             // sent, its echo not yet come
     std::int64_t last_heard_ms_ = 0;   // when a byte last came in
+    bool answer_may_follow_ = false;   // sent since the line was last found quiet
 };
 
 // Ticks of 1/18.2 s in a time-out of whole seconds.

@@ -119,7 +119,7 @@ TEST_F(RemoteLine, SendThenVerifyCompletesAtEveryDelayOnBothKindsWithAndWithoutE
 
 TEST_F(RemoteLine, ARefusedConnectionIsThePortNotOpened) {
     const Ran ran = support::run_child(support::image_tool(
-        {"receive", "--device", "rfc2217://127.0.0.1:" + std::to_string(support::Ser2net::free_port()), at("GOT.QB6")}));
+        {"receive", "--device", "rfc2217://127.0.0.1:" + std::to_string(support::free_loopback_port()), at("GOT.QB6")}));
     EXPECT_EQ(ran.status, 6);
     EXPECT_THAT(ran.err, HasSubstr("127.0.0.1:"));
     EXPECT_THAT(ran.err, HasSubstr(": connection refused"));

@@ -3,12 +3,8 @@
 // earlier than the one before it. One connection at a time, each relayed to
 // a fresh connection to the target; it runs on a thread of its own.
 #pragma once
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
 
 #include <chrono>
 #include <deque>
@@ -16,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "tests/support/loopback.h"
 
 namespace support {
 
@@ -54,25 +52,15 @@ private:
     };
 
     int listen_any() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-            throw std::runtime_error("relay: cannot listen");
-        port_ = ntohs(a.sin_port);
+        const int fd = bound_loopback_socket(port_);
+        if (::listen(fd, 4) != 0) throw std::runtime_error("relay: cannot listen");
         return fd;
     }
 
     int connect_target() const {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<std::uint16_t>(target_));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        const sockaddr_in a = loopback_address(target_);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
             ::close(fd);
             return -1;
         }

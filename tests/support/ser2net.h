@@ -3,11 +3,7 @@
 // once the port listens (read from /proc/net/tcp, never probed by connecting),
 // stopped by its pid when the object goes. Never the machine's own service.
 #pragma once
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,8 +15,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/child.h"
+#include "tests/support/loopback.h"
 
 namespace support {
 
@@ -36,41 +34,38 @@ public:
     // Serves device with line settings such as "9600n81"; telnet with RFC 2217
     // when rfc2217, raw TCP otherwise.
     Ser2net(const std::filesystem::path& dir, const std::string& device, bool rfc2217, const std::string& line)
-        : port_(free_port()) {
-        const auto config = dir / ("ser2net-" + std::to_string(port_) + ".yaml");
-        const auto pid_file = dir / ("ser2net-" + std::to_string(port_) + ".pid");
-        std::ofstream(config) << "connection: &repeater\n"
-                              << "    accepter: " << (rfc2217 ? "telnet(rfc2217),tcp," : "tcp,") << "127.0.0.1,"
-                              << port_ << "\n"
-                              << "    enable: on\n"
-                              << "    connector: serialdev," << device << "," << line << ",local\n"
-                              << "    options:\n"
-                              << "      kickolduser: false\n"
-                              << "      max-connections: 1\n";
+        : Ser2net(dir, std::vector<std::string>{device}, rfc2217, line) {}
+    // Serves each device on a port of its own, all from one process.
+    Ser2net(const std::filesystem::path& dir, const std::vector<std::string>& devices, bool rfc2217,
+            const std::string& line) {
+        for (std::size_t i = 0; i < devices.size(); ++i) ports_.push_back(free_loopback_port());
+        const std::string stem = "ser2net-" + std::to_string(ports_.front());
+        const auto config = dir / (stem + ".yaml");
+        const auto pid_file = dir / (stem + ".pid");
+        std::ofstream out(config);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            out << "connection: &line" << i << "\n"
+                << "    accepter: " << (rfc2217 ? "telnet(rfc2217),tcp," : "tcp,") << "127.0.0.1," << ports_[i]
+                << "\n"
+                << "    enable: on\n"
+                << "    connector: serialdev," << devices[i] << "," << line << ",local\n"
+                << "    options:\n"
+                << "      kickolduser: false\n"
+                << "      max-connections: 1\n";
+        }
+        out.close();
         child_ = std::make_unique<Child>(command(program(), {"-d", "-u", "-c", config.string(), "-P", pid_file.string()}));
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!listening(port_)) {
-            if (std::chrono::steady_clock::now() > give_up) throw std::runtime_error("ser2net does not listen");
-            if (child_->wait_exit(20)) throw std::runtime_error("ser2net ended at start");
+        for (const int port : ports_) {
+            while (!listening(port)) {
+                if (std::chrono::steady_clock::now() > give_up) throw std::runtime_error("ser2net does not listen");
+                if (child_->wait_exit(20)) throw std::runtime_error("ser2net ended at start");
+            }
         }
     }
 
-    int port() const { return port_; }
+    int port(std::size_t i = 0) const { return ports_.at(i); }
     void stop() { child_.reset(); }
-
-    // A port no one has: the one the system gives a socket bound to port 0.
-    static int free_port() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!ok) throw std::runtime_error("no free port");
-        return ntohs(a.sin_port);
-    }
 
 private:
     // A socket listens on 127.0.0.1:port (state 0A in the kernel's table).
@@ -89,7 +84,7 @@ private:
         return false;
     }
 
-    int port_;
+    std::vector<int> ports_;
     std::unique_ptr<Child> child_;
 };
 
