@@ -104,6 +104,7 @@ int SerialPort::open_device(int port, const std::string& path, int baud, int dat
     echo_ = Echo::UNKNOWN;
     echo_due_.clear();
     answer_may_follow_ = false;
+    late_until_ms_ = 0;
     return 0;
 }
 
@@ -209,19 +210,26 @@ void SerialPort::clear_remote_input() {
 
 void SerialPort::before_request(int port) {
     if (!remote_ || port != port_) return;
+    wait_until_quiet();
     if (remote_line_.lost()) {
         const bool again = remote_line_.reopen();
         trace_.note(std::string("connection lost; connect again") + (again ? "" : " failed: " + open_failure()));
-        if (!again) return;
         line_idle_ms_ = last_heard_ms_ = now_ms();
         echo_ = Echo::UNKNOWN;
     }
+    echo_due_.clear();
+    answer_may_follow_ = false;
+}
+
+void SerialPort::wait_until_quiet() {
     const std::int64_t rtt = round_trip_allowance();
     const std::int64_t quiet = 4 * line_ms(line_->settings(), 1) + rtt / 4;
     const std::int64_t start = now_ms();
     const std::int64_t limit = start + QUIET_LIMIT_MS;
-    // After a send, its late answer can come until a round trip past the line's idle time.
-    const std::int64_t earliest = answer_may_follow_ ? std::max(start, line_idle_ms_ + rtt) : start;
+    // After a send, its late answer can come until a round trip past the line's
+    // idle time; after a read that timed out, until as late again.
+    const std::int64_t earliest =
+        std::max({start, answer_may_follow_ ? line_idle_ms_ + rtt : start, late_until_ms_});
     std::string dropped;
     std::uint8_t buf[256];
     for (;;) {
@@ -235,8 +243,7 @@ void SerialPort::before_request(int port) {
         wait_until(std::min(limit, std::max(earliest, last_heard_ms_ + quiet)), true);
     }
     if (!dropped.empty()) trace_.cleared(dropped, {});
-    echo_due_.clear();
-    answer_may_follow_ = false;
+    late_until_ms_ = 0;
 }
 
 void SerialPort::TP_CLEARIN(int port) {
@@ -279,6 +286,8 @@ std::string SerialPort::TP_RECV(int port, int count, int timeout_s) {
         if (remote_) got += heard(bytes, remote_line_.take_cut() ? Heard::AFTER_CUT : Heard::READ);
         else got.append(bytes);
         if (got.size() >= static_cast<std::size_t>(count) || now_ms() >= deadline) {
+            // What did not come in time may yet come: as late again as the wait was long.
+            if (remote_ && got.size() < static_cast<std::size_t>(count)) late_until_ms_ = 2 * deadline - start;
             trace_.received(got, false);
             return got;
         }

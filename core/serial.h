@@ -78,6 +78,8 @@ private:
     enum class Heard { READ, AFTER_CUT, DROPPED };
     std::string heard(std::string_view bytes, Heard how);
     void clear_remote_input();
+    // Remote lines: drops what comes until nothing has come for a while, or the connection is lost.
+    void wait_until_quiet();
 
     platform::Machine* machine_;
     platform::SerialDevice device_;
@@ -99,6 +101,7 @@ private:
     std::string echo_due_;             // sent, its echo not yet come
     std::int64_t last_heard_ms_ = 0;   // when a byte last came in
     bool answer_may_follow_ = false;   // sent since the line was last found quiet
+    std::int64_t late_until_ms_ = 0;   // an answer that did not come in time may come until then
 };
 
 // Ticks of 1/18.2 s in a time-out of whole seconds.

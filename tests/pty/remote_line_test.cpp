@@ -7,11 +7,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/image.h"
+#include "core/serial.h"
+#include "core/protocol.h"
 #include "core/transfer.h"
 #include "tests/support/child.h"
 #include "tests/support/delay_relay.h"
@@ -150,6 +153,51 @@ TEST_F(RemoteLine, AServerStoppedInTheMiddleOfASendLosesTheLine) {
     EXPECT_EQ(ran.status, 4) << ran.err;
     EXPECT_THAT(ran.err, HasSubstr("connection lost"));
     EXPECT_EQ(support::ScratchDir::text(held), before);
+}
+
+// The port's own exchanges, two on one connection, as the program runs them.
+struct Exchanges {
+    core::SerialPort port;
+    core::Transfer transfer{port, 1, {}};
+    explicit Exchanges(int server_port) {
+        namespace p = core::protocol;
+        EXPECT_EQ(port.open_device(1, "rfc2217://127.0.0.1:" + std::to_string(server_port), p::BAUD, p::DATA_BITS,
+                                   p::PARITY, p::STOP_BITS),
+                  0)
+            << port.open_failure();
+    }
+    core::Outcome receive() {
+        std::optional<core::Image> got;
+        return transfer.receive(got);
+    }
+};
+
+// A repeater that answers after the time-out: its late answer streams in
+// while the next request is due, and must not be taken for that one's.
+TEST_F(RemoteLine, ALateAnswerIsNeverTheNextExchangesAnswer) {
+    support::Emulator emulator({"--slow", "1300"});
+    support::Ser2net server(dir_.path(), emulator.path(), true, "9600n81");
+    Exchanges line(server.port());
+    ASSERT_TRUE(line.port.start_trace(at("trace")));
+    EXPECT_EQ(line.receive(), core::Outcome::NOT_RESPONDING) << support::ScratchDir::text(at("trace"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(line.receive(), core::Outcome::NOT_RESPONDING) << support::ScratchDir::text(at("trace"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "it waited for its own answer";
+}
+
+// The network drops the connection between two exchanges: the next request
+// connects again first, and completes.
+TEST_F(RemoteLine, ADroppedConnectionIsMadeAgainBeforeTheNextRequest) {
+    support::Emulator emulator({});
+    support::Ser2net server(dir_.path(), emulator.path(), true, "9600n81");
+    support::DelayRelay relay(server.port(), 0);
+    Exchanges line(relay.port());
+    ASSERT_TRUE(line.port.start_trace(at("trace")));
+    EXPECT_EQ(line.receive(), core::Outcome::COMPLETE);
+    relay.drop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(line.receive(), core::Outcome::COMPLETE);
+    EXPECT_THAT(support::ScratchDir::text(at("trace")), HasSubstr("connection lost; connect again\n"));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ public:
     // minus up to jitter_ms, still in order.
     DelayRelay(int target_port, int delay_ms, int jitter_ms = 0)
         : target_(target_port), delay_(delay_ms), jitter_(jitter_ms), listener_(listen_any()) {
-        if (::pipe(stop_) != 0) throw std::runtime_error("relay: no pipe");
+        if (::pipe(stop_) != 0 || ::pipe(drop_) != 0) throw std::runtime_error("relay: no pipe");
         thread_ = std::thread([this] { run(); });
     }
     ~DelayRelay() {
@@ -31,13 +31,17 @@ public:
         (void)!::write(stop_[1], &c, 1);
         thread_.join();
         ::close(listener_);
-        ::close(stop_[0]);
-        ::close(stop_[1]);
+        for (const int fd : {stop_[0], stop_[1], drop_[0], drop_[1]}) ::close(fd);
     }
     DelayRelay(const DelayRelay&) = delete;
     DelayRelay& operator=(const DelayRelay&) = delete;
 
     int port() const { return port_; }
+    // Ends the connection being relayed, as a network that drops it; the next is taken.
+    void drop() {
+        const char c = 0;
+        (void)!::write(drop_[1], &c, 1);
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -93,9 +97,14 @@ private:
                     wait_ms = wait_ms < 0 ? static_cast<int>(ms) : std::min(wait_ms, static_cast<int>(ms));
                 }
             }
-            pollfd p[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-            if (::poll(p, 3, wait_ms) < 0) continue;
+            pollfd p[4] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stop_[0], POLLIN, 0}, {drop_[0], POLLIN, 0}};
+            if (::poll(p, 4, wait_ms) < 0) continue;
             stopping = p[2].revents != 0;
+            if (p[3].revents) {
+                char c;
+                (void)!::read(drop_[0], &c, 1);
+                break;
+            }
             now = Clock::now();
             for (int i = 0; i < 2; ++i) {
                 if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -128,6 +137,7 @@ private:
     int port_ = 0;
     int listener_;
     int stop_[2] = {-1, -1};
+    int drop_[2] = {-1, -1};
     std::mt19937 random_{610};
     std::thread thread_;
 };
