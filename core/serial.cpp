@@ -7,6 +7,7 @@
 #include "platform/line_address.h"
 #include "platform/machine.h"
 #include "platform/serial_ports.h"
+#include "platform/shown_text.h"
 #include "platform/system_clock.h"
 
 namespace core {
@@ -92,7 +93,7 @@ int SerialPort::open_device(int port, const std::string& path, int baud, int dat
     } else {
         open_error_ = EINVAL;
     }
-    trace_.note("open port " + std::to_string(port) + " " + path + " " + line_text(settings) +
+    trace_.note("open port " + std::to_string(port) + " " + platform::shown_text(path) + " " + line_text(settings) +
                 (opened ? "" : " failed: " + (remote_ ? open_failure() : platform::error_text(open_error_))));
     if (!opened) return NO_PORT;
     if (remote_) trace_.note("round trip " + std::to_string(line_->round_trip_ms()) + " ms");
