@@ -1,8 +1,5 @@
 #include "platform/remote_line.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,12 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
 
 #include "platform/descriptor_wait.h"
 #include "platform/files.h"
 #include "platform/system_clock.h"
+#include "platform/tcp_connect.h"
 
 namespace platform {
 namespace {
@@ -34,79 +30,6 @@ constexpr std::size_t HELD_LIMIT = 16384;
 constexpr std::uint8_t SET_FIRST = t::SET_BAUDRATE;
 constexpr std::uint8_t SET_LAST = t::SET_STOPSIZE;
 
-std::string connect_reason(int error) {
-    switch (error) {
-    case ECONNREFUSED: return "connection refused";
-    case ETIMEDOUT: return "timed out";
-    case EHOSTUNREACH: return "no route to host";
-    case ENETUNREACH: return "network unreachable";
-    default: return error_text(error);
-    }
-}
-
-std::string lookup_reason(int code) {
-    switch (code) {
-    case EAI_NONAME:
-    case EAI_NODATA: return "no such host";
-    case EAI_AGAIN: return "timed out";
-    default: return gai_strerror(code);
-    }
-}
-
-// The address list of host, looked up within the deadline. A lookup that
-// takes longer is left to finish on its own; its request then stays behind.
-int resolve(const LineAddress& address, std::int64_t deadline_ms, addrinfo** found) {
-    struct Lookup {
-        std::string host, port;
-        addrinfo hints{};
-        gaicb request{};
-    };
-    auto lookup = std::make_unique<Lookup>();
-    lookup->host = address.host;
-    lookup->port = std::to_string(address.port);
-    lookup->hints.ai_family = AF_UNSPEC;
-    lookup->hints.ai_socktype = SOCK_STREAM;
-    lookup->request.ar_name = lookup->host.c_str();
-    lookup->request.ar_service = lookup->port.c_str();
-    lookup->request.ar_request = &lookup->hints;
-    gaicb* list[] = {&lookup->request};
-    if (const int r = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); r != 0) return r;
-    for (;;) {
-        const int state = gai_error(&lookup->request);
-        if (state != EAI_INPROGRESS) {
-            *found = lookup->request.ar_result;
-            return state;
-        }
-        const std::int64_t left = deadline_ms - monotonic_now_ms();
-        if (left <= 0) {
-            if (gai_cancel(&lookup->request) != EAI_CANCELED) lookup.release();
-            return EAI_AGAIN;
-        }
-        const timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000};
-        const gaicb* waiting[] = {&lookup->request};
-        gai_suspend(waiting, 1, &wait);
-    }
-}
-
-// A non-blocking connect to one address, within the deadline; 0 or errno.
-int connect_within(int fd, const addrinfo& a, std::int64_t deadline_ms) {
-    if (::connect(fd, a.ai_addr, a.ai_addrlen) == 0) return 0;
-    if (errno != EINPROGRESS) return errno;
-    for (;;) {
-        const std::int64_t left = deadline_ms - monotonic_now_ms();
-        if (left <= 0) return ETIMEDOUT;
-        pollfd p{fd, POLLOUT, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) continue;
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
-        return error;
-    }
-}
-
 std::uint32_t value_of(const std::vector<std::uint8_t>& v) {
     std::uint32_t n = 0;
     for (const std::uint8_t b : v) n = (n << 8) | b;
@@ -115,18 +38,13 @@ std::uint32_t value_of(const std::vector<std::uint8_t>& v) {
 
 }  // namespace
 
-std::optional<std::string> resolved_endpoint(const LineAddress& address, int limit_ms) {
-    addrinfo* list = nullptr;
-    if (resolve(address, monotonic_now_ms() + limit_ms, &list) != 0 || !list) return std::nullopt;
-    char host[NI_MAXHOST];
-    const bool named = getnameinfo(list->ai_addr, list->ai_addrlen, host, sizeof host, nullptr, 0, NI_NUMERICHOST) == 0;
-    const bool v6 = list->ai_family == AF_INET6;
-    freeaddrinfo(list);
-    if (!named) return std::nullopt;
-    return (v6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + std::to_string(address.port);
-}
-
 RemoteLine::~RemoteLine() { close(); }
+
+bool RemoteLine::reopen() {
+    if (open(address_, settings_)) return true;
+    lost_ = true;  // still lost, until a connect succeeds
+    return false;
+}
 
 void RemoteLine::close() {
     if (fd_ >= 0) ::close(fd_);
@@ -158,30 +76,9 @@ bool RemoteLine::open(const LineAddress& address, const LineSettings& settings) 
 }
 
 bool RemoteLine::connect_socket() {
-    const std::int64_t deadline = monotonic_now_ms() + CONNECT_LIMIT_MS;
-    addrinfo* list = nullptr;
-    if (const int r = resolve(address_, deadline, &list); r != 0) return fail(lookup_reason(r));
-    int error = EADDRNOTAVAIL;
-    for (const addrinfo* a = list; a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            error = errno;
-            continue;
-        }
-        error = connect_within(fd, *a, deadline);
-        if (error == 0) {
-            fd_ = fd;
-            break;
-        }
-        ::close(fd);
-    }
-    freeaddrinfo(list);
-    if (fd_ < 0) return fail(connect_reason(error));
-    // Each byte of the exchange goes at once, and a server gone silent is
-    // found out on an idle connection.
-    const int on = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    Connection c = tcp_connect(address_, CONNECT_LIMIT_MS);
+    if (c.fd < 0) return fail(c.failure);
+    fd_ = c.fd;
     return true;
 }
 
@@ -240,14 +137,7 @@ void RemoteLine::sample_round_trip(std::int64_t us) {
 }
 
 int RemoteLine::round_trip_ms() const {
-    if (!telnet()) {
-        tcp_info info{};
-        socklen_t size = sizeof info;
-        int measured = 0;
-        if (fd_ >= 0 && ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
-            measured = static_cast<int>((info.tcpi_rtt + 999) / 1000);
-        return std::max(measured, address_.latency_ms);
-    }
+    if (!telnet()) return std::max(measured_round_trip_ms(fd_), address_.latency_ms);
     // The longest of the recent ones: the line is only as quick as its slow moments.
     const std::size_t n = std::min(sample_count_, samples_.size());
     return n == 0 ? 0 : *std::max_element(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(n));

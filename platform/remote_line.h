@@ -13,10 +13,6 @@
 
 namespace platform {
 
-// The first address the host resolves to with the port, "192.0.2.10:2000" or
-// "[2001:db8::5]:2000", looked up within the time given; nullopt when none.
-std::optional<std::string> resolved_endpoint(const LineAddress& address, int limit_ms);
-
 class RemoteLine final : public Line {
 public:
     RemoteLine() = default;
@@ -29,8 +25,9 @@ public:
     // its answers. Closes the connection made before. On failure
     // open_failure() says why in the system's words.
     bool open(const LineAddress& address, const LineSettings& settings);
-    // Connects again to the address of the last open, as it did.
-    bool reopen() { return open(address_, settings_); }
+    // Connects again to the address of the last open, as it did; the line
+    // stays lost when it cannot.
+    bool reopen();
     const std::string& open_failure() const { return failure_; }
     // The connection was open and has gone: the server or the network dropped it.
     bool lost() const { return lost_; }

@@ -11,7 +11,7 @@
 #include "platform/file_identity.h"
 #include "platform/line_address.h"
 #include "platform/files.h"
-#include "platform/remote_line.h"
+#include "platform/tcp_connect.h"
 #include "platform/threads.h"
 #include "tools/image/image_file.h"
 #include "tools/image/problems.h"
