@@ -85,7 +85,7 @@ void through_server(benchmark::State& state, bool send) {
     state.counters["ratio"] = remote / direct;
     // What the remote exchange cost beyond the direct one, in round trips:
     // the connect and the line's set-up take two of them.
-    if (delay > 0) state.counters["round_trips"] = (remote - direct) / (2.0 * delay);
+    state.counters["round_trips"] = delay > 0 ? (remote - direct) / (2.0 * delay) : 0;
 }
 
 void BM_RemoteSend(benchmark::State& state) { through_server(state, true); }
