@@ -84,7 +84,8 @@ void through_server(benchmark::State& state, bool send) {
     state.counters["remote_ms"] = remote;
     state.counters["ratio"] = remote / direct;
     // What the remote exchange cost beyond the direct one, in round trips:
-    // the connect and the line's set-up take two of them.
+    // the line's set-up on connect takes one of them (the relay answers the
+    // TCP handshake itself).
     state.counters["round_trips"] = delay > 0 ? (remote - direct) / (2.0 * delay) : 0;
 }
 

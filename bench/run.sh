@@ -134,10 +134,11 @@ remote_row() {
     if [ "$2" = 0 ]; then
         row "$1 through ser2net, no delay, against a direct line" "${ratio:+$(calc %.3f "$ratio") times}" "-" "n/a"
     else
-        # The connect and the line's set-up take two of the round trips.
+        # The line's set-up on connect takes one of the round trips (the
+        # relay answers the TCP handshake itself).
         row "$1 through ser2net, $2 ms each way" \
-            "${ratio:+$(calc %.2f "$ratio") times, $(calc %.1f "$trips - 2") round trips + connect}" \
-            "line time + 10 round trips" "$(verdict "${trips:-}" "${trips:-99} - 2 <= 10")"
+            "${ratio:+$(calc %.2f "$ratio") times, $(calc %.1f "$trips - 1") round trips + set-up}" \
+            "line time + 10 round trips" "$(verdict "${trips:-}" "${trips:-99} - 1 <= 10")"
     fi
 }
 for d in 0 200 750; do remote_row Send "$d"; done

@@ -86,7 +86,8 @@ bool RemoteLine::set_up_line() {
     const std::int64_t start = monotonic_us();
     const std::int64_t deadline_ms = monotonic_now_ms() + SETUP_LIMIT_MS;
     const std::uint8_t purge[] = {t::PURGE_RECEIVE};
-    // The purge at the end cuts off whatever the server said before (a banner).
+    // The purge at the end empties what the server holds of the line's
+    // bytes; with the SET-* answers it gives the first round trips.
     const std::string setup = t::opening() +
                               t::line_setup(settings_.baud, settings_.data_bits, settings_.parity, settings_.stop_bits) +
                               t::modem_lines_on() + t::command(t::PURGE_DATA, purge);

@@ -13,17 +13,14 @@
 #include <thread>
 
 #include "platform/telnet.h"
+#include "tests/support/byte_string.h"
 #include "tests/support/loopback.h"
 
 namespace {
 
 namespace t = platform::telnet;
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (const int b : list) s += static_cast<char>(b);
-    return s;
-}
+using support::bytes;
 
 std::string answer(int command, std::string value) {
     return bytes({255, 250, 44, command}) + value + bytes({255, 240});

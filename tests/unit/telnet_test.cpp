@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/byte_string.h"
+
 namespace {
 
 namespace t = platform::telnet;
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (const int b : list) s += static_cast<char>(b);
-    return s;
-}
+using support::bytes;
 
 t::Decoded fed(const std::vector<std::string>& pieces, t::Decoder& d) {
     t::Decoded out;
