@@ -155,6 +155,20 @@ TEST_F(RemoteLine, AServerStoppedInTheMiddleOfASendLosesTheLine) {
     EXPECT_EQ(support::ScratchDir::text(held), before);
 }
 
+// A fleet mixes a local line and a remote one 200 ms away each way: each keeps its own timing.
+TEST_F(RemoteLine, AFleetMixesLocalAndRemoteLines) {
+    support::ScratchDir::write(at("SENT.QB6"), support::bytes_of(awkward_image()));
+    support::Emulator local({});
+    support::Emulator far({"--echo"});
+    support::Ser2net server(dir_.path(), far.path(), true, "9600n81");
+    support::DelayRelay relay(server.port(), 200);
+    support::ScratchDir::write(at("plan"), local.path() + " receive " + at("LOCAL.QB6") + "\nrfc2217://127.0.0.1:" +
+                                               std::to_string(relay.port()) + " send " + at("SENT.QB6") + "\n");
+    const Ran ran = support::run_child(support::image_tool({"fleet", "--no-backup", "--quiet", at("plan")}));
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_TRUE(fs::exists(at("LOCAL.QB6")));
+}
+
 // The port's own exchanges, two on one connection, as the program runs them.
 struct Exchanges {
     core::SerialPort port;
