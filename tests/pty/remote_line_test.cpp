@@ -142,11 +142,19 @@ TEST_F(RemoteLine, AServerStoppedInTheMiddleOfASendLosesTheLine) {
     at_once({
         [&] {
             ran = support::run_child(support::image_tool(
-                {"send", "--no-backup", "--device", "rfc2217://127.0.0.1:" + std::to_string(server.port()),
-                 at("SENT.QB6")}));
+                {"send", "--no-backup", "--trace", at("trace"), "--device",
+                 "rfc2217://127.0.0.1:" + std::to_string(server.port()), at("SENT.QB6")}));
         },
         [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            // Once the second block is acknowledged: the request's ACK and the first block's come before.
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (std::chrono::steady_clock::now() < give_up) {
+                const std::string trace = fs::exists(at("trace")) ? support::ScratchDir::text(at("trace")) : "";
+                std::size_t acks = 0;
+                for (auto p = trace.find("< 06\n"); p != std::string::npos; p = trace.find("< 06\n", p + 1)) ++acks;
+                if (acks >= 3) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
             server.stop();
         },
     });
