@@ -34,6 +34,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -671,13 +672,14 @@ TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
     }
     const std::string file = kept[0].filename().string();
     EXPECT_THAT(file.substr(0, 19), ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}\\.[0-9]{3}"));
-    EXPECT_EQ(file.substr(19), "_" + safe_device + "_A+2FB+01+5FC.QB6");
+    EXPECT_EQ(file.substr(19), "_" + safe_device + "_A+2FB+01+5FC_before-send.QB6");
     EXPECT_EQ(image_of(read_file(kept[0])), held);
 
     EXPECT_EQ(receive.status, 0) << receive.err;
     const std::vector<fs::path> received = backups(at("elsewhere"));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_THAT(received[0].filename().string(), HasSubstr("_pts+2F"));
+    EXPECT_THAT(received[0].filename().string(), EndsWith("_received.QB6"));
     EXPECT_EQ(read_file(received[0]), read_file(at("GOT.QB6")));
 
     EXPECT_EQ(plain.status, 0) << plain.err;

@@ -1,10 +1,13 @@
 #include "tools/image/backups.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -12,9 +15,9 @@
 #include "core/data_file.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/line_address.h"
 #include "platform/shown_text.h"
 #include "tools/image/cli.h"
-#include "tools/image/table.h"
 
 namespace image_tool {
 
@@ -25,6 +28,21 @@ constexpr std::size_t STAMP_SIZE = 19;  // "YYYYMMDD-HHMMSS.mmm"
 constexpr char SEPARATOR = '_';
 constexpr std::string_view NO_NAME = "-";
 constexpr int LONGEST_PRUNE_DAYS = 36500;
+
+struct KindMark {
+    BackupKind kind;
+    std::string_view mark;  // the last part of the file's name
+};
+constexpr std::array<KindMark, 2> KIND_MARKS = {{
+    {BackupKind::RECEIVED, "received"},
+    {BackupKind::BEFORE_SEND, "before-send"},
+}};
+
+std::string_view mark_of(BackupKind kind) {
+    for (const KindMark& k : KIND_MARKS)
+        if (k.kind == kind) return k.mark;
+    return {};
+}
 
 std::string stamp_of(const platform::LocalTime& t) {
     char text[96];  // room for any int the fields could hold
@@ -66,6 +84,26 @@ std::string safe_part(std::string_view text) {
     return part;
 }
 
+// The text a part stands for: '+' and two hex digits are their byte, "-"
+// alone is no name. A '+' without them, in a file not of our making, stays.
+std::string text_of_part(std::string_view part) {
+    if (part == NO_NAME) return {};
+    std::string text;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        unsigned byte = 0;
+        const char* digits = part.data() + i + 1;
+        if (part[i] == '+' && i + 2 < part.size() && std::isxdigit(static_cast<unsigned char>(digits[0])) &&
+            std::isxdigit(static_cast<unsigned char>(digits[1]))) {
+            std::from_chars(digits, digits + 2, byte, 16);
+            text += static_cast<char>(byte);
+            i += 2;
+        } else {
+            text += part[i];
+        }
+    }
+    return text;
+}
+
 std::string device_part(std::string_view device) {
     if (device.starts_with("/dev/")) device.remove_prefix(5);
     while (device.starts_with("/")) device.remove_prefix(1);
@@ -100,6 +138,64 @@ std::vector<Backup> backups_in(const std::vector<std::string>& files) {
     return found;
 }
 
+std::string_view kind_word(const std::optional<BackupKind>& kind) {
+    if (!kind) return "kind not recorded";  // either kind, kept before the name said which
+    switch (*kind) {
+    case BackupKind::BEFORE_SEND: return "read before a send";
+    case BackupKind::RECEIVED: break;
+    }
+    return "received";
+}
+
+// "-if00-port0" and the like: the interface and port udev puts after an
+// adapter's own strings.
+std::string_view without_numbered_end(std::string_view id, std::string_view marker) {
+    const std::size_t at = id.rfind(marker);
+    if (at == std::string_view::npos || at + marker.size() == id.size()) return id;
+    const std::string_view number = id.substr(at + marker.size());
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return id;
+    return id.substr(0, at);
+}
+
+// What a person knows a line by: HOST:PORT of a remote one, an adapter's
+// stable name without the bus before its strings and the interface and port
+// after them, else the node below /dev as it was named.
+std::string short_device(std::string_view device) {
+    constexpr std::string_view BY_ID = "serial/by-id/", BUS = "usb-";
+    if (const auto remote = platform::line_address(device)) return remote->shown();
+    if (!device.starts_with(BY_ID)) return std::string(device);
+    std::string_view id = device.substr(BY_ID.size());
+    if (id.starts_with(BUS)) id.remove_prefix(BUS.size());
+    id = without_numbered_end(without_numbered_end(id, "-port"), "-if");
+    return std::string(id.empty() ? device : id);
+}
+
+// A heading a repeater (its name and device), the groups in the order of
+// their newest backup, and under each its backups newest first: time, kind, path.
+void list_backups(std::ostream& out, const std::string& folder, const std::vector<Backup>& newest_first) {
+    std::vector<std::vector<const Backup*>> groups;
+    std::map<std::pair<std::string, std::string>, std::size_t> group_of;  // by device and name
+    std::size_t kind_width = 0;
+    for (const Backup& b : newest_first) {
+        const auto [at, added] = group_of.emplace(std::pair(b.device, b.name), groups.size());
+        if (added) groups.emplace_back();
+        groups[at->second].push_back(&b);
+        kind_width = std::max(kind_width, kind_word(b.kind).size());
+    }
+    for (const auto& group : groups) {
+        const Backup& newest = *group.front();
+        if (&group != &groups.front()) out << "\n";
+        out << (newest.name.empty() ? "(no name)" : platform::shown_text(newest.name)) << " on "
+            << platform::shown_text(short_device(newest.device)) << "\n";
+        for (const Backup* b : group) {
+            const std::string_view kind = kind_word(b->kind);
+            out << "  " << shown_time(b->stamp) << "  " << kind << std::string(kind_width - kind.size() + 2, ' ')
+                << platform::shown_text(joined(folder, b->file)) << "\n";
+        }
+    }
+}
+
 
 }  // namespace
 
@@ -114,24 +210,35 @@ std::string backup_folder(const std::optional<std::string>& given) {
     return joined(home, ".local/state/" + std::string(BELOW));
 }
 
-std::string backup_file_name(const platform::LocalTime& when, std::string_view device, const core::Image& image) {
-    return stamp_of(when) + SEPARATOR + device_part(device) + SEPARATOR + name_part(image) + std::string(SUFFIX);
+std::string backup_file_name(const platform::LocalTime& when, std::string_view device, const core::Image& image,
+                             BackupKind kind) {
+    return stamp_of(when) + SEPARATOR + device_part(device) + SEPARATOR + name_part(image) + SEPARATOR +
+           std::string(mark_of(kind)) + std::string(SUFFIX);
 }
 
 std::optional<Backup> backup_named(std::string_view file) {
     if (!file.ends_with(SUFFIX) || file.size() <= STAMP_SIZE || file[STAMP_SIZE] != SEPARATOR) return std::nullopt;
     const std::string_view stamp = file.substr(0, STAMP_SIZE);
-    const std::string_view rest = file.substr(STAMP_SIZE + 1, file.size() - STAMP_SIZE - 1 - SUFFIX.size());
-    const std::size_t split = rest.find(SEPARATOR);
-    if (!is_stamp(stamp) || split == std::string_view::npos || rest.find(SEPARATOR, split + 1) != std::string_view::npos) {
-        return std::nullopt;
+    if (!is_stamp(stamp)) return std::nullopt;
+    // Device, name and the kind's mark; the mark is missing from the names
+    // of backups kept before it was. No part holds a separator of its own.
+    std::vector<std::string_view> parts;
+    std::string_view rest = file.substr(STAMP_SIZE + 1, file.size() - STAMP_SIZE - 1 - SUFFIX.size());
+    for (std::size_t split; (split = rest.find(SEPARATOR)) != std::string_view::npos; rest.remove_prefix(split + 1))
+        parts.push_back(rest.substr(0, split));
+    parts.push_back(rest);
+    if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
+    Backup b{std::string(stamp), text_of_part(parts[0]), text_of_part(parts[1]), std::string(file), std::nullopt};
+    if (parts.size() == 3) {
+        const auto k = std::find_if(KIND_MARKS.begin(), KIND_MARKS.end(), [&](const KindMark& m) { return m.mark == parts[2]; });
+        if (k == KIND_MARKS.end()) return std::nullopt;
+        b.kind = k->kind;
     }
-    return Backup{std::string(stamp), std::string(rest.substr(0, split)), std::string(rest.substr(split + 1)),
-                  std::string(file)};
+    return b;
 }
 
 std::string keep_backup(const std::string& folder, std::string_view device, const core::Image& image,
-                        std::string& error) {
+                        BackupKind kind, std::string& error) {
     if (folder.empty()) {
         error = "no folder for backups: HOME is not set; give --backup-dir";
         return {};
@@ -140,7 +247,7 @@ std::string keep_backup(const std::string& folder, std::string_view device, cons
         error = folder + ": cannot make the backup folder: " + platform::error_text(errno);
         return {};
     }
-    const std::string path = joined(folder, backup_file_name(platform::local_time_now(), device, image));
+    const std::string path = joined(folder, backup_file_name(platform::local_time_now(), device, image, kind));
     if (!core::store_image(path, image, false)) {
         error = path + ": cannot write: " + platform::error_text(errno);
         return {};
@@ -173,12 +280,7 @@ int backups_main(const cli::Call& call) {
     }
     const std::vector<Backup> backups = backups_in(*files);
     if (!days) {
-        std::vector<std::vector<std::string>> table = {{"time", "device", "name", "file"}};
-        for (const Backup& b : backups) {
-            table.push_back({shown_time(b.stamp), platform::shown_text(b.device), platform::shown_text(b.name),
-                             platform::shown_text(joined(folder, b.file))});
-        }
-        if (!backups.empty()) print_table(out, table);
+        list_backups(out, folder, backups);
         return DONE;
     }
     int status = DONE;
