@@ -15,7 +15,8 @@ namespace {
 #define FORCE_LINE "  -f, --force          replace an existing output file\n"
 #define PORT_LINES                                                                                       \
     "  --device PATH        the serial device\n"                                                         \
-    "  --port 1|2           $QBT610_COM1 or $QBT610_COM2 (default /dev/ttyS0, /dev/ttyS1); port 1 without either\n"
+    "  --port 1|2           $QBT610_COM1 or $QBT610_COM2 (default /dev/ttyS0, /dev/ttyS1)\n"          \
+    "                       without either: the port QBT610.LCL here keeps, else 2, as the program\n"
 #define RUN_LINES                                                                  \
     "  --quiet              show only a failure\n"                                 \
     "  --trace FILE         append the serial trace to FILE\n"
