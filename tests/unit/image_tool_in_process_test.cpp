@@ -165,6 +165,9 @@ TEST(CompanionCompletion, ReadsTheWordsBeforeAsTheParserDoes) {
     };
     const std::vector<Case> cases = {
         {{"b"}, {"build", "backups"}},
+        {{"he"}, {"help"}},
+        {{"help", "ba"}, {"backups"}},
+        {{"help", "backups", ""}, {}},
         {{"new", "--band", "u"}, {"uhf"}},
         {{"new", "--ba", ""}, {"vhf", "uhf", "800"}},  // a unique prefix takes its value too
         {{"new", "--band=vhf", ""}, {"@QB6"}},
