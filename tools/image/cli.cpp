@@ -69,9 +69,22 @@ constexpr std::string_view SHARED_WORDS =
     "  DIR: default $XDG_STATE_HOME/qbt610/backups, or ~/.local/state/qbt610/backups\n"
     "Every command takes -h/--help, its own usage, and --version; options may be written --opt=value.\n";
 
+std::string status_line(int status, std::string_view words) {
+    return "  " + std::to_string(status) + "  " + std::string(words) + "\n";
+}
+
 std::string exit_statuses() {
     std::string text = "Exit status:\n";
-    for (const StatusMeaning& s : STATUS_MEANINGS) text += "  " + std::to_string(s.status) + "  " + std::string(s.words) + "\n";
+    for (const StatusMeaning& s : STATUS_MEANINGS) text += status_line(s.status, s.words);
+    return text;
+}
+
+// Those a command gives, 0 and 1 in its own words.
+std::string exit_statuses(const Gives& gives) {
+    std::string text = "Exit status:\n" + status_line(DONE, gives.done);
+    if (!gives.different.empty()) text += status_line(DIFFERENT, gives.different);
+    for (const StatusMeaning& s : STATUS_MEANINGS)
+        if (s.status == TROUBLE || (gives.line && s.status > TROUBLE)) text += status_line(s.status, s.words);
     return text;
 }
 
@@ -192,7 +205,7 @@ std::string program_usage(std::span<const Command> commands) {
 }
 
 std::string command_usage(const Command& command) {
-    return indented(command.synopsis, "usage: ") + std::string(command.details) + exit_statuses();
+    return indented(command.synopsis, "usage: ") + std::string(command.details) + exit_statuses(command.gives);
 }
 
 int dispatch(std::span<const Command> commands, std::span<const std::string> words, std::ostream& out,
