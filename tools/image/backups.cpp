@@ -166,11 +166,13 @@ int backups_main(const cli::Call& call) {
 
     const auto files = platform::ordinary_files_in(folder);
     if (!files) {
-        if (errno == ENOENT) return DONE;  // nothing kept yet
-        err << folder << ": cannot read: " << platform::error_text(errno) << "\n";
+        if (errno == ENOENT) err << folder << ": no such folder: no backup was kept there\n";
+        else err << folder << ": cannot read: " << platform::error_text(errno) << "\n";
         return TROUBLE;
     }
     const std::vector<Backup> backups = backups_in(*files);
+    // An empty answer would not tell an empty folder from the wrong one.
+    if (backups.empty()) err << folder << ": no backups\n";
     if (!days) {
         std::vector<std::vector<std::string>> table = {{"time", "device", "name", "file"}};
         for (const Backup& b : backups) table.push_back({shown_time(b.stamp), b.device, b.name, joined(folder, b.file)});
