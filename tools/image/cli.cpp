@@ -65,7 +65,7 @@ std::string indented(std::string_view text, std::string_view first) {
 
 constexpr std::string_view SHARED_WORDS =
     "  PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1);\n"
-    "        without either, the port QBT610.LCL here keeps, else 2, as the program\n"
+    "        neither: the port in QBT610.LCL here, else 2, as the program takes it\n"
     "  DIR: default $XDG_STATE_HOME/qbt610/backups, or ~/.local/state/qbt610/backups\n"
     "Every command takes -h/--help, its own usage, and --version; options may be written --opt=value.\n";
 

@@ -16,7 +16,7 @@ namespace {
 #define PORT_LINES                                                                                       \
     "  --device PATH        the serial device\n"                                                         \
     "  --port 1|2           $QBT610_COM1 or $QBT610_COM2 (default /dev/ttyS0, /dev/ttyS1)\n"          \
-    "                       without either: the port QBT610.LCL here keeps, else 2, as the program\n"
+    "                       neither: the port in QBT610.LCL here, else 2, as the program takes it\n"
 #define RUN_LINES                                                                  \
     "  --quiet              show only a failure\n"                                 \
     "  --trace FILE         append the serial trace to FILE\n"
