@@ -140,18 +140,14 @@ TEST_F(ImageTool, ImportRefusesWhatTheEditorWouldNotTake) {
          "IN.csv:1:5: column 'Decode' where 'RPT PL' belongs (Channel, Transmit, Receive, EMG PL, RPT PL)\n"},
         {"", {"--band", "vhf"}, "IN.csv: empty: a header line and a row for each of the 14 channels are needed\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.err);
-        put("IN.csv", c.csv);
-        std::vector<std::string> args = {"import", "--csv"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.insert(args.end(), {"IN.csv", "OUT.QB6"});
-        const Ran r = run(args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err + (c.err.find("empty") == std::string::npos ? "OUT.QB6: not written\n" : ""));
-        EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
-    }
+    expect_calls(
+        cases,
+        [&](const Case& c) {
+            put("IN.csv", c.csv);
+            const std::string refused = c.err + (c.err.find("empty") == std::string::npos ? "OUT.QB6: not written\n" : "");
+            return Call{joined({{"import", "--csv"}, c.options, {"IN.csv", "OUT.QB6"}}), 2, "", refused, c.err};
+        },
+        [&](const Case&) { EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6")); });
 }
 
 // The sample holds each CHIRP layout of tones and duplex the repeater can hold.
@@ -261,24 +257,24 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
          "IN.csv: 1 row where --channels names 3 channels\n" + written, {}},
         {"comments only", "# nothing\n", {}, "", "IN.csv: empty: a header line and a row for each channel to import are needed\n" + written, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        put("IN.csv", c.csv);
-        std::vector<std::string> args = {"import", "--csv", "--format", "chirp", "IN.csv", "OUT.QB6"};
-        if (std::find(c.options.begin(), c.options.end(), "--from") == c.options.end()) args.insert(args.end(), {"--band", "uhf"});
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        const Ran r = run(args);
-        EXPECT_EQ(r.status, c.out.empty() ? 2 : 0);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        const auto lines = lines_of(run({"export", "--csv", "OUT.QB6"}).out);
-        for (const std::string& expected : c.channels) {
-            const std::size_t k = std::stoul(expected.substr(0, expected.find(',')));
-            ASSERT_LT(k, lines.size());
-            EXPECT_EQ(lines[k], expected + "\r");
-        }
-        fs::remove(dir_ / "OUT.QB6");
-    }
+    expect_calls(
+        cases,
+        [&](const Case& c) {
+            put("IN.csv", c.csv);
+            const bool from = std::find(c.options.begin(), c.options.end(), "--from") != c.options.end();
+            const std::vector<std::string> band = from ? std::vector<std::string>{} : std::vector<std::string>{"--band", "uhf"};
+            return Call{joined({{"import", "--csv", "--format", "chirp", "IN.csv", "OUT.QB6"}, band, c.options}),
+                        c.out.empty() ? 2 : 0, c.out, c.err, c.name};
+        },
+        [&](const Case& c) {
+            const auto lines = lines_of(run({"export", "--csv", "OUT.QB6"}).out);
+            for (const std::string& expected : c.channels) {
+                const std::size_t k = std::stoul(expected.substr(0, expected.find(',')));
+                ASSERT_LT(k, lines.size());
+                EXPECT_EQ(lines[k], expected + "\r");
+            }
+            fs::remove(dir_ / "OUT.QB6");
+        });
 }
 
 TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
@@ -371,15 +367,10 @@ TEST_F(ImageTool, CheckAndBriefShowTakeSeveralFiles) {
 }
 
 TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string out, err;
-    };
     const auto try_help = [](const std::string& command) {
         return "Try 'qbt610-image " + command + "--help' for more information.\n";
     };
-    const std::vector<Case> cases = {
+    expect_calls(std::vector<Call>{
         {{"--version"}, 0, "qbt610-image 2.63\n", ""},
         {{"check", "--version"}, 0, "qbt610-image 2.63\n", ""},
         {{"new", "--band=uhf", "U.QB6"}, 0, "U.QB6: default UHF image, 12.5 kHz step, first IF 45 MHz\n", ""},
@@ -399,14 +390,7 @@ TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
          "qbt610-image: --channels: '5-3' runs backwards\n" + try_help("import ")},
         {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "0,15", "I.csv", "O.QB6"}, 2, "",
          "qbt610-image: --channels: '0' is not a channel 1 to 14 or a range such as 1-14\n" + try_help("import ")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const Ran r = run(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
+    });
     // Unique prefixes of long names, options after the operands.
     EXPECT_EQ(run({"show", "U.QB6", "--bri"}).status, 0);
     for (const std::string help : {"--help", "-h"}) {

@@ -12,6 +12,7 @@
 #include "tools/image/completion.h"
 #include "tools/image/csv.h"
 #include "tools/image/fleet.h"
+#include "tools/image/problems.h"
 
 namespace {
 
@@ -261,6 +262,21 @@ TEST(ChannelText, WritesWhatTheProgramShows) {
         {std::string(trimmed("  x y  ")), "x y"},
     };
     for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+}
+
+// A quoted value never puts a control byte on the terminal, and its cut
+// never splits a character or an escape.
+TEST(Excerpt, ShowsControlBytesEscapedAndCutsWholeCharacters) {
+    const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
+        {"plain", 40, "plain"},
+        {"\x1b[2J\x7f", 40, "\\x1b[2J\\x7f"},
+        {"\xc2\x9b" "2J caf\xc3\xa9 \xe9", 40, "\\xc2\\x9b" "2J caf\xc3\xa9 \\xe9"},  // C1, UTF-8, Latin-1
+        {"abcdefgh", 8, "abcdefgh"},
+        {"abcdefghi", 8, "abcdefgh..."},
+        {"abcdefg\xc3\xa9", 8, "abcdefg..."},       // the character past the cut is left out whole
+        {"abcdefg\x01z", 8, "abcdefg\\x01..."},     // an escape is never cut
+    };
+    for (const auto& [value, max, shown] : cases) EXPECT_EQ(excerpt(value, max), shown) << value;
 }
 
 TEST(Csv, ReadsWhatSpreadsheetsWrite) {

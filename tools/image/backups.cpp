@@ -12,6 +12,7 @@
 #include "core/data_file.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "tools/image/cli.h"
 #include "tools/image/table.h"
 
@@ -175,7 +176,10 @@ int backups_main(const cli::Call& call) {
     if (backups.empty()) err << folder << ": no backups\n";
     if (!days) {
         std::vector<std::vector<std::string>> table = {{"time", "device", "name", "file"}};
-        for (const Backup& b : backups) table.push_back({shown_time(b.stamp), b.device, b.name, joined(folder, b.file)});
+        for (const Backup& b : backups) {
+            table.push_back({shown_time(b.stamp), platform::shown_text(b.device), platform::shown_text(b.name),
+                             platform::shown_text(joined(folder, b.file))});
+        }
         if (!backups.empty()) print_table(out, table);
         return DONE;
     }
@@ -188,9 +192,9 @@ int backups_main(const cli::Call& call) {
         if (repeaters.emplace(b.device, b.name).second || b.stamp >= oldest_kept) continue;
         const std::string path = joined(folder, b.file);
         if (platform::remove_file(path)) {
-            out << "removed " << path << "\n";
+            out << "removed " << platform::shown_text(path) << "\n";
         } else {
-            err << path << ": cannot remove: " << platform::error_text(errno) << "\n";
+            err << platform::shown_text(path) << ": cannot remove: " << platform::error_text(errno) << "\n";
             status = TROUBLE;
         }
     }
