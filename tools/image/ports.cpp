@@ -46,7 +46,7 @@ int ports_main(const cli::Call& call) {
     if (const auto root = call.args.value("root")) {
         // A tree mistyped would list no ports, as if the machine had none.
         if (!platform::is_folder(*root)) {
-            call.err << *root << ": no tree to look under: " << platform::error_text(errno) << "\n";
+            call.err << shown_text(*root) << ": no tree to look under: " << platform::error_text(errno) << "\n";
             return TROUBLE;
         }
         roots = {*root + "/sys", *root + "/dev", *root + "/proc"};
