@@ -50,7 +50,7 @@ protected:
 TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
     const std::vector<std::string> build = {"build", "--json", "IN.json", "OUT.QB6"};
     const std::vector<std::string> import = {"import", "--band", "vhf", "--csv", "IN.csv", "OUT.QB6"};
-    const std::vector<std::string> chirp = {"import", "--band", "vhf", "--format", "chirp", "--csv", "IN.csv", "OUT.QB6"};
+    const std::vector<std::string> chirp = {"import", "--band", "vhf", "--format", "chirp", "--view", "repeater", "--csv", "IN.csv", "OUT.QB6"};
     const std::vector<std::string> fleet = {"fleet", "IN.plan"};
     std::string name_at_depth = "name";
     for (int i = 0; i < 31; ++i) name_at_depth += "[0]";
