@@ -293,6 +293,12 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
     const Ran none = run(support::image_tool({"ports", "--root", root_.string()}));
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.err, "no serial ports found\n");
+    // A tree mistyped is not a machine without ports.
+    const std::string nothing = (root_ / "nothing").string();
+    const Ran missing = run(support::image_tool({"ports", "--root", nothing}));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, nothing + ": no tree to look under: No such file or directory\n");
+    EXPECT_EQ(missing.out, "");
 }
 
 // ---- hostile machines ----

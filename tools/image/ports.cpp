@@ -1,5 +1,9 @@
 #include "tools/image/ports.h"
 
+#include <cerrno>
+
+#include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/serial_ports.h"
 #include "platform/shown_text.h"
 #include "tools/image/cli.h"
@@ -39,7 +43,14 @@ void write_ports(const std::vector<platform::SerialPortInfo>& ports, std::ostrea
 int ports_main(const cli::Call& call) {
     if (!call.args.operands.empty()) return call.usage_error("ports: extra operand '" + call.args.operands[0] + "'");
     platform::SystemRoots roots;
-    if (const auto root = call.args.value("root")) roots = {*root + "/sys", *root + "/dev", *root + "/proc"};
+    if (const auto root = call.args.value("root")) {
+        // A tree mistyped would list no ports, as if the machine had none.
+        if (!platform::is_folder(*root)) {
+            call.err << shown_text(*root) << ": no tree to look under: " << platform::error_text(errno) << "\n";
+            return TROUBLE;
+        }
+        roots = {*root + "/sys", *root + "/dev", *root + "/proc"};
+    }
     const auto ports = platform::serial_ports(roots);
     // A machine without serial ports is no failure of the listing.
     if (ports.empty()) call.err << "no serial ports found\n";
