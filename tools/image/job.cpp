@@ -87,10 +87,10 @@ public:
 
     // Into the backup folder; a kept image that cannot be written there fails
     // the job only where it was to stand in for the repeater's own.
-    bool keep(const core::Image& image, BackupKind kind, bool required) {
+    bool keep(const core::Image& image, BackupKind kind) {
         std::string error;
         if (!keep_backup(job_.backup_folder, job_.device, image, kind, error).empty()) return true;
-        if (!required) {
+        if (kind == BackupKind::RECEIVED) {
             result_.errors.push_back(std::move(error));
             return true;
         }
@@ -103,7 +103,7 @@ public:
         if (!into_file && !job_.backup_before_send) return true;
         const auto old = receive("receiving");
         const bool kept = old && (!into_file || store(*job_.backup, *old)) &&
-                          (!job_.backup_before_send || keep(*old, BackupKind::BEFORE_SEND, true));
+                          (!job_.backup_before_send || keep(*old, BackupKind::BEFORE_SEND));
         // One line says it all: a failed read's own outcome goes into it.
         if (!kept) {
             result_.errors.push_back(job_.device + ": not sent: the repeater's own image was not read and kept first" +
@@ -203,7 +203,7 @@ JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progres
         if (!run.open()) return;
         switch (job.action) {
         case Action::RECEIVE:
-            if (const auto image = run.receive("receiving"); image && run.store(job.file, *image)) run.keep(*image, BackupKind::RECEIVED, false);
+            if (const auto image = run.receive("receiving"); image && run.store(job.file, *image)) run.keep(*image, BackupKind::RECEIVED);
             return;
         case Action::VERIFY:
             if (const auto held = run.receive("verifying")) run.compare(*input.image, *held);
