@@ -641,7 +641,8 @@ TEST_F(Companion, AStalledTerminalHoldsUpNoExchange) {
 
 // Every image received, and the image a repeater held before a send, kept in
 // the backup folder under a name made safe from the device's path and the
-// image's name bytes; --no-backup sends without reading first.
+// image's name bytes, and marked with its kind; --no-backup sends without
+// reading first. A received image whose backup cannot be kept is still written.
 TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
     core::Image held = support::data_image("uhf_default.qb6");
     const std::string name = "A/B\x01_C  ";
@@ -650,14 +651,18 @@ TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
     write_image(at("HELD.QB6"), held);
     write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
     write_image(at("UNKEPT.QB6"), held);
-    support::Emulator sent_to({"--image", at("HELD.QB6")}), received_from({}), unkept({"--image", at("UNKEPT.QB6")});
+    support::Emulator sent_to({"--image", at("HELD.QB6")}), received_from({}), unkept({"--image", at("UNKEPT.QB6")}),
+        received_unkept({});
     const std::string device = at("odd_dev ice");
     fs::create_symlink(sent_to.path(), device);
-    Ran send, receive, plain;
+    Ran send, receive, plain, receive_unkept;
     at_once({
         [&] { send = run({"send", "--device", device, at("MINE.QB6")}); },
         [&] { receive = run({"receive", "--backup-dir", at("elsewhere"), "--device", received_from.path(), at("GOT.QB6")}); },
         [&] { plain = run({"send", "--no-backup", "--device", unkept.path(), at("MINE.QB6")}); },
+        [&] {
+            receive_unkept = run({"receive", "--backup-dir", at("MINE.QB6"), "--device", received_unkept.path(), at("GOT2.QB6")});
+        },
     });
 
     EXPECT_EQ(send.status, 0) << send.err;
@@ -684,6 +689,10 @@ TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
 
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, "sending\ncomplete\n");
+
+    EXPECT_EQ(receive_unkept.status, 0) << receive_unkept.err;
+    EXPECT_THAT(receive_unkept.err, HasSubstr("cannot make the backup folder"));
+    EXPECT_EQ(read_file(at("GOT2.QB6")), read_file(at("GOT.QB6")));
 }
 
 // A send whose backup cannot be read or kept sends nothing, and says so.
