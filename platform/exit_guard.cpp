@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,17 +27,19 @@ struct HeldLine {
     std::atomic<int> state{FREE};
     int fd = -1;
     termios before{};
+    std::array<char, ExitGuard::LOCK_PATH_MAX> lock{};  // "" for none
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
 std::array<HeldLine, ExitGuard::MAX_LINES> held_lines;
 
-// Async-signal-safe: two calls on the descriptor.
+// Async-signal-safe: two calls on the descriptor, one on the lock.
 bool take_back(HeldLine& line) {
     int held = HELD;
     if (!line.state.compare_exchange_strong(held, GIVEN_BACK)) return false;
     ::tcsetattr(line.fd, TCSANOW, &line.before);
     ::ioctl(line.fd, TIOCNXCL);
+    if (line.lock[0]) ::unlink(line.lock.data());
     return true;
 }
 
@@ -176,13 +179,16 @@ void ExitGuard::restore() {
     }
 }
 
-int ExitGuard::hold_line(int fd, const termios& before) {
+int ExitGuard::hold_line(int fd, const termios& before, std::string_view lock) {
+    if (lock.size() >= LOCK_PATH_MAX) return -1;
     for (std::size_t i = 0; i < held_lines.size(); ++i) {
         HeldLine& line = held_lines[i];
         int free = FREE;
         if (!line.state.compare_exchange_strong(free, FILLING)) continue;
         line.fd = fd;
         line.before = before;
+        lock.copy(line.lock.data(), lock.size());
+        line.lock[lock.size()] = '\0';
         line.state.store(HELD);  // the handlers see fd and settings whole
         return static_cast<int>(i);
     }

@@ -53,8 +53,9 @@ protected:
         root_ = root;
         fs::create_directories(root_ / "sys/class/tty");
         fs::create_directories(root_ / "dev/serial/by-id");
+        fs::create_directories(root_ / "run/lock");
         fs::create_directory_symlink("/proc", root_ / "proc");
-        roots_ = {(root_ / "sys").string(), (root_ / "dev").string(), (root_ / "proc").string()};
+        roots_ = platform::SystemRoots::under(root_.string());
     }
     // A made-up /proc in place of the real one.
     fs::path fake_proc() const {
@@ -175,7 +176,8 @@ TEST_F(FakeMachine, ListsTheStableNameFirstWithWhatSitsBehindEachPort) {
     }
     // The modem's slave is still open here: the test itself holds it.
     EXPECT_TRUE(ports[1].reason.starts_with("Permission denied (")) << ports[1].reason;
-    EXPECT_EQ(ports[4].reason, "No such file or directory (no such device; `qbt610-image ports` lists the serial ports)");
+    // The listing never sends the user to itself.
+    EXPECT_EQ(ports[4].reason, "No such file or directory (the kernel has it, but no node was made for it)");
 }
 
 // A port this test holds open is busy, and says who holds it, through any
@@ -202,8 +204,8 @@ TEST(DeniedHint, JoiningTheGroupIsAdvisedOnlyWhereItWouldOpenTheDevice) {
         std::string hint;
     };
     const std::vector<Case> cases = {
-        {{"root", "dialout", 0660}, false, "join group dialout: sudo adduser $USER dialout, then log in again"},
-        {{"root", "uucp", 0660}, false, "join group uucp: sudo adduser $USER uucp, then log in again"},
+        {{"root", "dialout", 0660}, false, "join group dialout: sudo usermod -aG dialout \"$USER\", then log in again"},
+        {{"root", "uucp", 0660}, false, "join group uucp: sudo usermod -aG uucp \"$USER\", then log in again"},
         // A member refused all the same, or a group without read and write: who may.
         {{"root", "dialout", 0660}, true, "owner root, group dialout, mode 0660"},
         {{"root", "dialout", 0640}, false, "owner root, group dialout, mode 0640"},
@@ -281,7 +283,9 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
     EXPECT_EQ(listed.out, dev("serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0") + " -> " + dev("ttyUSB0") +
                               "\n"
                               "    driver pl2303, USB 067b:2303 USB-Serial Controller\n"
-                              "    can be opened\n" +
+                              "    can be opened\n"
+                              "    QBT610_COM1=" +
+                              dev("serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0") + " qbt610 -c1\n" +
                               dev("ttyS0") +
                               "\n"
                               "    driver serial\n"
