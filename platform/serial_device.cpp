@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -84,6 +85,11 @@ void make_raw(termios& t, speed_t speed, tcflag_t line) {
     cfsetospeed(&t, speed);
 }
 
+bool held_by_another(const std::string& path) {
+    const auto holders = port_holders(path);
+    return std::any_of(holders.begin(), holders.end(), [](const PortHolder& h) { return h.pid != ::getpid(); });
+}
+
 }  // namespace
 
 bool LineSettings::valid() const {
@@ -137,8 +143,10 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     // second copy of this one included, and the lock file the terminal
     // programs that take no flock. A held flock says "try again"; to the
     // user the device is busy, as TIOCEXCL says.
+    // A flag no other process stands behind was left by one that ended
+    // without clearing it (a pseudo-terminal keeps it while its master is open).
     int exclusive = 0;
-    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) return fail(EBUSY);
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive && held_by_another(path)) return fail(EBUSY);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
     TakenLock taken = take_lock(lock, lock_folders_);
     if (taken.refused) return fail(EBUSY);

@@ -173,32 +173,37 @@ bool in_group(gid_t gid) {
 
 // What every process holds open, by where each descriptor leads: one pass
 // over /proc serves every port asked about.
-using Holders = std::map<fs::path, std::vector<PortHolder>>;
+struct Holders {
+    std::map<fs::path, std::vector<PortHolder>> by_target;
+    bool hidden = false;             // some process's descriptors are closed to us
+    std::vector<PortHolder> takers;  // the known takers running
+};
 Holders holders_by_target(const std::string& proc_root) {
     Holders holders;
     each_entry(proc_root, [&](const fs::directory_entry& process) {
         const std::string name = process.path().filename().string();
         const std::optional<int> pid = int_of(name);
         if (!pid || *pid <= 0) return;
+        const PortHolder holder = process_holder(*pid, proc_root);
+        if (is_taker(holder)) holders.takers.push_back(holder);
         // Another user's descriptors are closed to us, and a process may end while it is read.
+        if (::access((process.path() / "fd").c_str(), R_OK | X_OK) != 0) holders.hidden = true;
         std::set<fs::path> targets;
         each_entry(process.path() / "fd", [&](const fs::directory_entry& fd) {
             std::error_code ec;
             fs::path target = fs::read_symlink(fd.path(), ec);
             if (!ec) targets.insert(std::move(target));
         });
-        if (targets.empty()) return;
-        const PortHolder holder = process_holder(*pid, proc_root);
-        for (const fs::path& target : targets) holders[target].push_back(holder);
+        for (const fs::path& target : targets) holders.by_target[target].push_back(holder);
     });
-    for (auto& [target, by_pid] : holders)
+    for (auto& [target, by_pid] : holders.by_target)
         std::sort(by_pid.begin(), by_pid.end(), [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
     return holders;
 }
 
 std::vector<PortHolder> holders_of(const std::string& path, const Holders& holders) {
-    const auto found = holders.find(resolved(path));
-    return found != holders.end() ? found->second : std::vector<PortHolder>{};
+    const auto found = holders.by_target.find(resolved(path));
+    return found != holders.by_target.end() ? found->second : std::vector<PortHolder>{};
 }
 
 // "minicom, pid 1234 and pid 99".
@@ -255,21 +260,10 @@ std::string reason_with(const std::string& path, int error, const Busy& busy, To
     return error_text(error) + (hint.empty() ? "" : " (" + hint + ")");
 }
 
-// The known takers running, for where their descriptors are closed to us.
-std::vector<PortHolder> running_takers(const std::string& proc_root) {
-    std::vector<PortHolder> takers;
-    each_entry(proc_root, [&](const fs::directory_entry& process) {
-        const std::optional<int> pid = int_of(process.path().filename().string());
-        if (!pid || *pid <= 0) return;
-        if (PortHolder holder = process_holder(*pid, proc_root); is_taker(holder)) takers.push_back(std::move(holder));
-    });
-    std::sort(takers.begin(), takers.end(), [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
-    return takers;
-}
-
 // A USB adapter whose interface a program has claimed through usbfs, so the
 // serial driver made it no tty: brltty does that to adapters of the kinds
-// braille displays are built on. Listed only when a known taker is there.
+// braille displays are built on. Listed only when a known taker holds it,
+// or, where another's descriptors are closed to us, runs.
 std::optional<SerialPortInfo> taken_adapter(const fs::path& interface, const SystemRoots& roots, const Holders& holders) {
     const auto driver = real_path(interface / "driver");
     if (!driver || driver->filename() != "usbfs") return std::nullopt;
@@ -282,7 +276,7 @@ std::optional<SerialPortInfo> taken_adapter(const fs::path& interface, const Sys
         for (const PortHolder& h : holders_of((fs::path(roots.dev) / node).string(), holders))
             if (is_taker(h)) takers.push_back(h);
     }
-    if (takers.empty()) takers = running_takers(roots.proc);
+    if (takers.empty() && holders.hidden) takers = holders.takers;
     if (takers.empty()) return std::nullopt;
     SerialPortInfo port;
     read_usb(port, usb);
