@@ -54,15 +54,17 @@ public:
     static constexpr std::array<int, 11> CAUGHT = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
                                                    SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-    // The table of held lines: fixed, lock-free, so that a signal taken by
-    // any thread, in the middle of another thread's open or close, finds each
-    // line either whole in it or not there. A stop keeps the lines.
-    static constexpr int MAX_LINES = 256;
+    // The table of held lines: lock-free, so that a signal taken by any
+    // thread, in the middle of another thread's open or close, finds each
+    // line either whole in it or not there. It grows by chunks made outside
+    // the handlers and never freed, so it holds as many lines as the
+    // descriptors allow. A stop keeps the lines.
+    static constexpr int LINES_A_CHUNK = 64;
     // The longest lock file name a held line keeps.
     static constexpr std::size_t LOCK_PATH_MAX = 512;
     // A line about to leave the settings before, with the lock file made for
-    // it ("" for none); its slot, or -1 when the table is full or the name
-    // too long.
+    // it ("" for none); its slot, or -1 when no memory is left for the table
+    // or the lock's name is too long.
     static int hold_line(int fd, const termios& before, std::string_view lock = {});
     // The line's settings back, its exclusive-use flag cleared and its lock
     // removed, once: here or by a signal's end, whichever comes first. The

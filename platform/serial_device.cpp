@@ -156,7 +156,7 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     const int slot = ExitGuard::hold_line(fd, original, taken.file);
     if (slot < 0) {
         if (!taken.file.empty()) ::unlink(taken.file.c_str());
-        return fail(EMFILE);
+        return fail(ENOMEM);
     }
     ioctl(fd, TIOCEXCL);
 

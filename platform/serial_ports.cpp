@@ -5,6 +5,7 @@
 #include <linux/serial.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,14 @@ std::string busy_text(const Busy& busy) {
     return text + taker_advice(holders);
 }
 
+// The limit that was reached, by its name and value, and how to raise it.
+std::string open_files_limit_text() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {};
+    return "the limit of open files, RLIMIT_NOFILE, is " + std::to_string(limit.rlim_cur) +
+           "; `ulimit -n` raises it";
+}
+
 std::string hint_for(const std::string& path, int error, const Busy& busy, Told told) {
     const std::string elsewhere = told == Told::OPEN ? std::string("; ") + PORTS_HINT : "";
     switch (error) {
@@ -244,6 +253,7 @@ std::string hint_for(const std::string& path, int error, const Busy& busy, Told 
     case ENOTTY: return "not a serial port";
     case EINVAL: return "the port does not take the line settings";
     case EBUSY: return busy_text(busy);
+    case EMFILE: return open_files_limit_text();
     case EACCES:
     case EPERM: {
         struct stat st {};

@@ -1,5 +1,5 @@
 // A program the tests start: argv in the test's environment, a working
-// directory and an address-space limit when asked, standard input from
+// directory and an address-space or open-files limit when asked, standard input from
 // /dev/null, standard output (and error, unless it is given a descriptor)
 // caught in pipes, and a wait that gives up after a bound, so a hung child
 // fails its test instead of the suite.
@@ -27,6 +27,7 @@ namespace support {
 struct ChildSetup {
     std::filesystem::path cwd;     // empty: the test's own
     std::optional<rlim_t> memory;  // bytes of address space
+    std::optional<rlim_t> open_files;  // descriptors open at once, soft and hard
     int stderr_fd = -1;            // standard error onto this descriptor; -1: a pipe
 };
 
@@ -76,6 +77,8 @@ public:
             if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
             const rlimit limit{setup.memory.value_or(RLIM_INFINITY), setup.memory.value_or(RLIM_INFINITY)};
             if (setup.memory && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+            const rlimit files{setup.open_files.value_or(0), setup.open_files.value_or(0)};
+            if (setup.open_files && ::setrlimit(RLIMIT_NOFILE, &files) != 0) ::_exit(126);
             ::execve(args[0], args.data(), environ);
             ::_exit(127);
         }

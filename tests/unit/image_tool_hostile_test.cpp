@@ -50,7 +50,7 @@ protected:
 TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
     const std::vector<std::string> build = {"build", "--json", "IN.json", "OUT.QB6"};
     const std::vector<std::string> import = {"import", "--band", "vhf", "--csv", "IN.csv", "OUT.QB6"};
-    const std::vector<std::string> chirp = {"import", "--band", "vhf", "--format", "chirp", "--csv", "IN.csv", "OUT.QB6"};
+    const std::vector<std::string> chirp = {"import", "--band", "vhf", "--format", "chirp", "--view", "repeater", "--csv", "IN.csv", "OUT.QB6"};
     const std::vector<std::string> fleet = {"fleet", "IN.plan"};
     std::string name_at_depth = "name";
     for (int i = 0; i < 31; ++i) name_at_depth += "[0]";
@@ -128,6 +128,18 @@ TEST_F(Hostile, RunningOutOfMemoryIsSaidNotAnAbort) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "qbt610-image: out of memory\n");
     EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
+}
+
+TEST_F(Hostile, APlansNamesReachTheTerminalEscaped) {
+    put("IN.plan", "/dev/nothing\x1b]0;OWNED\x07 receive OUT\x1b[2J.QB6\n");
+    const Ran r = run({"fleet", "--quiet", "IN.plan"}, MEMORY);
+    EXPECT_EQ(r.status, 6) << r.err;
+    for (const std::string* said : {&r.out, &r.err}) {
+        EXPECT_EQ(said->find('\x1b'), std::string::npos) << *said;
+        EXPECT_EQ(said->find('\x07'), std::string::npos) << *said;
+    }
+    EXPECT_NE(r.out.find("/dev/nothing\\x1b]0;OWNED\\x07"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OUT\\x1b[2J.QB6"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -266,7 +266,9 @@ TEST(Csv, ReadsWhatSpreadsheetsWrite) {
         {",,\n", {{1, {"", "", ""}}}},
         {"\"open,to the end\nx", {{1, {"open,to the end\nx"}}}},
         {"a,", {{1, {"a", ""}}}},
-        {"\"\"\r\nx\r", {{2, {"x\r"}}}},
+        {"\"\"\r\nx\r", {{2, {"x"}}}},
+        // Old Mac exports: CR alone ends a line, inside quotes too.
+        {"a,b\rc\r\r\"d\re\",f\rg", {{1, {"a", "b"}}, {2, {"c"}}, {4, {"d\re", "f"}}, {6, {"g"}}}},
     };
     const auto rows_of = [](std::string_view text) {
         std::vector<std::pair<int, std::vector<std::string>>> rows;

@@ -17,8 +17,11 @@ int run_single(const OnlineCommand& cmd, std::ostream& out, std::ostream& err) {
     }
     // Catches the ending signals, so that the line is given back as it was.
     const platform::ExitGuard guard;
-    const auto progress = single_progress(progress_style(cmd.quiet), err);
-    const JobResult result = run_job(cmd.job, input, *progress);
+    const JobResult result = [&] {
+        // Out in full before anything below is written.
+        const auto progress = single_progress(progress_style(cmd.quiet, err), err);
+        return run_job(cmd.job, input, *progress);
+    }();
     for (const std::string& l : result.lines) out << l << "\n";
     for (const std::string& e : result.errors) err << e << "\n";
     // Said once: by the error that ended it, or else by the device and the outcome.
@@ -39,7 +42,7 @@ int verify_main(const cli::Call& call) { return single_main(call, Action::VERIFY
 
 int fleet_main(const cli::Call& call) {
     return made(call, fleet_command, [&](const FleetCommand& c) {
-        return run_fleet(c.plan, c.defaults, progress_style(c.quiet), call.out, call.err);
+        return run_fleet(c.plan, c.defaults, progress_style(c.quiet, call.err), call.out, call.err);
     });
 }
 

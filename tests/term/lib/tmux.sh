@@ -101,6 +101,17 @@ term_gone() {
     return 1
 }
 
+# term_past_start: the start-up's one-second mouse message ended by a key,
+# for a test that is not about start-up, to the menu bar. Only where the
+# port opens, so no box follows the message: a key that comes after the
+# message has ended by itself falls on the menu bar, which takes a blank for
+# nothing.
+term_past_start() {
+    term_wait "Mouse Installed" || fail "no mouse message"
+    term_keys Space
+    term_wait "File      Data      Radio     Help" || fail "no menu bar"
+}
+
 # term_to_menu: past the box of a serial port that cannot be opened (the
 # scripts run without one) to the menu bar.
 term_to_menu() {
