@@ -73,9 +73,9 @@ std::optional<PortLock> lock_in(const fs::path& file, const std::string& proc_ro
 // Made whole under a name of its own, then linked into place, so no reader
 // ever finds a lock half written and two takers never both succeed.
 int link_lock(const fs::path& folder, const fs::path& file) {
-    const fs::path made = folder / ("LTMP." + std::to_string(::getpid()));
-    ::unlink(made.c_str());
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A name of each call's own: the threads of a fleet lock their ports at once.
+    std::string made = (folder / "LTMP.XXXXXX").string();
+    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
