@@ -64,7 +64,8 @@ std::string indented(std::string_view text, std::string_view first) {
 }
 
 constexpr std::string_view SHARED_WORDS =
-    "  PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n"
+    "  PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1);\n"
+    "        PATH may be rfc2217://HOST:PORT or tcp://HOST:PORT, a serial device server's port\n"
     "  DIR: default $XDG_STATE_HOME/qbt610/backups, or ~/.local/state/qbt610/backups\n"
     "Every command takes -h/--help, its own usage, and --version; options may be written --opt=value.\n";
 

@@ -14,7 +14,7 @@ namespace {
 #define EDITION_LINE "  --edition standard|kalvorin|wqz  the customer edition whose tone names are used\n"
 #define FORCE_LINE "  -f, --force          replace an existing output file\n"
 #define PORT_LINES                                                                                       \
-    "  --device PATH        the serial device\n"                                                         \
+    "  --device PATH        the serial device, or rfc2217://HOST:PORT or tcp://HOST:PORT\n"                \
     "  --port 1|2           $QBT610_COM1 or $QBT610_COM2 (default /dev/ttyS0, /dev/ttyS1); port 1 without either\n"
 #define RUN_LINES                                                                  \
     "  --quiet              show only a failure\n"                                 \

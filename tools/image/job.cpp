@@ -56,7 +56,7 @@ public:
             return fail(TROUBLE, "bad trace", *job_.trace + ": cannot write: " + platform::error_text(errno));
         }
         if (port_.open_device(PORT_NUMBER, job_.device, p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS) != 0) {
-            return fail(NO_PORT, "cannot open", platform::open_failure_text(job_.device, port_.open_error()));
+            return fail(NO_PORT, "cannot open", port_.open_failure());
         }
         return true;
     }
@@ -127,7 +127,9 @@ private:
         h.pause = [](int ms) { platform::sleep_ms(ms); };
         return h;
     }
-    void ended(core::Outcome outcome) { fail(status_of(outcome), outcome_word(outcome), {}); }
+    void ended(core::Outcome outcome) {
+        fail(status_of(outcome), outcome_word(outcome), port_.connection_lost() ? job_.device + ": connection lost" : "");
+    }
     bool fail(int status, std::string outcome, std::string error) {
         result_.status = status;
         result_.outcome = std::move(outcome);
