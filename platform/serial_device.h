@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/line.h"
 
@@ -15,19 +16,24 @@ namespace platform {
 // default /dev/ttyS0 and /dev/ttyS1. Other port numbers have none.
 std::optional<std::string> serial_port_path(int port);
 
-// One open serial device. It owns the descriptor, the exclusive hold and the
-// device's own settings, which go back on close.
+// One open serial device. It owns the descriptor, the exclusive hold, the
+// lock file and the device's own settings, which go back on close.
 class SerialDevice final : public Line {
 public:
-    SerialDevice() = default;
+    SerialDevice();
+    // Looking for lock files, and keeping its own, in lock_folders in place
+    // of the system's.
+    explicit SerialDevice(std::vector<std::string> lock_folders);
     ~SerialDevice() override;
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
 
     // Opens path in raw mode with the settings and raises DTR and RTS. Fails
     // on invalid settings (before touching the device), a missing device, one
-    // that is not a terminal, one in use elsewhere (EBUSY), or settings that
-    // do not take, with errno saying why. Closes the device opened before, if any.
+    // that is not a terminal, one in use elsewhere (EBUSY: its exclusive use
+    // already set, our flock held, or a live lock file, even for root), or
+    // settings that do not take, with errno saying why. Closes the device
+    // opened before, if any.
     bool open(const std::string& path, const LineSettings& settings);
     // Why the last open failed, as an errno value (EBUSY: in use elsewhere,
     // EINVAL: settings refused); 0 after one that succeeded.
@@ -50,6 +56,7 @@ private:
     int open_error_ = 0;
     int held_slot_ = -1;  // the device's own settings, in the exit guard's table
     LineSettings settings_{};
+    std::vector<std::string> lock_folders_;
 };
 
 // The master side of a pseudo-terminal, for the repeater emulator: the
