@@ -67,6 +67,7 @@ int SerialPort::open_device(int port, const std::string& path, int baud, int dat
     if (!settings.valid()) return BAD_ARGUMENT;
     device_.close();
     port_ = 0;
+    path_ = path;
     trace_.start_from_environment();
     const bool opened = device_.open(path, settings);
     open_error_ = opened ? 0 : device_.open_error();

@@ -53,9 +53,17 @@ public:
     std::string TP_RECV(int port, int count, int timeout_s);
 
     bool is_open(int port) const { return port == port_ && device_.is_open(); }
+    // The device opened last, by its path.
+    const std::string& device_path() const { return path_; }
+    // A line of what the port's user did, in the trace when one is kept.
+    void note(std::string_view text) { trace_.note(text); }
+
+    // The port's clock: the machine's, else the monotonic one.
+    std::int64_t now_ms() const;
+    // Waits ms on that clock, the machine's pump running.
+    void pause(int ms) { wait_until(now_ms() + ms, false); }
 
 private:
-    std::int64_t now_ms() const;
     // Waits until deadline or, with for_input, until input or a hang-up.
     void wait_until(std::int64_t deadline, bool for_input);
 
@@ -65,6 +73,7 @@ private:
     platform::SerialDevice device_;
     SerialTrace trace_;  // on from the first open when QBT610_TRACE names a file
     int port_ = 0;
+    std::string path_;
     int open_error_ = 0;
     std::int64_t line_idle_ms_ = 0;  // when the last byte sent will have left the line
     std::string sent_;               // since the last clear or read: what an echo would repeat
