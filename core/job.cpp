@@ -74,7 +74,7 @@ public:
             return false;
         }
         result_.changes = differences(*old, job_.image);
-        if (hooks_.before_send && !job_.dry_run) hooks_.before_send(*result_.changes);
+        if (hooks_.before_send) hooks_.before_send(*result_.changes);
         return true;
     }
 

@@ -121,16 +121,9 @@ std::vector<std::string> image_differences(const core::Image& before, const core
 }
 
 std::vector<std::string> difference_lines(const core::Differences& d, Edition edition) {
-    if (d.alike()) return {};
-    core::Image covered = d.after;
-    covered(core::B_FIRMWARE) = d.before(core::B_FIRMWARE);
-    covered(core::B_CHECKSUM) = d.before(core::B_CHECKSUM);
-    std::vector<std::string> lines = image_differences(d.before, covered, edition);
-    if (d.after(core::B_CHECKSUM) != d.before(core::B_CHECKSUM)) {
-        lines.push_back("checksum: " + std::to_string(d.before(core::B_CHECKSUM)) + " -> " +
-                        std::to_string(d.after(core::B_CHECKSUM)));
-    }
-    return lines;
+    core::Image compared = d.after;
+    compared(core::B_FIRMWARE) = d.before(core::B_FIRMWARE);
+    return image_differences(d.before, compared, edition);
 }
 
 int run_diff(const DiffCommand& cmd, std::ostream& out, std::ostream& err) {

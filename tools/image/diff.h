@@ -16,8 +16,8 @@ namespace image_tool {
 // is empty only when the images are equal.
 std::vector<std::string> image_differences(const core::Image& before, const core::Image& after, Edition edition);
 
-// What the repeater holds against another image, in the same words: every
-// byte the checksum covers, then the checksum; the firmware is not compared.
+// What the repeater holds against another image, in the same words; the
+// firmware is the repeater's own and not compared.
 std::vector<std::string> difference_lines(const core::Differences& differences, Edition edition);
 
 }  // namespace image_tool

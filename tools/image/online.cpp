@@ -11,12 +11,13 @@ namespace {
 
 int single_main(const cli::Call& call, Action action) {
     return made(call, [action](const cli::Args& args) { return online_command(args, action); },
-                [&](const OnlineCommand& c) { return run_single(c, call.out, call.err); });
+                [&](const OnlineCommand& c) { return run_single(c, progress_style(c.quiet), call.out, call.err); });
 }
 
 }  // namespace
 
-int run_single(const OnlineCommand& cmd, std::ostream& out, std::ostream& err, platform::Machine* machine) {
+int run_single(const OnlineCommand& cmd, ProgressStyle style, std::ostream& out, std::ostream& err,
+               platform::Machine* machine) {
     const JobInput input = read_job_input(cmd.job);
     if (!input.error.empty()) {
         err << input.error << "\n";
@@ -24,7 +25,7 @@ int run_single(const OnlineCommand& cmd, std::ostream& out, std::ostream& err, p
     }
     // Catches the ending signals, so that the line is given back as it was.
     const platform::ExitGuard guard;
-    const auto progress = single_progress(progress_style(cmd.quiet), err);
+    const auto progress = single_progress(style, err);
     // A send's changes are shown before the image goes.
     const auto shown = [&out](const std::vector<std::string>& lines) {
         for (const std::string& l : lines) out << l << "\n";
