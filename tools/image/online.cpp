@@ -26,8 +26,10 @@ int run_single(const OnlineCommand& cmd, ProgressStyle style, std::ostream& out,
     // Catches the ending signals, so that the line is given back as it was.
     const platform::ExitGuard guard;
     const auto progress = single_progress(style, err);
-    // A send's changes are shown before the image goes.
-    const auto shown = [&out](const std::vector<std::string>& lines) {
+    // A send's changes are shown before the image goes, below a bar that
+    // ends its line with the read.
+    const auto shown = [&](const std::vector<std::string>& lines) {
+        if (style == ProgressStyle::BAR) progress->outcome("read", false);
         for (const std::string& l : lines) out << l << "\n";
         out.flush();
     };
