@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +19,7 @@
 namespace {
 
 constexpr int SEND = 1, RECEIVE = 2;
-// A character at 300 bit/s, 10 bits, in the log's milliseconds.
-constexpr double CHAR_MS = 10'000.0 / 300;
-
+using support::CHAR_MS;
 using support::CHECKSUM_ERROR;
 using support::COMPLETE;
 using support::data_image;
@@ -42,15 +39,7 @@ protected:
         open_port(line_->path());
     }
     // The bytes that went one way ("in", "out"), in the order of the log.
-    std::vector<double> logged(const std::string& way) const {
-        std::istringstream log(support::ScratchDir::text(dir_.at("line.log")));
-        std::vector<double> at;
-        double ms;
-        std::string what, byte;
-        while (log >> ms >> what >> byte)
-            if (what == way) at.push_back(ms);
-        return at;
-    }
+    std::vector<double> logged(const std::string& way) const { return support::logged_ms(dir_.at("line.log"), way); }
 
     std::unique_ptr<support::EmulatedLine> line_;
 };

@@ -576,9 +576,13 @@ TEST_F(Companion, ASendListsWhatItChangesBeforeItSends) {
     write_image(at("HELD.QB6"), held);
     write_image(at("MINE.QB6"), mine);
     const Ran diff = run({"diff", at("HELD.QB6"), at("MINE.QB6")});
-    support::CompanionLine radio({"--image", at("HELD.QB6")});
+    support::CompanionLine radio({"--image", at("HELD.QB6"), "--log", at("line.log")});
     const Ran send = radio.run({"send", "--device", radio.path(), at("MINE.QB6")}, true);
     EXPECT_EQ(send.status, 0) << send.out;
+    // The line's time passes on the fake clock, a character at a time.
+    const std::vector<double> in = support::logged_ms(at("line.log"), "in");
+    ASSERT_EQ(in.size(), 130u) << "two requests and the image";
+    for (std::size_t i = 1; i < in.size(); ++i) EXPECT_GE(in[i] - in[i - 1], support::CHAR_MS - 0.002) << "byte " << i;
     std::string listed;
     std::istringstream lines(diff.out);
     for (std::string line; std::getline(lines, line);)

@@ -9,7 +9,6 @@
 #include "platform/files.h"
 #include "platform/serial_ports.h"
 #include "tools/image/channel_text.h"
-#include "tools/image/cli.h"
 #include "tools/image/diff.h"
 #include "tools/image/image_file.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/backups.h"
 #include "core/rules_channel.h"
 #include "core/rules_common.h"
 #include "platform/letters.h"
 #include "platform/serial_device.h"
-#include "core/backups.h"
 #include "tools/image/channel_list.h"
 #include "tools/image/channel_text.h"
 
@@ -86,8 +86,8 @@ std::string operand_count(const cli::Args& args, std::string_view command, std::
     return {};
 }
 
-// What a job takes from the options its command knows; the others are never given.
-// An error text, or empty.
+// What a job takes from the options its command knows, the others never
+// given; an error text, or empty.
 std::string read_job_options(const cli::Args& args, OnlineJob& job) {
     job.dry_run = args.has("dry-run");
     // A dry run is the read before a send and what it finds.
