@@ -2,8 +2,10 @@
 # Both install what is missing on a Debian machine, then configure and build with CMake.
 
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
-# Most tests wait on a real line or terminal, so a small machine still runs four at once.
-TEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -lt 4 ] && n=4; echo $$n)
+# Most tests wait on a real line, terminal or child rather than compute, so
+# even a small machine runs fifteen at once: on two cores the normal suite took
+# 86 s at -j 4 and 23 s at -j 15, and no less at -j 24.
+TEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -lt 15 ] && n=15; echo $$n)
 BUILD     ?= build
 ASAN      ?= build-asan
 FUZZDIR   ?= build-fuzz

@@ -1,8 +1,9 @@
 // qbt610-image fleet driving 32 repeater emulators at once, in real time:
-// each transfer's wall time (the summary's seconds) beside the time its
-// exchange takes on the line, and the CPU the companion uses for the whole
-// run (it should sleep while the lines are busy). Half the lines send, half
-// receive.
+// the fleet's wall time, from its start to its exit, beside the time its
+// longest exchange (a Send) takes on the line, and the CPU the companion uses
+// for the whole run (it should sleep while the lines are busy); then the CPU
+// of the 32 emulators, each used once, over ten idle seconds. Half the lines
+// send, half receive.
 //
 // The programs are found beside the build's benches, or at $QBT610_RADIO and
 // $QBT610_IMAGE.
@@ -21,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/line_time.h"
@@ -34,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int DEVICES = 32;
+constexpr int IDLE_S = 10;
 
 std::string program(const char* variable, const char* name) {
     if (const char* path = std::getenv(variable)) return path;
@@ -44,10 +47,15 @@ double cpu_ms(const rusage& u) {
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
-double children_cpu_ms() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return cpu_ms(u);
+// The emulators' run time so far, to the nanosecond the scheduler keeps.
+double emulators_cpu_ms(const std::vector<std::unique_ptr<support::Emulator>>& radios) {
+    double ns = 0;
+    for (const auto& r : radios) {
+        std::ifstream sched("/proc/" + std::to_string(r->pid()) + "/schedstat");
+        double run = 0;
+        if (sched >> run) ns += run;
+    }
+    return ns / 1e6;
 }
 
 void BM_Fleet32(benchmark::State& state) {
@@ -78,8 +86,9 @@ void BM_Fleet32(benchmark::State& state) {
         }
         plan.close();
 
-        double worst_send = -1e9, worst_receive = -1e9, sum = 0, wall_ms = 0, cpu = 0;
+        double wall_ms = 0, cpu = 0;
         int complete = 0;
+        const double emulators_before = emulators_cpu_ms(radios);
         for (auto _ : state) {
             const std::string image_tool = program("QBT610_IMAGE", "qbt610-image");
             const std::string out = dir + "/summary";
@@ -105,37 +114,34 @@ void BM_Fleet32(benchmark::State& state) {
             wall_ms += ms;
             cpu += cpu_ms(used);
 
-            // device action file outcome seconds
+            // device action file outcome seconds: only the outcome is taken,
+            // the seconds are rounded to a step of 10 ms.
             std::ifstream summary(out);
             std::string line;
             std::getline(summary, line);
             while (std::getline(summary, line)) {
                 std::istringstream f(line);
                 std::string device, action, file, outcome;
-                double seconds = 0;
-                f >> device >> action >> file >> outcome >> seconds;
-                if (outcome != "complete") continue;
-                ++complete;
-                const bool send = action == "send";
-                const double over = (seconds * 1000.0 / (send ? bench::send_line_ms() : bench::receive_line_ms()) - 1) * 100;
-                (send ? worst_send : worst_receive) = std::max(send ? worst_send : worst_receive, over);
-                sum += over;
+                f >> device >> action >> file >> outcome;
+                complete += outcome == "complete";
             }
         }
         const double runs = static_cast<double>(state.iterations());
-        const double before = children_cpu_ms();
-        radios.clear();  // the emulators' CPU, once they are reaped
+        const double emulators_run = emulators_cpu_ms(radios) - emulators_before;
+        // Every line has been used and closed: the emulators wait for the next program.
+        const double idle_before = emulators_cpu_ms(radios);
+        std::this_thread::sleep_for(std::chrono::seconds(IDLE_S));
+        const double idle = emulators_cpu_ms(radios) - idle_before;
+        const double line_ms = std::max(bench::send_line_ms(), bench::receive_line_ms());
         state.counters["devices"] = DEVICES;
         state.counters["complete"] = complete / runs;
-        state.counters["send_line_ms"] = bench::send_line_ms();
-        state.counters["receive_line_ms"] = bench::receive_line_ms();
-        state.counters["worst_send_over_pct"] = worst_send;
-        state.counters["worst_receive_over_pct"] = worst_receive;
-        state.counters["mean_over_pct"] = complete ? sum / complete : 0;
+        state.counters["line_ms"] = line_ms;
         state.counters["wall_ms"] = wall_ms / runs;
+        state.counters["over_line_pct"] = (wall_ms / runs / line_ms - 1) * 100;
         state.counters["cpu_ms"] = cpu / runs;
         state.counters["cpu_pct"] = cpu / wall_ms * 100.0;
-        state.counters["emulators_cpu_pct"] = (children_cpu_ms() - before) / wall_ms * 100.0;
+        state.counters["emulators_cpu_pct"] = emulators_run / wall_ms * 100.0;
+        state.counters["idle_emulator_cpu_pct"] = idle / DEVICES / (IDLE_S * 1000.0) * 100.0;
     }
     fs::remove_all(dir);
 }

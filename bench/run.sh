@@ -9,7 +9,7 @@ idle=${IDLE_SECONDS:-20}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-for b in program_bench transfer_bench fleet_bench help_search_bench; do
+for b in program_bench transfer_bench fleet_bench serial_bench terminal_bench help_search_bench; do
     if [ ! -x "$build/bench/bench_$b" ]; then
         echo "bench_$b is not built (is Google Benchmark installed?)" >&2
         exit 1
@@ -22,15 +22,23 @@ echo "running: the program on a pseudo-terminal (about $((idle + 15)) s)..." >&2
 echo "running: Send and Receive against the emulator, 3 each (about 30 s)..." >&2
 "$build/bench/bench_transfer_bench" --benchmark_format=csv >"$out/transfer" 2>"$out/transfer.err" ||
     echo "transfer bench failed: $(cat "$out/transfer.err")" >&2
-echo "running: qbt610-image fleet on 32 emulators at once (about 10 s)..." >&2
+echo "running: qbt610-image fleet on 32 emulators at once, then the emulators idle (about 20 s)..." >&2
 "$build/bench/bench_fleet_bench" --benchmark_format=csv >"$out/fleet" 2>"$out/fleet.err" ||
     echo "fleet bench failed: $(cat "$out/fleet.err")" >&2
+echo "running: TP_RECV's time-out on a silent line, 5 each way (about 10 s)..." >&2
+"$build/bench/bench_serial_bench" --benchmark_format=csv >"$out/serial" 2>"$out/serial.err" ||
+    echo "serial bench failed: $(cat "$out/serial.err")" >&2
+echo "running: the terminal backend alone, idle 10 s included (about 12 s)..." >&2
+"$build/bench/bench_terminal_bench" >"$out/terminal" 2>"$out/terminal.err" ||
+    echo "terminal bench failed: $(cat "$out/terminal.err")" >&2
 echo "running: F_LOCATE over 1 MB..." >&2
 "$build/bench/bench_help_search_bench" --benchmark_format=csv >"$out/search" 2>"$out/search.err" ||
     echo "help search bench failed: $(cat "$out/search.err")" >&2
 
-# program NAME: a figure of the program bench.
-program() { awk -v k="$1" '$1 == k { print $2 }' "$out/program"; }
+# figure FILE NAME: a figure of a bench that prints "name value" lines.
+figure() { awk -v k="$2" '$1 == k { print $2 }' "$out/$1"; }
+program() { figure program "$1"; }
+terminal() { figure terminal "$1"; }
 # csv FILE BENCH COLUMN: a column of a Google Benchmark CSV row, by header name.
 csv() {
     awk -F, -v b="$2" -v c="$3" '
@@ -70,14 +78,18 @@ send_wall=$(csv transfer BM_Send wall_ms)
 recv_wall=$(csv transfer BM_Receive wall_ms)
 send_cpu=$(csv transfer BM_Send cpu_ms)
 fleet_done=$(csv fleet BM_Fleet32 complete)
-fleet_send=$(csv fleet BM_Fleet32 worst_send_over_pct)
-fleet_recv=$(csv fleet BM_Fleet32 worst_receive_over_pct)
-fleet_mean=$(csv fleet BM_Fleet32 mean_over_pct)
+fleet_over=$(csv fleet BM_Fleet32 over_line_pct)
+fleet_line=$(csv fleet BM_Fleet32 line_ms)
 fleet_wall=$(csv fleet BM_Fleet32 wall_ms)
 fleet_cpu=$(csv fleet BM_Fleet32 cpu_pct)
 fleet_cpu_ms=$(csv fleet BM_Fleet32 cpu_ms)
 fleet_emu=$(csv fleet BM_Fleet32 emulators_cpu_pct)
-[ -n "$fleet_send" ] && [ -n "$fleet_recv" ] && fleet_worst=$(calc %.2f "($fleet_send > $fleet_recv ? $fleet_send : $fleet_recv)")
+emu_idle=$(csv fleet BM_Fleet32 idle_emulator_cpu_pct)
+send_cpu_pct=$(csv transfer BM_Send cpu_pct)
+t_hl=$(terminal highlight_bytes)
+t_none=$(terminal unchanged_bytes)
+t_cpu=$(terminal idle_cpu_pct)
+t_writes=$(terminal idle_writes_per_s)
 found=$(csv search BM_LocateLastTopic real_time)
 missing=$(csv search BM_LocateMissingTopic real_time)
 [ -n "$p_send" ] && [ -n "$send_line" ] && p_send_over=$(calc %.2f "($p_send / $send_line - 1) * 100")
@@ -102,16 +114,34 @@ row "Send through the menus of the real program, excess" "${p_send_over:+$p_send
     "$(verdict "${p_send_over:-}" "${p_send_over:-0} < 3")"
 row "Receive through the menus of the real program, excess" "${p_recv_over:+$p_recv_over % ($p_recv ms)}" "< 3 %" \
     "$(verdict "${p_recv_over:-}" "${p_recv_over:-0} < 3")"
-row "CPU during a Send: real program (in-process run)" \
-    "${p_send_cpu:+$p_send_cpu ms = $(calc %.2f "$p_send_cpu / $p_send * 100") % ($(calc %.1f "$send_cpu") ms)}" "-" "n/a"
+row "CPU during a Send: qbt610 on a pseudo-terminal" \
+    "${p_send_cpu:+$p_send_cpu ms = $(calc %.2f "$p_send_cpu / $p_send * 100") % of its $p_send ms}" "-" "n/a"
+row "CPU during a Send: the transfer run in the bench" \
+    "${send_cpu:+$(calc %.1f "$send_cpu") ms = $(calc %.2f "$send_cpu_pct") % of its $(calc %.0f "$send_wall") ms}" "-" "n/a"
 row "peak resident memory after Send, Receive, help" "${hwm:+$(calc %.1f "$hwm / 1024") MB ($hwm kB)}" "< 8 MB" \
     "$(verdict "$hwm" "$hwm < 8192")"
-row "fleet of 32 at once, worst excess over its line time" \
-    "${fleet_worst:+$fleet_worst % (send $(calc %.2f "$fleet_send"), receive $(calc %.2f "$fleet_recv"), mean $(calc %.2f "$fleet_mean"); $(calc %.0f "$fleet_done")/32 complete)}" \
-    "< 3 % each" "$(verdict "${fleet_worst:-}" "${fleet_worst:-0} < 3 && ${fleet_done:-0} == 32")"
+row "fleet of 32 at once, wall time over its longest line" \
+    "${fleet_over:+$(calc %.2f "$fleet_over") % ($(calc %.0f "$fleet_wall") of $(calc %.0f "$fleet_line") ms; $(calc %.0f "$fleet_done")/32 complete)}" \
+    "< 3 %" "$(verdict "${fleet_over:-}" "${fleet_over:-0} < 3 && ${fleet_done:-0} == 32")"
 row "fleet of 32 at once, CPU of qbt610-image" \
     "${fleet_cpu:+$(calc %.2f "$fleet_cpu") % of a core ($(calc %.0f "$fleet_cpu_ms") ms in $(calc %.0f "$fleet_wall") ms)}" \
     "< 5 % of a core" "$(verdict "$fleet_cpu" "$fleet_cpu < 5")"
 row "  the 32 emulators meanwhile (not the goal's)" "${fleet_emu:+$(calc %.2f "$fleet_emu") % of a core}" "-" "n/a"
+row "an emulator used once, idle 10 s, CPU (mean of 32)" "${emu_idle:+$(calc %.4f "$emu_idle") % of a core}" "-" "n/a"
+# receive_late HOW: TP_RECV's lateness past its time-out and its CPU a wait, from the serial bench.
+receive_late() {
+    local mean worst cpu
+    mean=$(csv serial "BM_ReceiveTimeout$1" over_ms_mean)
+    worst=$(csv serial "BM_ReceiveTimeout$1" over_ms_worst)
+    cpu=$(csv serial "BM_ReceiveTimeout$1" cpu_ms_per_wait)
+    [ -n "$mean" ] && echo "$(calc %.2f "$mean") ms (worst $(calc %.2f "$worst")), CPU $(calc %.3f "$cpu") ms a wait"
+}
+row "TP_RECV on a silent line, past its 1 s: polling (5)" "$(receive_late Polling)" "-" "n/a"
+row "TP_RECV on a silent line, past its 1 s: the pump (5)" "$(receive_late ThroughPump)" "-" "n/a"
+row "terminal backend: bytes per 12-cell highlight move" "${t_hl:+$t_hl B}" "< 100 B" "$(verdict "$t_hl" "$t_hl < 100")"
+row "terminal backend: bytes of a flush, nothing changed" "${t_none:+$t_none B}" "0 B" "$(verdict "$t_none" "$t_none == 0")"
+row "terminal backend idle 10 s, clock running: CPU" "${t_cpu:+$(calc %.3f "$t_cpu") % of a core}" "< 0.5 % of a core" \
+    "$(verdict "$t_cpu" "$t_cpu < 0.5")"
+row "terminal backend idle 10 s: writes a second" "${t_writes:+$t_writes}" "1 a second" "$(verdict "$t_writes" "$t_writes <= 1.1")"
 row "F_LOCATE over 1 MB, key at the end" "${found:+$(calc %.3f "$found") ms}" "-" "n/a"
 row "F_LOCATE over 1 MB, key not there" "${missing:+$(calc %.3f "$missing") ms}" "-" "n/a"

@@ -51,7 +51,8 @@ double cpu_ms() {
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-void receive_timeout(benchmark::State& state, platform::Machine* machine) {
+// ticks: the pump's tick count, which stays 0 without a machine.
+void receive_timeout(benchmark::State& state, platform::Machine* machine, const int& ticks) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master);
     unlockpt(master);
@@ -78,18 +79,19 @@ void receive_timeout(benchmark::State& state, platform::Machine* machine) {
     state.counters["over_ms_worst"] = worst;
     state.counters["tick_ms"] = 65536.0 * 1000 / 1193182;
     state.counters["cpu_ms_per_wait"] = total_cpu / n;
+    // Every run names the same counters, as a CSV table needs.
+    state.counters["ticks_per_wait"] = ticks / n;
     ::close(master);
 }
 
-void BM_ReceiveTimeoutPolling(benchmark::State& state) { receive_timeout(state, nullptr); }
+void BM_ReceiveTimeoutPolling(benchmark::State& state) { receive_timeout(state, nullptr, 0); }
 
 void BM_ReceiveTimeoutThroughPump(benchmark::State& state) {
     Idle idle;
     platform::Machine machine(idle, idle);
     int ticks = 0;
     machine.tick_hook = [&] { ++ticks; };
-    receive_timeout(state, &machine);
-    state.counters["ticks_per_wait"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+    receive_timeout(state, &machine, ticks);
 }
 
 BENCHMARK(BM_ReceiveTimeoutPolling)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // What the real terminal backend costs: bytes written for a full repaint, a
 // highlight move and a clock second, and the CPU and write calls of ten idle
 // seconds with the clock running. The backend drives a pseudo-terminal whose
-// other end is read here and counted.
+// other end is read here and counted. Prints one "name value" line a figure.
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -167,15 +167,12 @@ int main() {
         long idle_bytes = settle_and_take();
 
         term.restore();
-        std::printf("bytes, main screen, first paint + set-up %6ld\n", first);
-        std::printf("bytes, main screen, repaint after resize %6ld\n", resize);
-        std::printf("bytes, all cells changed, attribute each %6ld\n", all_changed);
-        std::printf("bytes, 12-cell highlight move            %6ld   (goal < 100)\n", highlight);
-        std::printf("bytes, clock second, 8 cells changed     %6ld\n", clock_worst);
-        std::printf("bytes, clock second, 1 cell changed      %6ld\n", clock_usual);
-        std::printf("bytes, flush with nothing changed        %6ld   (goal 0)\n", unchanged);
-        std::printf("idle 10 s: CPU %.3f s = %.3f %% of a core   (goal < 0.5 %%)\n", cpu, cpu * 100 / 10);
-        std::printf("idle 10 s: %ld write calls, %ld bytes   (goal <= 1 write a second)\n", writes, idle_bytes);
+        // One "name value" line a figure, for bench/run.sh.
+        std::printf("first_paint_bytes %ld\nresize_bytes %ld\nall_changed_bytes %ld\n", first, resize, all_changed);
+        std::printf("highlight_bytes %ld\nclock_8_cells_bytes %ld\nclock_1_cell_bytes %ld\nunchanged_bytes %ld\n",
+                    highlight, clock_worst, clock_usual, unchanged);
+        std::printf("idle_cpu_pct %.4f\nidle_writes_per_s %.2f\nidle_bytes %ld\n", cpu * 100 / 10,
+                    static_cast<double>(writes) / 10, idle_bytes);
     }
     ::close(slave);
     ::close(master);  // ends the reader

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/shown_text.h"
 #include "platform/system_clock.h"
 
 namespace core {
@@ -71,7 +72,7 @@ int SerialPort::open_device(int port, const std::string& path, int baud, int dat
     trace_.start_from_environment();
     const bool opened = device_.open(path, settings);
     open_error_ = opened ? 0 : device_.open_error();
-    trace_.note("open port " + std::to_string(port) + " " + path + " " + line_text(settings) +
+    trace_.note("open port " + std::to_string(port) + " " + platform::shown_text(path) + " " + line_text(settings) +
                 (opened ? "" : " failed: " + platform::error_text(open_error_)));
     if (!opened) return NO_PORT;
     port_ = port;

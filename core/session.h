@@ -15,8 +15,8 @@ class Machine;
 namespace core {
 
 struct Session {
-    // With a machine, the port's waits run through its event pump.
-    explicit Session(platform::Machine* machine = nullptr) : port(machine) {}
+    // With a machine, the port's and the printer's waits run through its event pump.
+    explicit Session(platform::Machine* machine = nullptr) : port(machine), printer(machine) {}
 
     Settings settings;
     RunSettings run;     // how the image is read: band, step, first IF

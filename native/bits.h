@@ -13,6 +13,7 @@ constexpr std::int16_t low16(std::int64_t value) {
 }
 
 constexpr std::int16_t BIT_AND(std::int64_t a, std::int64_t b) { return low16(a & b); }
+// Kept for the documented interface of this library; the program does not call it.
 constexpr std::int16_t BIT_OR(std::int64_t a, std::int64_t b) { return low16(a | b); }
 
 }  // namespace native

@@ -25,6 +25,7 @@ public:
     std::int16_t F_OPEN(std::string_view name, std::optional<std::int64_t> mode = {});
     // Creates the file, or empties an existing one, open for reading and
     // writing. Attribute bit 0 makes a new file read-only for later opens.
+    // Kept for the documented interface of this library; the program does not call it.
     std::int16_t F_CREATE(std::string_view name, std::optional<std::int64_t> attribute = {});
     // F_CLOSE(-1), as start-up calls it after a failed open, is an ordinary
     // failure: false, error recorded.
@@ -36,6 +37,7 @@ public:
     std::int16_t F_READB(std::int64_t handle);
     // Writes the low 8 bits of value. 1 when the system reported no error
     // (even if it wrote nothing), 0 otherwise.
+    // Kept for the documented interface of this library; the program does not call it.
     std::int16_t F_WRITEB(std::int64_t handle, std::int64_t value);
     bool F_TOP(std::int64_t handle);
     // Origin: 0 from the start (the default), 1 from the current position,

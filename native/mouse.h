@@ -57,6 +57,7 @@ public:
     bool MKEYBOARD(bool enable, std::optional<int> override_key = {});
     bool MBUTTON(int mask) const;
     int MROW() const;
+    // Kept for the documented interface of this library; the program does not call it.
     int MCOL() const;
     bool MINAREA(int button, int top, int left, int bottom, int right) const;
 

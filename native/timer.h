@@ -29,8 +29,6 @@ public:
     // calibration count.
     std::uint32_t DELAY(int n);
 
-    bool hooked() const { return hooked_; }
-
     // The clock text for a tick count, all 11 characters ("HH:MM:SS am"); nullopt on the
     // ticks that come out as minute or second 60, which are not shown.
     static std::optional<std::string> clock_text(std::uint32_t ticks, bool keep_24_hours);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <stdexcept>
 
 namespace platform {
@@ -29,7 +30,34 @@ struct HeldLine {
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
-std::array<HeldLine, ExitGuard::MAX_LINES> held_lines;
+// The chain is only ever added to at its end, so a handler that walks it
+// sees each chunk whole or not at all.
+struct Chunk {
+    std::array<HeldLine, ExitGuard::LINES_A_CHUNK> lines;
+    std::atomic<Chunk*> next{nullptr};
+};
+static_assert(std::atomic<Chunk*>::is_always_lock_free);
+
+Chunk first_chunk;
+
+// The chunk after this one, made when there is none; null without memory.
+Chunk* next_chunk(Chunk& chunk) {
+    if (Chunk* next = chunk.next.load(std::memory_order_acquire)) return next;
+    Chunk* made = new (std::nothrow) Chunk;
+    if (made == nullptr) return nullptr;
+    Chunk* none = nullptr;
+    if (chunk.next.compare_exchange_strong(none, made, std::memory_order_acq_rel)) return made;
+    delete made;  // another thread's chunk came first
+    return none;
+}
+
+// The slot's line; null for a slot never made.
+HeldLine* line_at(int slot) {
+    if (slot < 0) return nullptr;
+    Chunk* chunk = &first_chunk;
+    for (int n = slot / ExitGuard::LINES_A_CHUNK; n > 0 && chunk; --n) chunk = chunk->next.load(std::memory_order_acquire);
+    return chunk ? &chunk->lines[static_cast<std::size_t>(slot % ExitGuard::LINES_A_CHUNK)] : nullptr;
+}
 
 // Async-signal-safe: two calls on the descriptor.
 bool take_back(HeldLine& line) {
@@ -43,7 +71,8 @@ bool take_back(HeldLine& line) {
 // At the end the slots stay GIVEN_BACK: the closes still to come find
 // nothing to do.
 void give_back_all_lines() {
-    for (HeldLine& line : held_lines) take_back(line);
+    for (Chunk* c = &first_chunk; c; c = c->next.load(std::memory_order_acquire))
+        for (HeldLine& line : c->lines) take_back(line);
 }
 
 void on_ending_signal(int sig) {
@@ -177,22 +206,25 @@ void ExitGuard::restore() {
 }
 
 int ExitGuard::hold_line(int fd, const termios& before) {
-    for (std::size_t i = 0; i < held_lines.size(); ++i) {
-        HeldLine& line = held_lines[i];
-        int free = FREE;
-        if (!line.state.compare_exchange_strong(free, FILLING)) continue;
-        line.fd = fd;
-        line.before = before;
-        line.state.store(HELD);  // the handlers see fd and settings whole
-        return static_cast<int>(i);
+    int slot = 0;
+    for (Chunk* c = &first_chunk; c; c = next_chunk(*c)) {
+        for (HeldLine& line : c->lines) {
+            int free = FREE;
+            if (line.state.compare_exchange_strong(free, FILLING)) {
+                line.fd = fd;
+                line.before = before;
+                line.state.store(HELD);  // the handlers see fd and settings whole
+                return slot;
+            }
+            ++slot;
+        }
     }
     return -1;
 }
 
 void ExitGuard::give_back_line(int slot) {
-    if (slot < 0 || slot >= MAX_LINES) return;
-    HeldLine& line = held_lines[static_cast<std::size_t>(slot)];
-    if (take_back(line)) line.state.store(FREE);
+    HeldLine* line = line_at(slot);
+    if (line && take_back(*line)) line->state.store(FREE);
 }
 
 void ExitGuard::give_up() {

@@ -51,12 +51,14 @@ public:
     static constexpr std::array<int, 11> CAUGHT = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
                                                    SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-    // The table of held lines: fixed, lock-free, so that a signal taken by
-    // any thread, in the middle of another thread's open or close, finds each
-    // line either whole in it or not there. A stop keeps the lines.
-    static constexpr int MAX_LINES = 256;
-    // A line about to leave the settings before; its slot, or -1 when the
-    // table is full.
+    // The table of held lines: lock-free, so that a signal taken by any
+    // thread, in the middle of another thread's open or close, finds each
+    // line either whole in it or not there. It grows by chunks made outside
+    // the handlers and never freed, so it holds as many lines as the
+    // descriptors allow. A stop keeps the lines.
+    static constexpr int LINES_A_CHUNK = 64;
+    // A line about to leave the settings before; its slot, or -1 when no
+    // memory is left for the table.
     static int hold_line(int fd, const termios& before);
     // The line's settings back and its exclusive-use flag cleared, once:
     // here or by a signal's end, whichever comes first. The caller closes it.

@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -209,6 +211,13 @@ WholeFile write_whole_file(const std::string& path, std::string_view bytes, bool
     if (placed != 0 || !replace) ::unlink(temporary.c_str());
     errno = error;
     return placed == 0 ? WholeFile::WRITTEN : WholeFile::NOT_WRITTEN;
+}
+
+void allow_open_files(std::size_t n) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= n) return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? n : std::min<rlim_t>(n, limit.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }

@@ -65,6 +65,10 @@ std::vector<std::string> regular_files_here();
 enum class WholeFile { WRITTEN, NOT_CREATED, NOT_WRITTEN };
 WholeFile write_whole_file(const std::string& path, std::string_view bytes, bool replace);
 
+// Lets this process hold at least n descriptors open at once where the hard
+// limit allows, raising only its soft limit.
+void allow_open_files(std::size_t n);
+
 // Whether the descriptor is a terminal (standard error shown to a person).
 bool is_terminal(int fd);
 

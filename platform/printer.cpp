@@ -48,6 +48,8 @@ void Printer::close() {
     job_.clear();
 }
 
+bool Printer::report_is_document() { return open() && queue_; }
+
 int Printer::device_status() {
     if (!open()) return IO_ERROR;
     struct stat info{};
@@ -61,7 +63,7 @@ int Printer::device_status() {
 
 int Printer::status() {
     if (status_source) return status_source();
-    if (open() && queue_) return cups_queue_ready(*queue_) ? PRINTER_READY : IO_ERROR;
+    if (open() && queue_) return cups_queue_ready(*queue_, machine_) ? PRINTER_READY : IO_ERROR;
     const int first = device_status();
     // An acknowledge pulse reads as busy: look once more before calling the printer not ready.
     return first == PRINTER_READY ? first : device_status();
@@ -83,7 +85,7 @@ bool Printer::send(std::string_view bytes) {
 
 bool Printer::finish() {
     if (!queue_ || job_.empty()) return true;
-    if (!cups_print_text(*queue_, JOB_TITLE, job_)) return false;
+    if (!cups_print_text(*queue_, JOB_TITLE, job_, machine_)) return false;
     job_.clear();
     return true;
 }

@@ -9,11 +9,14 @@
 
 namespace platform {
 
+class Machine;
+
 constexpr int PRINTER_READY = 0x90;  // not busy, selected, no fault, paper, acknowledge idle
 
 class Printer {
 public:
-    Printer() = default;
+    // With a machine, a queue's server is waited for through its pump.
+    explicit Printer(Machine* machine = nullptr) : machine_(machine) {}
     ~Printer() { close(); }
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -35,6 +38,9 @@ public:
     bool finish();
     // Drops a job not yet given to its queue.
     void close();
+    // Whether each report becomes a document of its own (a queue's job), so
+    // that it starts on a fresh sheet rather than where the last one ended.
+    bool report_is_document();
 
     // Stands in for the device's status (tests): set, it answers status().
     std::function<int()> status_source;
@@ -43,6 +49,7 @@ private:
     bool open();
     int device_status();
 
+    Machine* machine_;
     int fd_ = -1;
     std::optional<std::string> queue_;  // the CUPS queue while open
     std::string job_;                   // what the queue is to be given

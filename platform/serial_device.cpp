@@ -127,7 +127,7 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     // Held before anything changes, so that from here on every end, a
     // signal's included, gives the line back as it was.
     const int slot = ExitGuard::hold_line(fd, original);
-    if (slot < 0) return fail(EMFILE);
+    if (slot < 0) return fail(ENOMEM);
     ioctl(fd, TIOCEXCL);
 
     const tcflag_t line = size_flag(settings.data_bits) | parity_flags(upper(settings.parity)) |

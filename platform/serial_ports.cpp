@@ -5,21 +5,22 @@
 #include <linux/serial.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "platform/files.h"
+#include "platform/shown_text.h"
 
 namespace platform {
 namespace {
@@ -28,37 +29,66 @@ namespace fs = std::filesystem;
 
 constexpr const char* PORTS_HINT = "`qbt610-image ports` lists the serial ports";
 
-std::optional<std::string> first_line(const fs::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line)) return std::nullopt;
-    return line;
-}
+std::string file_text(const fs::path& path) { return attribute_line(path.string()).value_or(""); }
 
-std::string file_text(const fs::path& path) { return first_line(path).value_or(""); }
+// Where a name leads, if it leads anywhere: a loop or a folder closed to us
+// leads nowhere.
+std::optional<fs::path> real_path(const fs::path& path) {
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return real;
+}
 
 // Where a name leads, or the name itself when it leads nowhere.
-fs::path resolved(const fs::path& path) {
+fs::path resolved(const fs::path& path) { return real_path(path).value_or(path); }
+
+// 0 when a node is there, else why not: missing, a loop, a folder closed to us.
+int node_error(const fs::path& path) {
     std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    return ec ? path : real;
+    if (fs::exists(path, ec)) return 0;
+    return ec ? ec.value() : ENOENT;
 }
 
-// "ttyS2" before "ttyS10".
-bool natural_less(const std::string& a, const std::string& b) {
-    const auto split = [](const std::string& s) {
+// The entries of a folder; an entry that cannot be read ends the walk, it
+// never throws.
+template <class Visit>
+void each_entry(const fs::path& dir, Visit&& visit) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) visit(*it);
+}
+
+// "ttyS2" before "ttyS10": the trailing numbers compared as digit strings,
+// so no number is too long for the comparison.
+bool natural_less(std::string_view a, std::string_view b) {
+    const auto split = [](std::string_view s) {
         std::size_t i = s.size();
         while (i > 0 && std::isdigit(static_cast<unsigned char>(s[i - 1]))) --i;
-        return std::pair{s.substr(0, i), i < s.size() ? std::stol(s.substr(i)) : -1L};
+        std::size_t digits = i;
+        while (digits + 1 < s.size() && s[digits] == '0') ++digits;
+        return std::pair{s.substr(0, i), s.substr(digits)};
     };
-    return split(a) < split(b);
+    const auto [prefix_a, number_a] = split(a);
+    const auto [prefix_b, number_b] = split(b);
+    if (prefix_a != prefix_b) return prefix_a < prefix_b;
+    if (number_a.size() != number_b.size()) return number_a.size() < number_b.size();
+    if (number_a != number_b) return number_a < number_b;
+    return a < b;
+}
+
+// A whole decimal number that fits an int, else nullopt.
+std::optional<int> int_of(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 // The USB device an interface or a port sits on: the nearest directory
 // above that says its vendor.
 std::optional<fs::path> usb_device_of(fs::path dir, const fs::path& sys) {
     for (; dir.has_relative_path() && dir != sys; dir = dir.parent_path())
-        if (fs::exists(dir / "idVendor")) return dir;
+        if (node_error(dir / "idVendor") == 0) return dir;
     return std::nullopt;
 }
 
@@ -66,9 +96,8 @@ std::optional<fs::path> usb_device_of(fs::path dir, const fs::path& sys) {
 // core's own port and controller layer that newer kernels put between.
 std::string driver_of(fs::path dir, const fs::path& sys) {
     for (; dir.has_relative_path() && dir != sys; dir = dir.parent_path()) {
-        if (!fs::exists(dir / "driver")) continue;
-        const fs::path driver = resolved(dir / "driver");
-        if (driver.parent_path().parent_path().filename() != "serial-base") return driver.filename().string();
+        const auto driver = real_path(dir / "driver");
+        if (driver && driver->parent_path().parent_path().filename() != "serial-base") return driver->filename().string();
     }
     return {};
 }
@@ -83,7 +112,8 @@ void read_usb(SerialPortInfo& port, const fs::path& usb) {
 // A UART driver makes a node for every port the machine might have; sysfs
 // says the type of the one behind it, 0 where none answers.
 bool uart_answers(const fs::path& tty, const std::string& name, const std::string& node) {
-    if (const auto type = first_line(tty / "type")) return std::atoi(type->c_str()) != 0;
+    // A type that is no number tells nothing: listed, with what is known.
+    if (const auto type = attribute_line((tty / "type").string())) return int_of(*type).value_or(1) != 0;
     if (!name.starts_with("ttyS")) return true;
     const int fd = ::open(node.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == EACCES;  // cannot tell: listed, with the reason
@@ -96,12 +126,11 @@ bool uart_answers(const fs::path& tty, const std::string& name, const std::strin
 // The stable names, by the tty each leads to.
 std::vector<std::pair<std::string, std::string>> stable_names(const fs::path& by_id) {
     std::vector<std::pair<std::string, std::string>> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(by_id, ec)) {
+    each_entry(by_id, [&](const fs::directory_entry& entry) {
+        std::error_code ec;
         const fs::path target = fs::read_symlink(entry.path(), ec);
-        if (ec) continue;
-        names.emplace_back(target.filename().string(), entry.path().string());
-    }
+        if (!ec) names.emplace_back(target.filename().string(), entry.path().string());
+    });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -128,22 +157,21 @@ bool in_group(gid_t gid) {
 using Holders = std::map<fs::path, std::vector<PortHolder>>;
 Holders holders_by_target(const std::string& proc_root) {
     Holders holders;
-    std::error_code ec;
-    for (const auto& process : fs::directory_iterator(proc_root, ec)) {
-        const std::string pid = process.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+    each_entry(proc_root, [&](const fs::directory_entry& process) {
+        const std::string name = process.path().filename().string();
+        const std::optional<int> pid = int_of(name);
+        if (!pid || *pid <= 0) return;
         // Another user's descriptors are closed to us, and a process may end while it is read.
-        std::error_code fd_ec;
         std::set<fs::path> targets;
-        for (const auto& fd : fs::directory_iterator(process.path() / "fd", fd_ec)) {
-            std::error_code link_ec;
-            fs::path target = fs::read_symlink(fd.path(), link_ec);
-            if (!link_ec) targets.insert(std::move(target));
-        }
-        if (targets.empty()) continue;
-        const PortHolder holder{file_text(process.path() / "comm"), std::stoi(pid)};
+        each_entry(process.path() / "fd", [&](const fs::directory_entry& fd) {
+            std::error_code ec;
+            fs::path target = fs::read_symlink(fd.path(), ec);
+            if (!ec) targets.insert(std::move(target));
+        });
+        if (targets.empty()) return;
+        const PortHolder holder{file_text(process.path() / "comm"), *pid};
         for (const fs::path& target : targets) holders[target].push_back(holder);
-    }
+    });
     for (auto& [target, by_pid] : holders)
         std::sort(by_pid.begin(), by_pid.end(), [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
     return holders;
@@ -157,9 +185,20 @@ std::vector<PortHolder> holders_of(const std::string& path, const Holders& holde
 std::string holders_text(const std::vector<PortHolder>& holders) {
     if (holders.empty()) return "in use by another program";
     std::string text = "held by ";
-    for (std::size_t i = 0; i < holders.size(); ++i)
-        text += (i ? " and " : "") + holders[i].name + ", pid " + std::to_string(holders[i].pid);
+    for (std::size_t i = 0; i < holders.size(); ++i) {
+        // A process names itself: its name may hold anything, or be unreadable.
+        const std::string& name = holders[i].name;
+        text += (i ? " and " : "") + (name.empty() ? "" : shown_text(name) + ", ") + "pid " + std::to_string(holders[i].pid);
+    }
     return text;
+}
+
+// The limit that was reached, by its name and value, and how to raise it.
+std::string open_files_limit_text() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {};
+    return "the limit of open files, RLIMIT_NOFILE, is " + std::to_string(limit.rlim_cur) +
+           "; `ulimit -n` raises it";
 }
 
 std::string hint_for(const std::string& path, int error, const std::vector<PortHolder>& holders) {
@@ -171,6 +210,7 @@ std::string hint_for(const std::string& path, int error, const std::vector<PortH
     case ENOTTY: return "not a serial port";
     case EINVAL: return "the port does not take the line settings";
     case EBUSY: return holders_text(holders);
+    case EMFILE: return open_files_limit_text();
     case EACCES:
     case EPERM: {
         struct stat st {};
@@ -198,22 +238,24 @@ std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots, const AccessC
     const auto names = stable_names(fs::path(roots.dev) / "serial" / "by-id");
     std::vector<SerialPortInfo> ports;
     std::optional<Holders> holders;  // read once a port gets that far
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::path(roots.sys) / "class" / "tty", ec)) {
+    each_entry(fs::path(roots.sys) / "class" / "tty", [&](const fs::directory_entry& entry) {
         const std::string name = entry.path().filename().string();
-        // Consoles and pseudo-terminals sit on no device.
-        if (!fs::exists(entry.path() / "device")) continue;
-        const fs::path device = resolved(entry.path() / "device");
+        // Consoles and pseudo-terminals sit on no device. One whose device
+        // cannot be followed is still a port: listed with what is known.
+        if (node_error(entry.path() / "device") == ENOENT) return;
+        const std::optional<fs::path> device = real_path(entry.path() / "device");
         SerialPortInfo port;
         port.device = (fs::path(roots.dev) / name).string();
-        if (!uart_answers(entry.path(), name, port.device)) continue;
+        if (!uart_answers(entry.path(), name, port.device)) return;
         for (const auto& [tty, link] : names)
             if (tty == name) port.by_id.push_back(link);
-        port.driver = driver_of(device, sys);
-        if (const auto usb = usb_device_of(device, sys)) read_usb(port, *usb);
+        if (device) {
+            port.driver = driver_of(*device, sys);
+            if (const auto usb = usb_device_of(*device, sys)) read_usb(port, *usb);
+        }
 
         std::vector<PortHolder> held_by;
-        if (!fs::exists(port.device)) port.error = ENOENT;
+        if (const int missing = node_error(port.device)) port.error = missing;
         else if (const int denied = check(port.device)) port.error = denied;
         else {
             if (!holders) holders = holders_by_target(roots.proc);
@@ -222,7 +264,7 @@ std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots, const AccessC
         }
         if (port.error) port.reason = reason_with(port.device, port.error, held_by);
         ports.push_back(std::move(port));
-    }
+    });
     std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
         if (a.by_id.empty() != b.by_id.empty()) return !a.by_id.empty();
         if (!a.by_id.empty()) return a.by_id < b.by_id;
@@ -250,7 +292,22 @@ std::string open_failure_reason(const std::string& path, int error, const System
 }
 
 std::string open_failure_text(const std::string& path, int error, const SystemRoots& roots) {
-    return path + ": " + open_failure_reason(path, error, roots);
+    return shown_text(path) + ": " + open_failure_reason(path, error, roots);
+}
+
+std::optional<std::string> attribute_line(const std::string& path) {
+    const int fd = open_file(path, Access::READ);
+    if (fd < 0) return std::nullopt;
+    // One byte past the most an attribute holds tells a longer file.
+    std::string text(ATTRIBUTE_MAX + 1, '\0');
+    const long n = read_fully(fd, text.data(), text.size());
+    close_file(fd);
+    if (n < 0) return std::nullopt;
+    text.resize(static_cast<std::size_t>(n));
+    const std::size_t end = text.find('\n');
+    if (end == std::string::npos && text.size() > ATTRIBUTE_MAX) return std::nullopt;
+    text.resize(std::min(end, text.size()));
+    return text;
 }
 
 }  // namespace platform

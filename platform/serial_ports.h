@@ -1,7 +1,9 @@
 // The serial devices of this machine, as sysfs, /dev and /proc show them, and
 // why one cannot be opened: the words every message about a port is made of.
 #pragma once
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ struct SystemRoots {
 
 // A process that has the device open.
 struct PortHolder {
-    std::string name;  // as /proc/PID/comm gives it
+    std::string name;  // as /proc/PID/comm gives it, "" when it cannot be read
     int pid = 0;
 };
 
@@ -43,7 +45,10 @@ int access_for_read_write(const std::string& path);
 
 // Every serial device: those with a stable name first, by that name, then the
 // rest by name. On-board UARTs only where one answers: the driver offers
-// nodes for ports the machine may not have.
+// nodes for ports the machine may not have. What the trees will not give
+// (a loop, a folder closed to us, an attribute that is no small ordinary
+// file, a number too long) is left out of its port; it never ends the
+// listing. The strings are as the system gives them: shown_text them.
 std::vector<SerialPortInfo> serial_ports(const SystemRoots& roots = {},
                                          const AccessCheck& check = access_for_read_write);
 
@@ -53,6 +58,16 @@ std::vector<PortHolder> port_holders(const std::string& path, const std::string&
 // What to do about a denial: join the node's group where that opens it,
 // else who may.
 std::string denied_hint(const DeviceNode& node, bool in_group);
+
+// The most a sysfs or /proc attribute this listing reads may hold: a USB
+// string is at most 126 characters.
+inline constexpr std::size_t ATTRIBUTE_MAX = 512;
+
+// The first line of a small attribute file, without its line end: read only
+// from an ordinary file, opened without waiting, at most ATTRIBUTE_MAX bytes.
+// nullopt when it cannot be read or has no line end within those bytes (a
+// FIFO, a device, a file of gigabytes).
+std::optional<std::string> attribute_line(const std::string& path);
 
 // The system's words for an open of path that failed with error, and what
 // lies behind them: "Permission denied (join group dialout: ...)".

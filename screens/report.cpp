@@ -74,6 +74,9 @@ core::Date today(ui::Ui& ui) {
 
 void print_report(ui::Ui& ui, core::Session& session, const PrinterFault& fault) {
     const std::vector<core::ReportLine> lines = core::report_lines(session.MAP, session.run, session.settings.PC_MULT, today(ui));
+    // A queue makes each job a document of its own, on a fresh sheet: a form
+    // feed to reach its top would print an empty one.
+    if (session.printer.report_is_document()) session.printer_row = session.printer_col = 0;
     bool printing = true;
     for (const core::ReportLine& line : lines) {
         printing = print_at(session, line.row, core::REPORT_COLUMN, line.text, fault);

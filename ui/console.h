@@ -90,7 +90,6 @@ public:
     // The same with the field one column after text written at (row, column).
     int say_get(int row, int column, std::string_view text, Value& variable, std::string_view name,
                 std::string_view picture = {}, const Validation& valid = {});
-    bool insert_mode() const { return insert_; }
 
     // --- pick list: the highlighted item when it ends, or 0 when the hook asks for it.
     int pick_list(const std::vector<std::string>& items, const PickListOptions& options);

@@ -108,7 +108,6 @@ TEST_F(Errors, EndingUndoesWhatStartUpInstalledAndWritesNoSettings) {
     EXPECT_THROW(ui::PRINT_ERROR(ui, {"PRINTOUT", 3}), ui::ProgramEnd);
 
     EXPECT_FALSE(pc.mouse.on_press);  // no click handler
-    EXPECT_FALSE(ui.timer.hooked());
     ASSERT_TRUE(pc.tick_hook);
     system_ticks = 0;
     const std::string clock_cells = row(0, 70, 10);

@@ -352,8 +352,10 @@ protected:
                 for (int i = 0; i < 1000 && holders_of_queue() < 3; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                ::close(reader);
+                // The filler first: the queue's bytes then go with the program's
+                // end when the broken pipe closes it, and the retry finds an empty queue.
                 ::close(filler);
+                ::close(reader);
             });
         };
     }

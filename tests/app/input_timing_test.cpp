@@ -1,13 +1,13 @@
 // Keys and clicks as they reach the program on a real terminal: several in
 // one read, a click close behind a key, press and release apart or together.
 // Every event has its time on the fake clock.
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "core/encoding.h"
 #include "fixture.h"
 #include "screens/main_menu.h"
+#include "tests/support/env_at.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
@@ -36,10 +36,6 @@ struct Recorder : platform::Headless {
 
 class InputTiming : public apptest::AppOn<Recorder> {
 protected:
-    InputTiming() {
-        ::setenv("QBT610_COM1", "/nonexistent/qbt610-com1", 1);
-        ::setenv("QBT610_COM2", "/nonexistent/qbt610-com2", 1);
-    }
     void run_until_idle() { EXPECT_THROW(screens::main_menu(ui, session, choices), platform::ScriptExhausted); }
     // A moment well after everything scripted before it has been read.
     std::int64_t later() const { return term.monotonic_ms() + 5000; }
@@ -52,6 +48,7 @@ protected:
     std::string transmit_tone() const { return core::DECODE_CHANNEL(session.MAP, session.run, 1)->TX_TONE; }
 
     support::ScratchDir dir;
+    support::NoPorts ports;
 };
 
 TEST_F(InputTiming, AClickInTheReadOfAKeyIsLookedUpInTheZonesThenShowing) {

@@ -1,7 +1,6 @@
-#include <cstdlib>
-
 #include "app/program.h"
 #include "fixture.h"
+#include "tests/support/env_at.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
 
@@ -11,15 +10,12 @@ using namespace ui::key;
 
 class MainMenu : public apptest::App {
 protected:
-    MainMenu() {
-        ::setenv("QBT610_COM1", "/nonexistent/qbt610-com1", 1);
-        ::setenv("QBT610_COM2", "/nonexistent/qbt610-com2", 1);
-    }
     // Runs the menu until the script is used up, for a look at the screen.
     void run_until_idle() { EXPECT_THROW(app::run_main_menu(ui, session, choices), platform::ScriptExhausted); }
     void quit_keys() { term.keys({'F', 'Q', ENTER}); }
 
     support::ScratchDir dir;
+    support::NoPorts ports;
 };
 
 TEST_F(MainMenu, EscOnTheBarNeverQuits) {

@@ -26,8 +26,7 @@ protected:
     }
 
     ScratchDir dir;
-    EnvAt com1{"QBT610_COM1", "/nonexistent/qbt610-com1"};
-    EnvAt com2{"QBT610_COM2", "/nonexistent/qbt610-com2"};
+    support::NoPorts ports;
     EnvAt printer{"QBT610_PRINTER", "/dev/full"};  // ready, and takes no byte
 };
 

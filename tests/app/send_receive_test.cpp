@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "radio_fixture.h"
+#include "tests/support/env_at.h"
 #include "tests/support/images.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/help.h"
@@ -366,7 +367,7 @@ TEST_F(Radio, HelpInAnOutcomeBoxShowsItsTopic) {
 }
 
 TEST_F(Radio, WithoutAnOpenPortTheRepeaterDoesNotRespondAtOnce) {
-    ::setenv("QBT610_COM1", "/nonexistent/qbt610-com1", 1);
+    const support::EnvAt missing{"QBT610_COM1", "/nonexistent/qbt610-com1"};
     ASSERT_LT(core::open_port(session), 0);
     term.keys({ENTER, ENTER});  // nothing waits between the two
     const std::int64_t t0 = term.monotonic_ms();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "screens/main_menu.h"
+#include "tests/support/env_at.h"
 #include "tests/support/program_setup.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/keys.h"
@@ -24,11 +24,6 @@ using ui::key::ENTER;
 // Start-up in an empty directory, on serial devices that do not exist.
 class Startup : public ::testing::Test {
 protected:
-    Startup() {
-        ::setenv("QBT610_COM1", "/nonexistent/qbt610-com1", 1);
-        ::setenv("QBT610_COM2", "/nonexistent/qbt610-com2", 1);
-    }
-
     // Keys scripted at fake times after now, so the timed waits of start-up
     // (2 s settings message, 1 s mouse message) run out first.
     void key_after(int ms, int code = ENTER) { term.key(code, term.monotonic_ms() + ms); }
@@ -40,6 +35,7 @@ protected:
     std::string row(int r, int col = 0, int width = 80) const { return platform::row_text(pc.screen, r, col, width); }
 
     support::ScratchDir dir;
+    support::NoPorts ports;
     platform::Headless term;
     platform::Machine pc{term, term};
     std::unique_ptr<support::Program> st;

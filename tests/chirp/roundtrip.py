@@ -2,7 +2,8 @@
 
 CHIRP reads what export --format chirp writes, in both views, as the
 repeater's (or the users') frequencies and tones; qbt610-image imports what
-CHIRP writes from memories set here, counted from 0 as CHIRP counts them.
+CHIRP writes from memories set here, counted from 0 as CHIRP counts them,
+and reads the published files of tests/data as CHIRP reads them.
 """
 import builtins
 import logging
@@ -66,7 +67,7 @@ def as_chirp_hears_it(m):
 
 def chirp_reads_export(work):
     image = os.path.join(work, "C.QB6")
-    run("import", "--csv", "--format", "chirp", "--band", "uhf", os.path.join(source_dir, "tests/data/chirp_uhf.csv"), image)
+    run("import", "--csv", "--format", "chirp", "--view", "repeater", "--band", "uhf", os.path.join(source_dir, "tests/data/chirp_uhf.csv"), image)
     repeater = native_channels(image)
     for view in ("repeater", "users"):
         exported = run("export", "--csv", "--format", "chirp", "--view", view, image)
@@ -115,9 +116,9 @@ def tool_reads_chirp(work):
         4: (462550000, 462550000, "0.0", "0.0"),
     }
     out = os.path.join(work, "OUT.QB6")
-    refused = run("import", "--csv", "--format", "chirp", "--band", "uhf", path, out, status=2)
+    refused = run("import", "--csv", "--format", "chirp", "--view", "repeater", "--band", "uhf", path, out, status=2)
     check("the DCS memory refused", refused.stderr, f"{path}:6:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones\n{out}: not written\n")
-    skipped = run("import", "--csv", "--format", "chirp", "--band", "uhf", "--skip-invalid", path, out)
+    skipped = run("import", "--csv", "--format", "chirp", "--view", "repeater", "--band", "uhf", "--skip-invalid", path, out)
     check("the DCS memory left out", skipped.stderr.count("row left out"), 1)
     got = native_channels(out)
     for k, values in expected.items():
@@ -129,9 +130,31 @@ def tool_reads_chirp(work):
         check(f"users' view, channel {k}", got[k], (rx, tx, decode, encode))
 
 
+def tool_reads_published(work):
+    """Each file as CHIRP reads it: channel k from the memory of the k-th row chosen."""
+    cases = (
+        # CR alone ends each line; the DCS memory is left out.
+        ("chirp_mac_cr.csv", "users", ["--skip-invalid"], [1, 2, 3]),
+        # Cross without CrossMode: CHIRP sends rToneFreq, the 88.5 placeholder too.
+        ("chirp_no_crossmode.csv", "repeater", [], [1, 2, 3, 4]),
+        ("chirp_club_users.csv", "users", ["--rows", "15-20"], [15, 16, 17, 18, 19, 20]),
+    )
+    for name, view, options, memories in cases:
+        path = os.path.join(source_dir, "tests/data", name)
+        radio = generic_csv.CSVRadio(path)
+        out = os.path.join(work, f"{name}.QB6")
+        run("import", "--csv", "--format", "chirp", "--view", view, "--band", "uhf", *options, path, out)
+        got = native_channels(out)
+        for k, number in enumerate(memories, 1):
+            tx, rx, sent, heard = as_chirp_hears_it(radio.get_memory(number))
+            expected = (tx, rx, sent, heard) if view == "repeater" else (rx, tx, heard, sent)
+            check(f"{name}: channel {k} from CHIRP's memory {number}", got[k], expected)
+
+
 with tempfile.TemporaryDirectory(prefix="qbt610-chirp.") as work:
     chirp_reads_export(work)
     tool_reads_chirp(work)
+    tool_reads_published(work)
 for f in failures:
     print("FAIL:", f)
 sys.exit(1 if failures else 0)

@@ -5,6 +5,7 @@
 // seconds in real time, so the independent cases of a test run at once, each
 // on its own emulator.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -58,14 +59,25 @@ class Screen {
 public:
     Screen(int rows, int columns) : rows_(rows), columns_(columns), cells_(rows, blank()) {}
 
-    void feed(std::string_view bytes) {
-        for (std::size_t i = 0; i < bytes.size();) {
+    // A read may end inside an escape sequence or a character: what is not
+    // whole yet waits for the next read.
+    void feed(std::string_view more) {
+        pending_.append(more);
+        const std::string_view bytes = pending_;
+        std::size_t i = 0;
+        while (i < bytes.size()) {
             const char c = bytes[i];
-            if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            if (c == '\x1b') {
+                if (i + 1 == bytes.size()) break;
+                if (bytes[i + 1] != '[') {
+                    ++i;
+                    continue;
+                }
                 std::size_t j = i + 2;
                 int n = 0;
                 while (j < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[j]))) n = n * 10 + (bytes[j++] - '0');
-                if (j < bytes.size()) control(bytes[j], n);
+                if (j == bytes.size()) break;
+                control(bytes[j], n);
                 i = j + 1;
             } else if (c == '\r') {
                 column_ = 0, ++i;
@@ -74,10 +86,12 @@ public:
             } else {
                 std::size_t j = i + 1;  // a UTF-8 character takes a cell
                 while (j < bytes.size() && (static_cast<unsigned char>(bytes[j]) & 0xC0) == 0x80) ++j;
+                if (j == bytes.size() && utf8_short(bytes.substr(i))) break;
                 put(std::string(bytes.substr(i, j - i)));
                 i = j;
             }
         }
+        pending_.erase(0, i);
     }
     std::string line(int r) const {
         std::string text;
@@ -87,6 +101,12 @@ public:
     int wrapped = 0, scrolled = 0;
 
 private:
+    // A lead byte with fewer continuation bytes after it than it announces.
+    static bool utf8_short(std::string_view c) {
+        const auto lead = static_cast<unsigned char>(c[0]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        return c.size() < length;
+    }
     std::vector<std::string> blank() const { return std::vector<std::string>(static_cast<std::size_t>(columns_), " "); }
     void control(char final, int n) {
         if (final == 'A') row_ = std::max(0, row_ - n);
@@ -112,6 +132,7 @@ private:
     }
     int rows_, columns_, row_ = 0, column_ = 0;
     std::vector<std::vector<std::string>> cells_;
+    std::string pending_;
 };
 
 class Companion : public ::testing::Test {
@@ -141,6 +162,15 @@ protected:
     static void at_once(std::vector<std::function<void()>> cases) {
         std::vector<std::jthread> threads;
         for (auto& c : cases) threads.emplace_back(std::move(c));
+    }
+
+    // one(i) for every i below n, all at once; their results in order.
+    static std::vector<Ran> run_each(std::size_t n, const std::function<Ran(std::size_t)>& one) {
+        std::vector<Ran> ran(n);
+        std::vector<std::function<void()>> runs;
+        for (std::size_t i = 0; i < n; ++i) runs.emplace_back([&, i] { ran[i] = one(i); });
+        at_once(std::move(runs));
+        return ran;
     }
 
     // The backups the commands keep go to a folder of the test's own.
@@ -303,6 +333,66 @@ TEST_F(Companion, FleetRunsEveryLineAtOnceAndEndsWithTheWorstOutcome) {
     EXPECT_LT(seconds, 13.0);
 }
 
+// A line nobody answers on: the far end of a pseudo-terminal the test holds
+// and never reads.
+struct SilentLine {
+    int master = -1;
+    std::string path;
+    SilentLine() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128];
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0)
+            path = name;
+    }
+    ~SilentLine() { ::close(master); }
+};
+
+// Every line of a plan of hundreds runs at once: each opens its port (the
+// silent ones do not respond, the last ones complete); where the limit of
+// open files is what stops a line, the message names it with its value.
+TEST_F(Companion, AFleetOfHundredsOpensEveryLineUpToTheOpenFilesLimit) {
+    struct Case {
+        std::string name;
+        int silent;
+        std::optional<rlim_t> open_files;
+    };
+    const std::vector<Case> cases = {
+        {"more lines than 256", 300, std::nullopt},
+        {"more than the limit allows", 80, 48},
+    };
+    std::vector<std::vector<std::unique_ptr<SilentLine>>> silent(cases.size());
+    std::vector<std::unique_ptr<support::Emulator>> radios;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        std::ofstream plan(at("plan" + std::to_string(k)));
+        for (int d = 0; d < cases[k].silent; ++d) {
+            silent[k].push_back(std::make_unique<SilentLine>());
+            ASSERT_FALSE(silent[k].back()->path.empty());
+            plan << silent[k].back()->path << " receive " << at("S" + std::to_string(k) + "-" + std::to_string(d)) << "\n";
+        }
+        if (!cases[k].open_files) {
+            for (int d = 0; d < 2; ++d) {
+                radios.push_back(std::make_unique<support::Emulator>(std::vector<std::string>{}));
+                plan << radios.back()->path() << " receive " << at("LAST" + std::to_string(d) + ".QB6") << "\n";
+            }
+        }
+    }
+    const std::vector<Ran> ran = run_each(cases.size(), [&](std::size_t k) {
+        support::ChildSetup setup = in_dir();
+        setup.open_files = cases[k].open_files;
+        return support::run_child(support::image_tool({"fleet", "--quiet", at("plan" + std::to_string(k))}), setup);
+    });
+
+    EXPECT_EQ(ran[0].status, 3) << ran[0].err;
+    EXPECT_THAT(ran[0].out, Not(HasSubstr("cannot open")));
+    EXPECT_THAT(ran[0].err, Not(HasSubstr("Too many open files")));
+    EXPECT_THAT(ran[0].out, ::testing::ContainsRegex(radios[1]->path() + " +receive +[^ ]+ +complete"));
+    EXPECT_TRUE(fs::exists(at("LAST0.QB6")) && fs::exists(at("LAST1.QB6")));
+
+    EXPECT_EQ(ran[1].status, 6) << ran[1].err;
+    EXPECT_THAT(ran[1].err, HasSubstr(": Too many open files (the limit of open files, RLIMIT_NOFILE, is 48; "
+                                      "`ulimit -n` raises it)\n"));
+}
+
 // A plan that cannot run whole is refused at its first bad line, before any port is opened.
 TEST_F(Companion, FleetRefusesABadPlanLineBeforeAnythingRuns) {
     write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
@@ -395,18 +485,18 @@ TEST_F(Companion, ASignalAtTheEndOfAFleetLeavesNoTemporary) {
 // The progress board on a terminal narrower than the names and shorter than
 // the plan: no line runs past the edge or off the top, so none is drawn over
 // another or left in the scrollback; a plan taller than the terminal ends
-// with the count of the lines that ended.
+// compact, the count on the first row and the failed lines named below it.
 TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
     write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
     struct Case {
         std::string name;
         int rows, columns;
         int good, silent;  // emulators behind long names, answering or not
-        std::vector<std::string> last_lines;  // what the screen ends with
+        std::string summary;  // the first row the screen ends with; "": the board stays
     };
     const std::vector<Case> cases = {
-        {"taller than the terminal", 6, 50, 3, 4, {"and 0 more running; 7 ended, 4 failed"}},
-        {"as tall as it", 6, 50, 3, 2, {}},
+        {"taller than the terminal", 6, 50, 3, 4, "7 ended, 4 failed"},
+        {"as tall as it", 6, 50, 3, 2, ""},
     };
     std::vector<std::vector<std::unique_ptr<support::Emulator>>> radios(cases.size());
     std::vector<std::unique_ptr<Screen>> screens(cases.size());
@@ -448,18 +538,106 @@ TEST_F(Companion, FleetBoardFitsATerminalSmallerThanThePlan) {
         std::vector<std::string> shown;
         for (int r = 0; r < c.rows; ++r)
             if (!screen.line(r).empty()) shown.push_back(screen.line(r));
+        const auto named = [&](int d) { return "-" + std::to_string(k) + "-" + std::to_string(d); };
         // A board as tall as the terminal allows keeps every row, each once.
         const std::size_t devices = static_cast<std::size_t>(c.good + c.silent);
-        if (c.last_lines.empty()) {
+        if (c.summary.empty()) {
             ASSERT_EQ(shown.size(), devices);
             for (std::size_t d = 0; d < devices; ++d) {
                 EXPECT_THAT(shown[d], ::testing::StartsWith("\u2026"));
-                EXPECT_THAT(shown[d], HasSubstr("-" + std::to_string(k) + "-" + std::to_string(d)));
+                EXPECT_THAT(shown[d], HasSubstr(named(static_cast<int>(d))));
             }
         } else {
-            EXPECT_EQ(shown, c.last_lines);
+            // No blank row before or among them: the screen's own first rows.
+            ASSERT_EQ(shown.size(), static_cast<std::size_t>(1 + c.silent));
+            for (std::size_t r = 0; r < shown.size(); ++r) EXPECT_EQ(screen.line(static_cast<int>(r)), shown[r]);
+            EXPECT_EQ(shown[0], c.summary);
+            for (int d = 0; d < c.silent; ++d) {
+                EXPECT_THAT(shown[static_cast<std::size_t>(1 + d)], HasSubstr(named(c.good + d)));
+                EXPECT_THAT(shown[static_cast<std::size_t>(1 + d)], HasSubstr("not re"));
+            }
         }
     }
+}
+
+// A terminal that takes nothing for 10 s in the middle of the work holds up
+// no exchange (the repeater gives up a half-sent image after 2 s): a fleet
+// whose reader stops reading once the board is up, and a send whose
+// terminal is stopped (Ctrl-S) once its bar is up. Every line completes, and
+// the terminal, read again, ends on the latest state.
+TEST_F(Companion, AStalledTerminalHoldsUpNoExchange) {
+    constexpr int FLEET = 8;
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    std::vector<std::unique_ptr<support::Emulator>> radios;
+    std::ofstream plan(at("plan"));
+    for (int d = 0; d < FLEET; ++d) {
+        radios.push_back(std::make_unique<support::Emulator>(std::vector<std::string>{}));
+        // Long names make long rows, so the board soon fills what the terminal buffers.
+        const std::string name = at(std::string(60, 'n') + std::to_string(d));
+        fs::create_symlink(radios.back()->path(), name);
+        plan << name << " send " << at("MINE.QB6") << "\n";
+    }
+    plan.close();
+    support::Emulator single({});
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        bool stop_output;  // Ctrl-S; else the reader just stops reading
+    };
+    const std::vector<Case> cases = {
+        // Without the read first, the stall falls in the sends.
+        {"fleet, reader gone quiet", {"fleet", "--no-backup", at("plan")}, false},
+        {"send, output stopped", {"send", "--no-backup", "--device", single.path(), at("MINE.QB6")}, true},
+    };
+    std::vector<Ran> ran(cases.size());
+    std::vector<std::unique_ptr<Screen>> screens;
+    std::vector<std::function<void()>> runs;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        screens.push_back(std::make_unique<Screen>(FLEET + 4, 160));
+        runs.emplace_back([&, k] {
+            int master = -1, slave = -1;
+            winsize size{FLEET + 4, 160, 0, 0};
+            ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+            ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+            support::Child child(support::image_tool(cases[k].args), in_dir(slave));
+            char buf[4096];
+            std::string seen;
+            // Bounded: a companion that hangs, or ends before it draws, fails the case.
+            const auto take = [&] {
+                pollfd p{master, POLLIN, 0};
+                if (::poll(&p, 1, support::CHILD_BOUND_MS) <= 0) return false;
+                const long n = ::read(master, buf, sizeof buf);
+                if (n <= 0) return false;
+                screens[k]->feed(std::string_view(buf, static_cast<std::size_t>(n)));
+                seen.append(buf, static_cast<std::size_t>(n));
+                return true;
+            };
+            // The work has begun: its first group is drawn.
+            while (seen.find("\u2588") == std::string::npos && take()) {
+            }
+            if (cases[k].stop_output) ::tcflow(slave, TCOOFF);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            if (cases[k].stop_output) ::tcflow(slave, TCOON);
+            ::close(slave);
+            while (take()) {
+            }
+            ::close(master);
+            ran[k] = child.finish();
+        });
+    }
+    at_once(std::move(runs));
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_EQ(ran[k].status, 0) << ran[k].out;
+        EXPECT_THAT(ran[k].out, Not(HasSubstr("time-out")));
+    }
+    for (int d = 0; d < FLEET; ++d) {
+        EXPECT_THAT(screens[0]->line(d), ::testing::EndsWith("] complete")) << d;
+        EXPECT_THAT(screens[0]->line(d), HasSubstr("n" + std::to_string(d) + " "));
+    }
+    EXPECT_THAT(screens[1]->line(0), ::testing::StartsWith("sending   [\u2588"));
+    EXPECT_THAT(screens[1]->line(0), ::testing::EndsWith("] complete"));
 }
 
 // Every image received, and the image a repeater held before a send, kept in

@@ -1,5 +1,6 @@
 // The emulator's line keeps the time of the clock it is given: on a fake
-// one, a Receive's answer takes its whole line time and no real time.
+// one, a Receive's answer takes its whole line time and no real time. While
+// the program's end is closed it sets no time at all and wakes on the open.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,15 +24,23 @@ namespace {
 
 namespace p = core::protocol;
 
-TEST(LineClock, AReceiveOnAFakeClockTakesItsLineTimeAtOnce) {
+// The repeater holding the pattern image on a pseudo-terminal of its own,
+// its line on the fake clock of a headless console.
+class LineClock : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(opened); }
+
     platform::Headless term;
-    support::HeadlessLineClock clock(term);
+    support::HeadlessLineClock clock{term};
     platform::PseudoTerminal pty;
-    ASSERT_TRUE(pty.open());
-    radio::PseudoTerminalCable cable(pty);
+    const bool opened = pty.open();  // before the cable, which watches the slave from the start
+    radio::PseudoTerminalCable cable{pty};
     const core::Image held = support::data_image("pattern.qb6");
-    radio::Repeater repeater(held, radio::Faults{});
-    radio::Line line(cable, repeater, clock, radio::LineSetup{});
+    radio::Repeater repeater{held, radio::Faults{}};
+    radio::Line line{cable, repeater, clock, radio::LineSetup{}};
+};
+
+TEST_F(LineClock, AReceiveOnAFakeClockTakesItsLineTimeAtOnce) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
 
@@ -62,6 +72,46 @@ TEST(LineClock, AReceiveOnAFakeClockTakesItsLineTimeAtOnce) {
     ::close(program);
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+TEST_F(LineClock, AClosedEndSetsNoTimeAndWakesWhenTheProgramOpensIt) {
+    ASSERT_GE(cable.opens_fd(), 0);
+
+    const auto serve = [&] {
+        radio::Wake wake;
+        EXPECT_EQ(line.serve(wake), std::nullopt);
+        return wake;
+    };
+    // Two sessions, each followed by a closed end.
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        const int program = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(program, 0);
+        EXPECT_TRUE(readable(cable.opens_fd())) << "the open wakes the line";
+        cable.forget_opens();
+        EXPECT_FALSE(readable(cable.opens_fd()));
+        const radio::Wake open = serve();
+        EXPECT_TRUE(open.on_input);
+        EXPECT_FALSE(open.on_open);
+
+        const std::uint8_t request = p::REQUEST_RECEIVE;
+        ASSERT_EQ(::write(program, &request, 1), 1);
+        const std::int64_t asked = term.monotonic_ms();
+        EXPECT_EQ(serve().at_us, asked * 1000 + 33'333) << "the request arrives a character time later";
+        ::close(program);
+
+        const radio::Wake closed = serve();
+        EXPECT_EQ(closed.at_us, std::nullopt) << "a closed end is looked at again by the clock";
+        EXPECT_TRUE(closed.on_open);
+        EXPECT_FALSE(closed.on_input) << "a hung-up master is always readable";
+        EXPECT_FALSE(readable(cable.opens_fd()));
+        term.advance(1000);
+    }
 }
 
 }  // namespace

@@ -363,12 +363,33 @@ TEST(RadioProgram, ServesOneOpenAfterAnother) {
     EXPECT_EQ(radio.wait_exit(2000), 0);
 }
 
-// A kilobyte count from the emulator's /proc status, such as VmRSS or VmHWM.
-long status_kb(pid_t pid, const std::string& key) {
+// A figure of the emulator's /proc status: VmRSS or VmHWM in kilobytes, a count.
+long status_figure(pid_t pid, const std::string& key) {
     std::istringstream lines(read_text("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
     return -1;
+}
+
+// Between sessions the emulator sleeps until the next one opens the line,
+// before the first and after one that was served alike, and answers it then.
+// A busy machine only makes it wake less.
+TEST(RadioProgram, SleepsWhileNoOneHoldsTheLine) {
+    Emulator radio({});
+    // A look every 20 ms would wake it 25 times in this half second.
+    const auto wakes_in_half_a_second = [&] {
+        const long before = status_figure(radio.pid(), "voluntary_ctxt_switches");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return status_figure(radio.pid(), "voluntary_ctxt_switches") - before;
+    };
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        EXPECT_LT(wakes_in_half_a_second(), 5);
+        RawEnd line(radio.path(), B38400);
+        line.write({p::REQUEST_RECEIVE});
+        EXPECT_EQ(line.read(129, 2000).size(), 129u);
+    }
+    EXPECT_LT(wakes_in_half_a_second(), 5);
 }
 
 // A client that floods the line with requests and goes away leaves nothing
@@ -381,7 +402,7 @@ TEST(RadioProgram, AFloodGoesWithTheClientThatSentIt) {
     const core::Image img = data_image("pattern.qb6");
     ASSERT_TRUE(core::store_image(file, img, true));
     Emulator radio({"--image", file, "--log", log});
-    const long before_kb = status_kb(radio.pid(), "VmRSS");
+    const long before_kb = status_figure(radio.pid(), "VmRSS");
     std::size_t written = 0;
     {
         RawEnd flood(radio.path(), B300);
@@ -400,7 +421,7 @@ TEST(RadioProgram, AFloodGoesWithTheClientThatSentIt) {
         }
         ::close(fd);
     }
-    EXPECT_LT(status_kb(radio.pid(), "VmHWM") - before_kb, 8 * 1024) << "kB taken by the flood, of " << written;
+    EXPECT_LT(status_figure(radio.pid(), "VmHWM") - before_kb, 8 * 1024) << "kB taken by the flood, of " << written;
     // Until the emulator has seen the close: a generous bound, not a measure.
     const auto give_up = steady::now() + std::chrono::seconds(20);
     while (read_text(log).find(" drop ") == std::string::npos && steady::now() < give_up)

@@ -4,9 +4,12 @@
 #include "platform/serial_ports.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,8 +17,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/shown_text.h"
 
 #include "tests/support/child.h"
 #include "tests/support/pty_pair.h"
@@ -34,11 +41,46 @@ std::string held_by_this_test() {
 
 class FakeMachine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { make_root(scratch_.path()); }
+    // Folders closed by a test are opened again, so the scratch folder goes.
+    void TearDown() override {
+        std::error_code ignored;
+        for (const fs::path& p : closed_) fs::permissions(p, fs::perms::owner_all, ignored);
+    }
+
+    // A machine of its own at root, its /proc the real one.
+    void make_root(const fs::path& root) {
+        root_ = root;
         fs::create_directories(root_ / "sys/class/tty");
         fs::create_directories(root_ / "dev/serial/by-id");
         fs::create_directory_symlink("/proc", root_ / "proc");
         roots_ = {(root_ / "sys").string(), (root_ / "dev").string(), (root_ / "proc").string()};
+    }
+    // A made-up /proc in place of the real one.
+    fs::path fake_proc() const {
+        fs::remove(root_ / "proc");
+        fs::create_directory(root_ / "proc");
+        return root_ / "proc";
+    }
+    // What stands in a hostile tree where an attribute or a link should be.
+    enum class Hostile { LOOP, ZERO, FIFO, GIB };
+    void plant(const fs::path& at, Hostile what) const {
+        fs::create_directories(at.parent_path());
+        fs::remove(at);
+        switch (what) {
+        case Hostile::LOOP: fs::create_symlink(at.filename(), at); break;
+        case Hostile::ZERO: fs::create_symlink("/dev/zero", at); break;
+        case Hostile::FIFO: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
+        case Hostile::GIB:
+            std::ofstream(at).put('x');
+            fs::resize_file(at, std::uintmax_t{1} << 30);  // holes, no line end
+            break;
+        }
+    }
+    void close_folder(const fs::path& p) {
+        fs::create_directories(p);
+        fs::permissions(p, fs::perms::none);
+        closed_.push_back(p);
     }
 
     fs::path sys(const std::string& p) const { return root_ / "sys" / p; }
@@ -65,8 +107,9 @@ protected:
     }
 
     support::ScratchDir scratch_;
-    fs::path root_ = scratch_.path();
+    fs::path root_;
     platform::SystemRoots roots_;
+    std::vector<fs::path> closed_;
 };
 
 // An FTDI adapter with its stable name, a CDC modem, two on-board UARTs
@@ -250,6 +293,174 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
     const Ran none = run(support::image_tool({"ports", "--root", root_.string()}));
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.err, "no serial ports found\n");
+}
+
+// ---- hostile machines ----
+
+// What a name would do to a terminal: retitle the window and clear it.
+const std::string OWNED = "\x1b]0;OWNED\x07\x1b[2J";
+const std::string OWNED_SHOWN = "\\x1b]0;OWNED\\x07\\x1b[2J";
+
+// Every line as a terminal may show it: no control byte, C1 included.
+void expect_shown(const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) EXPECT_EQ(platform::shown_text(line), line);
+}
+
+// Whatever the trees hold (loops, folders closed to us, numbers too long,
+// attributes that never end or never answer, names that are escapes), the
+// listing ends, in little memory, with the good adapter in it and nothing
+// raw on the terminal.
+TEST_F(FakeMachine, AHostileTreeNeverEndsTheListing) {
+    const fs::path machines = root_;
+    const auto usb = [&](const std::string& at, const std::string& tty_name) {
+        device("usb1/" + at + "/" + at + ":1.0", "usb-serial", "ftdi_sio");
+        write(sys("devices/usb1/" + at + "/idVendor"), "0403");
+        write(sys("devices/usb1/" + at + "/idProduct"), "6001");
+        tty(tty_name, "usb1/" + at + "/" + at + ":1.0", "");
+    };
+    const auto uart = [&](const std::string& n, const std::string& type) {
+        device("pnp0/00:" + n, "pnp", "serial");
+        write(sys("class/tty/ttyS" + n + "/type"), type);
+        tty("ttyS" + n, "pnp0/00:" + n, "");
+    };
+    // A process of the made-up /proc holding the adapter open; its name's file.
+    const auto holder = [&](const std::string& pid, const std::string& pty) {
+        link(root_ / "proc" / pid / "fd/3", pty);
+        return root_ / "proc" / pid / "comm";
+    };
+    using Plant = std::function<void(const std::string& pty)>;
+    struct Case {
+        std::string what;
+        Plant plant;
+        std::string says;  // in the listing, "" for nothing in particular
+    };
+    std::vector<Case> cases = {
+        {"USB strings that are escapes",
+         [&](const std::string&) {
+             usb("1-2", "ttyUSB1");
+             write(sys("devices/usb1/1-2/product"), OWNED);
+             write(sys("devices/usb1/1-2/serial"), "\xc2\x9b" "2J\x7f");  // a C1 CSI, then DEL
+         },
+         "USB 0403:6001 " + OWNED_SHOWN + ", serial \\xc2\\x9b2J\\x7f\n"},
+        {"names in /dev and sysfs that are escapes",
+         [&](const std::string&) {
+             link(root_ / "dev/serial/by-id" / ("usb-" + OWNED), "../../ttyUSB0");
+             uart("9", "4");
+             fs::rename(sys("class/tty/ttyS9"), sys("class/tty/ttyS" + OWNED));
+         },
+         "usb-" + OWNED_SHOWN + " -> "},
+        {"links that are loops: a tty's device, an idVendor, a driver",
+         [&](const std::string&) {
+             plant(sys("class/tty/ttyUSB5/device"), Hostile::LOOP);
+             usb("1-3", "ttyUSB3");
+             plant(sys("devices/usb1/1-3/idVendor"), Hostile::LOOP);
+             uart("5", "4");
+             plant(sys("devices/pnp0/00:5/driver"), Hostile::LOOP);
+         },
+         "ttyUSB3\n    driver ftdi_sio\n"},
+        {"folders this user cannot enter",
+         [&](const std::string&) {
+             usb("1-4", "ttyUSB4");
+             close_folder(sys("devices/usb1/1-4"));
+             close_folder(sys("class/tty/ttyUSB8"));
+             close_folder(root_ / "dev/serial/by-id/closed");
+         },
+         ""},
+        {"tty numbers past long and a type past int",
+         [&](const std::string&) {
+             uart("99999999999999999999999", "4");
+             uart("99999999999999999999998", "4");
+             uart("7", "99999999999999999999");
+         },
+         "ttyS7\n"},
+        {"a holder named with escapes",
+         [&](const std::string& pty) {
+             fake_proc();
+             write(holder("4242", pty), OWNED);
+         },
+         "Device or resource busy (held by " + OWNED_SHOWN + ", pid 4242)\n"},
+        {"processes past int, fd folders that loop or are closed",
+         [&](const std::string& pty) {
+             fake_proc();
+             write(holder("99999999999", pty), "big");
+             write(holder("-5", pty), "negative");
+             plant(root_ / "proc/4245/fd", Hostile::LOOP);
+             link(root_ / "proc/4246/fd/3", "/nowhere");
+             close_folder(root_ / "proc/4246/fd");
+             close_folder(root_ / "proc/4247");
+         },
+         "ttyUSB0\n    driver ftdi_sio, USB 0403:6001\n    can be opened\n"},
+    };
+    // Attributes that never end or never answer: the USB strings and a
+    // UART's type, and the names of holders.
+    for (const auto& [what, kind] : std::vector<std::pair<std::string, Hostile>>{
+             {"of 1 GiB without a line end", Hostile::GIB},
+             {"linked to /dev/zero", Hostile::ZERO},
+             {"that are FIFOs", Hostile::FIFO}}) {
+        cases.push_back({"attributes " + what,
+                         [&, kind](const std::string&) {
+                             usb("1-6", "ttyUSB6");
+                             for (const char* file : {"manufacturer", "serial"}) plant(sys("devices/usb1/1-6/") / file, kind);
+                             write(sys("devices/usb1/1-6/product"), "Cable");
+                             uart("6", "4");
+                             plant(sys("class/tty/ttyS6/type"), kind);
+                         },
+                         "ttyUSB6\n    driver ftdi_sio, USB 0403:6001 Cable\n"});
+        cases.push_back({"holder names " + what,
+                         [&, kind](const std::string& pty) {
+                             fake_proc();
+                             plant(holder("4242", pty), kind);
+                             write(holder("4243", pty), "minicom");
+                         },
+                         "Device or resource busy (held by pid 4242 and minicom, pid 4243)\n"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_root(machines / c.what);
+        support::PtyPair adapter;
+        ::close(std::exchange(adapter.slave, -1));
+        usb("1-1", "ttyUSB0");
+        fs::remove(dev("ttyUSB0"));
+        fs::create_symlink(adapter.path, dev("ttyUSB0"));
+        c.plant(adapter.path);
+
+        support::ChildSetup setup;
+        setup.memory = support::SMALL_MEMORY;
+        const Ran r = support::Child(support::image_tool({"ports", "--root", root_.string()}), setup).finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find(dev("ttyUSB0") + "\n    driver ftdi_sio, USB 0403:6001\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        expect_shown(r.out);
+    }
+}
+
+// The name a process gives itself reaches an open failure escaped.
+TEST_F(FakeMachine, AHolderNamedWithEscapesIsShownEscaped) {
+    support::PtyPair held;
+    ASSERT_EQ(::flock(held.slave, LOCK_EX | LOCK_NB), 0);
+    ::ioctl(held.slave, TIOCEXCL);
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::prctl(PR_SET_NAME, OWNED.c_str());
+        (void)!::write(ready[1], "!", 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(std::exchange(held.slave, -1));  // the holder alone has it now
+
+    const Ran r = run(support::image_tool({"receive", "--device", held.path, dev("OUT.QB6")}));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.err, held.path + ": Device or resource busy (held by " + OWNED_SHOWN + ", pid " +
+                         std::to_string(holder) + ")\n");
 }
 
 }  // namespace

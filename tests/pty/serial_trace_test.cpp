@@ -161,6 +161,14 @@ TEST_F(SerialTraceTest, AFailedOpenSaysWhy) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[1], "# open port 1 " + c.device + " 300 8N1 failed: " + std::strerror(c.error));
     }
+    // The device's name may hold anything; a reader of the trace sees it escaped.
+    fs::remove(trace);
+    Com1 com((dir_ / "\x1b[2J").string());
+    SerialPort port;
+    EXPECT_EQ(open_standard(port), SerialPort::NO_PORT);
+    const std::vector<std::string> lines = bodies(trace);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "# open port 1 " + dir_.string() + "/\\x1b[2J 300 8N1 failed: " + std::strerror(ENOENT));
 }
 
 // The trace file must not leak into programs the port's owner starts.

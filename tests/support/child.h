@@ -1,5 +1,5 @@
 // A program the tests start: argv in the test's environment, a working
-// directory and an address-space limit when asked, standard input from
+// directory and an address-space or open-files limit when asked, standard input from
 // /dev/null, standard output (and error, unless it is given a descriptor)
 // caught in pipes, and a wait that gives up after a bound, so a hung child
 // fails its test instead of the suite.
@@ -27,6 +27,7 @@ namespace support {
 struct ChildSetup {
     std::filesystem::path cwd;     // empty: the test's own
     std::optional<rlim_t> memory;  // bytes of address space
+    std::optional<rlim_t> open_files;  // descriptors open at once, soft and hard
     int stderr_fd = -1;            // standard error onto this descriptor; -1: a pipe
 };
 
@@ -38,6 +39,19 @@ struct Ran {
 
 // Long enough for any child on a loaded machine; only a hang reaches it.
 constexpr int CHILD_BOUND_MS = 120'000;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// The address space a child on hostile input must make do with, so a
+// regression fails its test instead of exhausting the machine. The
+// sanitizer's shadow memory needs terabytes of it: there, no limit.
+constexpr rlim_t SMALL_MEMORY = SANITIZED ? RLIM_INFINITY : rlim_t{256} << 20;
 
 class Child {
 public:
@@ -63,6 +77,8 @@ public:
             if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
             const rlimit limit{setup.memory.value_or(RLIM_INFINITY), setup.memory.value_or(RLIM_INFINITY)};
             if (setup.memory && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+            const rlimit files{setup.open_files.value_or(0), setup.open_files.value_or(0)};
+            if (setup.open_files && ::setrlimit(RLIMIT_NOFILE, &files) != 0) ::_exit(126);
             ::execve(args[0], args.data(), environ);
             ::_exit(127);
         }

@@ -50,10 +50,8 @@ private:
             const auto parsed = image_tool::cli::parse(rest, {command->options.data(), command->options.size()});
             if (parsed.kind == image_tool::cli::Parsed::ARGS) {
                 auto made = image_tool::online_command(parsed.args, *action);
-                if (auto* cmd = std::get_if<image_tool::OnlineCommand>(&made)) {
-                    const auto style = cmd->quiet ? image_tool::ProgressStyle::QUIET : image_tool::ProgressStyle::LINES;
-                    return image_tool::run_single(*cmd, style, out, err, &pc_);
-                }
+                if (auto* cmd = std::get_if<image_tool::OnlineCommand>(&made))
+                    return image_tool::run_single(*cmd, out, err, &pc_);
             }
         }
         return image_tool::cli::dispatch(image_tool::commands(), words, out, err);

@@ -69,8 +69,9 @@ public:
         if (!o->log_path.empty() && !(log_ = std::fopen(o->log_path.c_str(), "w")))
             throw std::runtime_error("cannot write " + o->log_path);
         if (!pty_.open()) throw std::runtime_error("no pseudo-terminal");
+        cable_.emplace(pty_);
         repeater_.emplace(radio::repeater_of(*o, image));
-        line_.emplace(cable_, *repeater_, clock_, radio::line_setup_of(*o, log_));
+        line_.emplace(*cable_, *repeater_, clock_, radio::line_setup_of(*o, log_));
     }
     ~EmulatedLine() {
         if (log_) std::fclose(log_);
@@ -92,7 +93,7 @@ public:
 private:
     HeadlessLineClock clock_;
     platform::PseudoTerminal pty_;
-    radio::PseudoTerminalCable cable_{pty_};
+    std::optional<radio::PseudoTerminalCable> cable_;  // made once the pair is open
     std::optional<radio::Repeater> repeater_;
     std::optional<radio::Line> line_;
     std::FILE* log_ = nullptr;

@@ -30,4 +30,11 @@ private:
     std::optional<std::string> old_;
 };
 
+// Both serial ports named after devices that do not exist: the program runs
+// with no repeater and no port of the machine.
+struct NoPorts {
+    EnvAt com1{"QBT610_COM1", "/nonexistent/qbt610-com1"};
+    EnvAt com2{"QBT610_COM2", "/nonexistent/qbt610-com2"};
+};
+
 }  // namespace support

@@ -57,6 +57,7 @@ expect '--no-backup' no qbt610-image send --no
 expect '--backup|--backup-dir' no qbt610-image send --backup
 expect '--channels' no qbt610-image import --ch
 expect '--skip-invalid' no qbt610-image import --sk
+expect '--rows' no qbt610-image import --ro
 expect '--view' no qbt610-image export --vi
 expect '--once' no qbt610-radio --o
 expect '--version' no qbt610-radio --v

@@ -8,6 +8,7 @@ build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 TERM_TEST_NAME=cups_print
 . "$src/tests/term/lib/tmux.sh"
+. "$src/tests/term/lib/printing.sh"
 need_tmux
 
 CUPSD=$(command -v cupsd || echo /usr/sbin/cupsd)
@@ -24,12 +25,6 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 term_workdir
-cupsd_pid=""
-stop_cupsd() {
-    [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null && wait "$cupsd_pid" 2>/dev/null
-    cupsd_pid=""
-}
-trap 'stop_cupsd; term_stop_all; rm -rf "$work"' EXIT
 
 # The jobs run as lp: it must reach the spool, the backends and the output.
 chmod 755 "$work"
@@ -111,19 +106,19 @@ WebInterface No
 </Policy>
 EOF
         "$CUPSD" -f -c "$work/root/cupsd.conf" -s "$work/root/cups-files.conf" </dev/null >>"$work/log/cupsd.out" 2>&1 &
-        cupsd_pid=$!
+        server_pid=$!
         # A killed script runs no trap: a watcher ends cupsd once the script has gone.
         ( (
-            while kill -0 $$ 2>/dev/null && kill -0 "$cupsd_pid" 2>/dev/null; do sleep 0.5; done
-            kill "$cupsd_pid" 2>/dev/null
+            while kill -0 $$ 2>/dev/null && kill -0 "$server_pid" 2>/dev/null; do sleep 0.5; done
+            kill "$server_pid" 2>/dev/null
         ) </dev/null >/dev/null 2>&1 & )
         export CUPS_SERVER=127.0.0.1:$port
         for ((i = 0; i < 100; i++)); do
-            kill -0 "$cupsd_pid" 2>/dev/null || break
+            kill -0 "$server_pid" 2>/dev/null || break
             lpstat -r 2>/dev/null | grep -q "is running" && return 0
             sleep 0.1
         done
-        stop_cupsd
+        server_stop
     done
     cat "$work/log/cupsd.out" "$work/log/error_log" >&2 2>/dev/null
     fail "cupsd did not start"
@@ -146,20 +141,6 @@ wait_done() {
 }
 
 printf '\002' >"$work/QBT610.LCL"
-session=0
-# start_program PRINTER: the program at its menu bar, printing to PRINTER.
-start_program() {
-    session=$((session + 1))
-    TMUX_SOCKET="qbt610-cups_print-$$-$session"
-    term_start "$work" xterm-256color \
-        "QBT610_COM2=$work/none QBT610_PRINTER=$1 CUPS_SERVER=$CUPS_SERVER $build/qbt610 -48"
-    term_to_menu
-}
-print_once() {
-    term_keys f p
-    term_wait "Ready printer and press" || fail "no printer prompt"
-    term_keys Enter
-}
 quit_program() {
     term_gone "Ready printer and press" || fail "the prompt stayed"
     term_keys q Enter
@@ -169,7 +150,7 @@ quit_program() {
 
 # The same report to a file: the queue must be given exactly that, in UTF-8.
 : >"$work/report.prn"
-start_program "$work/report.prn"
+start_program "$work/report.prn" "$CUPS_SERVER"
 print_once
 quit_program
 [ "$(tail -c 1 "$work/report.prn" | od -An -tu1 | tr -d ' ')" = 12 ] || fail "no report in the file"
@@ -178,7 +159,7 @@ iconv -f CP437 -t UTF-8 "$work/report.prn" >"$work/report.utf8" || fail "iconv"
 # A disabled queue and one that refuses jobs are not ready; once it takes
 # jobs again, the next key prints.
 cupsdisable keep
-start_program cups:keep
+start_program cups:keep "$CUPS_SERVER"
 print_once
 term_wait "Printer not ready!!!" || fail "a disabled queue shows no not-ready box"
 cupsenable keep
@@ -190,22 +171,26 @@ term_wait "Printer not ready!!!" || fail "a queue refusing jobs shows no not-rea
 cupsaccept keep
 term_keys Enter
 wait_done keep 1 || fail "the keep queue did not complete the job"
+# The second report of the run is a document of its own, begun as the first.
+print_once
+wait_done keep 2 || fail "the keep queue did not complete the second job"
 quit_program
 cmp "$work/kept/job-1" "$work/report.utf8" || fail "the queue was not given the report as UTF-8"
+cmp "$work/kept/job-2" "$work/report.utf8" || fail "the second job does not begin as the first"
 grep -q "╔═══" "$work/kept/job-1" || fail "no frame characters in the job"
 
 # A queue that does not exist: the box, and Esc prints nothing.
-start_program cups:nosuch
+start_program cups:nosuch "$CUPS_SERVER"
 print_once
 term_wait "Printer not ready!!!" || fail "a missing queue shows no not-ready box"
 term_keys Escape
 term_gone "Printer not ready!!!" || fail "Esc left the box"
 quit_program
 
-# Paper: a page per form feed. The first report of a run is one page; the
-# second begins with a form feed of its own, so it feeds an empty page first.
+# Paper: a page per form feed. Every report of a run is one page: a job
+# begins on a fresh sheet, with no form feed to throw out an empty one.
 if [ -n "$have_pdf" ]; then
-    start_program cups:pdf
+    start_program cups:pdf "$CUPS_SERVER"
     print_once
     wait_done pdf 1 || fail "the cups-pdf queue did not complete the first report"
     print_once
@@ -216,6 +201,6 @@ if [ -n "$have_pdf" ]; then
     pdf1=${pdfs[0]} pdf2=${pdfs[1]}
     pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
     [ "$(pages "$pdf1")" = 1 ] || fail "the first report is $(pages "$pdf1") pages"
-    [ "$(pages "$pdf2")" = 2 ] || fail "the second report is $(pages "$pdf2") pages"
+    [ "$(pages "$pdf2")" = 1 ] || fail "the second report is $(pages "$pdf2") pages"
 fi
 echo "cups print: ok"

@@ -3,10 +3,12 @@
 # user must see, within the time-outs of the exchange (one second for each
 # group), and the image it leaves: a Receive cut short keeps the program's
 # own image, a whole one is taken, also with a checksum error.
-# Arguments: build directory, source directory.
+# Arguments: build directory, source directory, and the emulator options of
+# one case to run it alone.
 set -u
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
+radio_only=${3:-}
 TERM_TEST_NAME=faults_receive
 . "$src/tests/term/lib/tmux.sh"
 . "$src/tests/term/lib/faults_radio.sh"
@@ -22,4 +24,4 @@ radio_case receive "--stop-after 15"   "QBT-610 Timeout"          8        QUORV
 radio_case receive "--bad-checksum"    "Checksum Error."          8        FIELDVHF
 radio_case receive "--drop-ack 2"      "Complete."                8        FIELDVHF
 radio_case receive "--noise --echo"    "Complete."                8        FIELDVHF
-echo "receive faults: ok"
+radio_done receive

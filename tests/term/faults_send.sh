@@ -2,10 +2,12 @@
 # Send through the menus against a repeater that misbehaves: for each fault
 # the box the user must see, within the time-outs of the exchange (one second
 # for each answer), and none where the fault does not touch a Send.
-# Arguments: build directory, source directory.
+# Arguments: build directory, source directory, and the emulator options of
+# one case to run it alone.
 set -u
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
+radio_only=${3:-}
 TERM_TEST_NAME=faults_send
 . "$src/tests/term/lib/tmux.sh"
 . "$src/tests/term/lib/faults_radio.sh"
@@ -22,4 +24,4 @@ radio_case send "--stop-after 5"     "QBT-610 Timeout"          6   # silent in 
 radio_case send "--bad-checksum"     "Checksum Error."          9
 radio_case send "--short-group 3"    "Complete."                9
 radio_case send "--noise --echo"     "Complete."                9
-echo "send faults: ok"
+radio_done send

@@ -32,7 +32,7 @@ for _ in $(seq 100); do [ -e "$work/COM1" ] && [ -e "$work/COM2" ] && break; sle
 
 term_start "$work" xterm-256color \
     "QBT610_COM1=$work/COM1 QBT610_COM2=$work/COM2 $build/qbt610; echo __EXIT__ \$?"
-term_wait "File      Data      Radio     Help" || fail "no menu bar"
+term_past_start
 
 term_keys r s
 term_wait "Send Data to Radio" || fail "no send box"

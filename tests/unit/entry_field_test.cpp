@@ -170,7 +170,6 @@ TEST(EntryField, InsertModeHoldsForLaterFields) {
     EXPECT_EQ(a, Value("PABC"));
     EXPECT_EQ(b, Value("QWXY")) << "still inserting";
     EXPECT_EQ(c, Value("r234")) << "Ins switched back to overwrite";
-    EXPECT_FALSE(rig.console.insert_mode());
 }
 
 TEST(EntryField, BoundProcedureRunsAndTheFieldGoesOn) {

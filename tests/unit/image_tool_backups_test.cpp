@@ -163,4 +163,20 @@ TEST_F(Backups, TheDefaultFolderIsTheUsersStateFolder) {
     }
 }
 
+// Anyone may put a file in a shared folder: its name reaches the terminal
+// with its control bytes escaped, in the list and in prune's lines.
+TEST_F(Backups, NamesInASharedFolderAreShownEscaped) {
+    fs::create_directories(dir_ / "shared");
+    // The repeater's newer backup stays: prune takes only the older one.
+    std::ofstream(dir_ / "shared/19900101-000000.000_\x1b]0;OWNED\x07_\x1b[2J\xc2\x9b.QB6") << std::string(128, 'x');
+    std::ofstream(dir_ / "shared/19900102-000000.000_\x1b]0;OWNED\x07_\x1b[2J\xc2\x9b.QB6") << std::string(128, 'x');
+    const std::string shown = "19900101-000000.000_\\x1b]0;OWNED\\x07_\\x1b[2J\\xc2\\x9b.QB6";
+    const Ran listed = run({"backups", "--backup-dir", "shared"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_THAT(listed.out, testing::EndsWith("  \\x1b]0;OWNED\\x07  \\x1b[2J\\xc2\\x9b  shared/" + shown + "\n"));
+    const Ran pruned = run({"backups", "--backup-dir", "shared", "--prune", "30"});
+    EXPECT_EQ(pruned.status, 0) << pruned.err;
+    EXPECT_EQ(pruned.out, "removed shared/" + shown + "\n");
+}
+
 }  // namespace

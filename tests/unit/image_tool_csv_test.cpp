@@ -8,6 +8,9 @@ namespace {
 
 using namespace image_tool_test;
 
+// A file of tests/data, as CHIRP wrote it.
+std::string data_file(const std::string& name) { return slurp(fs::path(QBT610_SOURCE_DIR "/tests/data") / name); }
+
 struct Made {
     std::string name;
     std::vector<std::string> band;  // the options that make its default image
@@ -51,7 +54,8 @@ std::vector<Made> round_trip_images() {
 
 TEST_F(ImageTool, ImportUndoesExportInBothLayouts) {
     // The users' view swaps both ways, so it comes back too.
-    const std::vector<std::vector<std::string>> layouts = {{"--format=native"}, {"--format=chirp"}, {"--format=chirp", "--view=users"}};
+    const std::vector<std::vector<std::string>> layouts = {
+        {"--format=native"}, {"--format=chirp", "--view=repeater"}, {"--format=chirp", "--view=users"}};
     for (const Made& m : round_trip_images()) {
         for (const auto& layout : layouts) {
             SCOPED_TRACE(m.name + ", " + testing::PrintToString(layout));
@@ -67,7 +71,7 @@ TEST_F(ImageTool, ImportUndoesExportInBothLayouts) {
             args.insert(args.end(), {"A.csv", "B.QB6"});
             const Ran imported = run(args);
             ASSERT_EQ(imported.status, 0) << imported.err;
-            EXPECT_EQ(imported.out, "B.QB6: 14 channels from A.csv\n");
+            EXPECT_EQ(lines_of(imported.out).at(0), "B.QB6: 14 channels from A.csv");
             EXPECT_EQ(slurp(dir_ / "B.QB6"), m.bytes);
             fs::remove(dir_ / "B.QB6");
         }
@@ -140,24 +144,20 @@ TEST_F(ImageTool, ImportRefusesWhatTheEditorWouldNotTake) {
          "IN.csv:1:5: column 'Decode' where 'RPT PL' belongs (Channel, Transmit, Receive, EMG PL, RPT PL)\n"},
         {"", {"--band", "vhf"}, "IN.csv: empty: a header line and a row for each of the 14 channels are needed\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.err);
-        put("IN.csv", c.csv);
-        std::vector<std::string> args = {"import", "--csv"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.insert(args.end(), {"IN.csv", "OUT.QB6"});
-        const Ran r = run(args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err + (c.err.find("empty") == std::string::npos ? "OUT.QB6: not written\n" : ""));
-        EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
-    }
+    expect_calls(
+        cases,
+        [&](const Case& c) {
+            put("IN.csv", c.csv);
+            const std::string refused = c.err + (c.err.find("empty") == std::string::npos ? "OUT.QB6: not written\n" : "");
+            return Call{joined({{"import", "--csv"}, c.options, {"IN.csv", "OUT.QB6"}}), 2, "", refused, c.err};
+        },
+        [&](const Case&) { EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6")); });
 }
 
 // The sample holds each CHIRP layout of tones and duplex the repeater can hold.
 TEST_F(ImageTool, ImportTakesChirpsLayout) {
     fs::copy_file(QBT610_SOURCE_DIR "/tests/data/chirp_uhf.csv", dir_ / "chirp.csv");
-    const Ran r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "chirp.csv", "C.QB6"});
+    const Ran r = run({"import", "--csv", "--format", "chirp", "--view", "repeater", "--band", "uhf", "chirp.csv", "C.QB6"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> expected = {
         "Channel,Transmit,Receive,Encode,Decode\r",
@@ -199,15 +199,22 @@ TEST_F(ImageTool, ImportTakesChirpsLayout) {
 // from 0 on many radios, no CrossMode column in older releases.
 TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
     fs::copy_file(QBT610_SOURCE_DIR "/tests/data/chirp_uhf.csv", dir_ / "chirp.csv");
-    ASSERT_EQ(run({"import", "--csv", "--format", "chirp", "--band", "uhf", "chirp.csv", "BASE.QB6"}).status, 0);
+    ASSERT_EQ(run({"import", "--csv", "--format", "chirp", "--view", "repeater", "--band", "uhf", "chirp.csv", "BASE.QB6"}).status, 0);
     const std::string head = "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,Comment\n";
     const auto row = [](const std::string& location, const std::string& rest) { return location + ",," + rest + ",023,NN,FM,12.50,,\n"; };
     const std::string simplex = "460.612500,,0.000000,,88.5,88.5", dcs = "460.612500,,0.000000,DTCS,88.5,88.5";
     const std::string uhf_rest = " as in the default UHF image\n", written = "OUT.QB6: not written\n";
+    const std::string simplex_1 = "channel 1: the repeater transmits 460.6125, receives 460.6125 (repeater's view)\n";
+    const std::string simplex_2 = "channel 2: the repeater transmits 460.6125, receives 460.6125 (repeater's view)\n";
     // A row without a decode tone is kept as written, and told.
     const auto no_decode = [](const std::string& line) {
         return "IN.csv:" + line + ": warning: Sub-Audible Decode cannot be 0.0.  The QBT-610 must be tone protected on the handheld to base direction\n";
     };
+    const auto same_tone = [](const std::string& line) {
+        return "IN.csv:" + line + ":8: warning: Sub-Audible Decode cannot be the same as Encode or the QBT-610 will not be able "
+                                  "to tell the difference between the handhelds and other QBT-610s.\n";
+    };
+    const std::string club = data_file("chirp_club_users.csv");
     struct Case {
         std::string name, csv;
         std::vector<std::string> options;  // besides --band uhf, unless --from
@@ -216,24 +223,30 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
     };
     const std::vector<Case> cases = {
         {"Cross without CrossMode is Tone->Tone, tones without a point", head + row("1", "460.612500,,0.000000,Cross,100,67"), {},
-         "OUT.QB6: 1 channel from IN.csv; channels 2-14" + uhf_rest, "", {"1,460.6125,460.6125,100.0,67.0"}},
+         "OUT.QB6: 1 channel from IN.csv; channels 2-14" + uhf_rest + simplex_1, "", {"1,460.6125,460.6125,100.0,67.0"}},
         {"comment lines", "# from CHIRP\n" + head + "#" + row("1", dcs) + row("2", simplex), {},
-         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest, no_decode("4"), {"2,460.6125,460.6125,0.0,0.0"}},
+         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest + simplex_2, no_decode("4"), {"2,460.6125,460.6125,0.0,0.0"}},
         {"fewer rows, the others from --from", head + row("2", simplex), {"--from", "BASE.QB6"},
-         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14 as in BASE.QB6\n", no_decode("2"),
+         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14 as in BASE.QB6\n" + simplex_2, no_decode("2"),
          {"2,460.6125,460.6125,0.0,0.0", "4,470.5000,460.0000,67.0,71.9"}},
         {"Location 0: the file counts from 0", head + row("0", "451.012500,+,5.000000,Tone,100.0,88.5") + row("13", simplex), {},
-         "OUT.QB6: 2 channels from IN.csv; channels 2-13" + uhf_rest, no_decode("2") + no_decode("3"),
+         "OUT.QB6: 2 channels from IN.csv; channels 2-13" + uhf_rest +
+             "channel 1: the repeater transmits 456.0125, receives 451.0125 (repeater's view)\n",
+         no_decode("2") + no_decode("3"),
          {"1,456.0125,451.0125,100.0,0.0", "14,460.6125,460.6125,0.0,0.0"}},
         {"--channels in the order of the rows", head + row("40", simplex) + row("7", "462.550000,,0.000000,TSQL,88.5,77.0"),
-         {"--channels", "5,3"}, "OUT.QB6: 2 channels from IN.csv; channels 1, 2, 4, 6-14" + uhf_rest,
+         {"--channels", "5,3"},
+         "OUT.QB6: 2 channels from IN.csv; channels 1, 2, 4, 6-14" + uhf_rest +
+             "channel 3: the repeater transmits 462.5500, receives 462.5500 (repeater's view)\n",
          no_decode("2") + "IN.csv:3:8: warning: Sub-Audible Decode cannot be the same as Encode or the QBT-610 will not be able "
                           "to tell the difference between the handhelds and other QBT-610s.\n",
          {"3,462.5500,462.5500,77.0,77.0", "5,460.6125,460.6125,0.0,0.0"}},
         {"--view users", head + row("1", "451.012500,+,5.000000,Cross,100.0,67.0"), {"--view", "users"},
-         "OUT.QB6: 1 channel from IN.csv; channels 2-14" + uhf_rest, "", {"1,451.0125,456.0125,67.0,100.0"}},
+         "OUT.QB6: 1 channel from IN.csv; channels 2-14" + uhf_rest +
+             "channel 1: the repeater transmits 451.0125, receives 456.0125 (users' view)\n",
+         "", {"1,451.0125,456.0125,67.0,100.0"}},
         {"--skip-invalid leaves out and lists", head + row("1", dcs) + row("2", simplex) + row("15", simplex), {"--skip-invalid"},
-         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest,
+         "OUT.QB6: 1 channel from IN.csv; channels 1, 3-14" + uhf_rest + simplex_2,
          "IN.csv:2:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n" + no_decode("3") +
          "IN.csv:4:1: Location 15 is no channel: Locations 1 to 14 are channels 1 to 14; row left out\n",
          {"2,460.6125,460.6125,0.0,0.0"}},
@@ -260,25 +273,59 @@ TEST_F(ImageTool, ImportTakesChirpFilesAsChirpWritesThem) {
         {"--channels for fewer rows than it names", head + row("1", simplex), {"--channels", "1-3"}, "",
          "IN.csv: 1 row where --channels names 3 channels\n" + written, {}},
         {"comments only", "# nothing\n", {}, "", "IN.csv: empty: a header line and a row for each channel to import are needed\n" + written, {}},
+        // A club's list of 20 repeaters for its members' radios: --rows picks
+        // those past the first 14, and they take channels 1 on.
+        {"--rows past the first 14", club, {"--view", "users", "--rows", "15-20"},
+         "OUT.QB6: 6 channels from IN.csv; channels 7-14" + uhf_rest +
+             "channel 1: the repeater transmits 442.6500, receives 447.6500 (users' view)\n",
+         no_decode("21"), {"1,442.6500,447.6500,0.0,114.8", "6,446.0000,446.0000,0.0,0.0"}},
+        {"--rows naming Locations the file lacks", club, {"--view", "users", "--rows", "15-22"}, "",
+         "IN.csv: --rows names 2 Locations no row has: 21, 22\n" + written, {}},
+        // The 2 m and the DCS repeater take no channel, nor do the rows once all are taken.
+        {"--skip-invalid takes the first 14 that fit", club, {"--view", "users", "--channels", "1-14", "--skip-invalid"},
+         "OUT.QB6: 14 channels from IN.csv\nchannel 1: the repeater transmits 444.5500, receives 449.5500 (users' view)\n",
+         same_tone("4") +
+             "IN.csv:5:3: 146.940000 is outside the UHF transmit range 400-512; row left out\n"
+             "IN.csv:5:5: 146.340000 is outside the UHF receive range 400-512; row left out\n"
+             "IN.csv:6:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n" +
+             same_tone("13") + "IN.csv:18: 4 rows left out from here on: channels 1-14 taken\n",
+         {"3,443.2500,448.2500,131.8,131.8", "4,444.0000,449.0000,0.0,88.5", "14,443.1250,448.1250,0.0,118.8"}},
+        // Saved again on an old Mac: lines end in CR alone, and are counted.
+        {"CR line ends", data_file("chirp_mac_cr.csv"), {"--view", "users"}, "",
+         "IN.csv:5:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones\n" + written, {}},
+        {"CR line ends, DCS left out", data_file("chirp_mac_cr.csv"), {"--view", "users", "--skip-invalid"},
+         "OUT.QB6: 3 channels from IN.csv; channels 4-14" + uhf_rest +
+             "channel 1: the repeater transmits 451.0125, receives 456.0125 (users' view)\n",
+         "IN.csv:5:6: tone mode DTCS: the repeater has no DCS, only CTCSS tones; row left out\n",
+         {"1,451.0125,456.0125,0.0,136.5", "3,451.0375,456.0375,0.0,210.7"}},
+        // Listen-only channels saved by a CHIRP without CrossMode send the placeholder, as CHIRP reads them.
+        {"Cross without CrossMode sending 88.5", data_file("chirp_no_crossmode.csv"), {},
+         "OUT.QB6: 4 channels from IN.csv; channels 5-14" + uhf_rest +
+             "channel 1: the repeater transmits 467.5500, receives 462.5500 (repeater's view)\n",
+         "IN.csv: channels 2, 4: Cross without CrossMode, which CHIRP reads as Tone->Tone: the repeater sends rToneFreq 88.5 Hz "
+         "there, CHIRP's placeholder for no tone\n",
+         {"1,467.5500,462.5500,100.0,71.9", "2,467.5750,462.5750,88.5,77.0", "4,467.6250,462.6250,88.5,94.8"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        put("IN.csv", c.csv);
-        std::vector<std::string> args = {"import", "--csv", "--format", "chirp", "IN.csv", "OUT.QB6"};
-        if (std::find(c.options.begin(), c.options.end(), "--from") == c.options.end()) args.insert(args.end(), {"--band", "uhf"});
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        const Ran r = run(args);
-        EXPECT_EQ(r.status, c.out.empty() ? 2 : 0);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        const auto lines = lines_of(run({"export", "--csv", "OUT.QB6"}).out);
-        for (const std::string& expected : c.channels) {
-            const std::size_t k = std::stoul(expected.substr(0, expected.find(',')));
-            ASSERT_LT(k, lines.size());
-            EXPECT_EQ(lines[k], expected + "\r");
-        }
-        fs::remove(dir_ / "OUT.QB6");
-    }
+    expect_calls(
+        cases,
+        [&](const Case& c) {
+            put("IN.csv", c.csv);
+            const bool from = std::find(c.options.begin(), c.options.end(), "--from") != c.options.end();
+            const std::vector<std::string> band = from ? std::vector<std::string>{} : std::vector<std::string>{"--band", "uhf"};
+            const bool view = std::find(c.options.begin(), c.options.end(), "--view") != c.options.end();
+            const std::vector<std::string> repeaters = view ? std::vector<std::string>{} : std::vector<std::string>{"--view", "repeater"};
+            return Call{joined({{"import", "--csv", "--format", "chirp", "IN.csv", "OUT.QB6"}, band, repeaters, c.options}),
+                        c.out.empty() ? 2 : 0, c.out, c.err, c.name};
+        },
+        [&](const Case& c) {
+            const auto lines = lines_of(run({"export", "--csv", "OUT.QB6"}).out);
+            for (const std::string& expected : c.channels) {
+                const std::size_t k = std::stoul(expected.substr(0, expected.find(',')));
+                ASSERT_LT(k, lines.size());
+                EXPECT_EQ(lines[k], expected + "\r");
+            }
+            fs::remove(dir_ / "OUT.QB6");
+        });
 }
 
 TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
@@ -303,7 +350,7 @@ TEST_F(ImageTool, ImportRefusesChirpRowsTheRepeaterCannotHold) {
         std::string csv = head + c.row + "\n";
         for (int k = 2; k <= 14; ++k) csv += std::to_string(k) + ",460.612500,,0,,88.5,88.5,,FM\n";
         put("IN.csv", csv);
-        const Ran r = run({"import", "--csv", "--format", "chirp", "--band", "uhf", "IN.csv", "OUT.QB6"});
+        const Ran r = run({"import", "--csv", "--format", "chirp", "--view", "repeater", "--band", "uhf", "IN.csv", "OUT.QB6"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
         EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
@@ -371,15 +418,10 @@ TEST_F(ImageTool, CheckAndBriefShowTakeSeveralFiles) {
 }
 
 TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string out, err;
-    };
     const auto try_help = [](const std::string& command) {
         return "Try 'qbt610-image " + command + "--help' for more information.\n";
     };
-    const std::vector<Case> cases = {
+    expect_calls(std::vector<Call>{
         {{"--version"}, 0, "qbt610-image 2.63\n", ""},
         {{"check", "--version"}, 0, "qbt610-image 2.63\n", ""},
         {{"new", "--band=uhf", "U.QB6"}, 0, "U.QB6: default UHF image, 12.5 kHz step, first IF 45 MHz\n", ""},
@@ -393,20 +435,21 @@ TEST_F(ImageTool, CommandLineFollowsGnuConventions) {
         {{"frob"}, 2, "", "qbt610-image: unknown command 'frob'\n" + try_help("")},
         {{"import", "--csv", "--band", "uhf", "--view", "users", "I.csv", "O.QB6"}, 2, "",
          "qbt610-image: --view goes with --format chirp only\n" + try_help("import ")},
-        {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "1-3,3", "I.csv", "O.QB6"}, 2, "",
+        // Whose radios a file is for it cannot say, and the repeater's view of a users' file puts it on their frequency.
+        {{"import", "--csv", "--format=chirp", "--band", "uhf", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: import --format chirp needs --view users (a file for the radios that work through the repeater) "
+         "or --view repeater (the repeater's own channels)\n" + try_help("import ")},
+        {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--rows", "3,1-5", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: --rows: Location 3 named twice\n" + try_help("import ")},
+        {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--rows", "15-x", "I.csv", "O.QB6"}, 2, "",
+         "qbt610-image: --rows: '15-x' is not a Location 0 to 999999 or a range such as 15-28\n" + try_help("import ")},
+        {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--channels", "1-3,3", "I.csv", "O.QB6"}, 2, "",
          "qbt610-image: --channels: channel 3 named twice\n" + try_help("import ")},
-        {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "5-3", "I.csv", "O.QB6"}, 2, "",
+        {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--channels", "5-3", "I.csv", "O.QB6"}, 2, "",
          "qbt610-image: --channels: '5-3' runs backwards\n" + try_help("import ")},
-        {{"import", "--csv", "--format=chirp", "--band", "uhf", "--channels", "0,15", "I.csv", "O.QB6"}, 2, "",
+        {{"import", "--csv", "--format=chirp", "--view=users", "--band", "uhf", "--channels", "0,15", "I.csv", "O.QB6"}, 2, "",
          "qbt610-image: --channels: '0' is not a channel 1 to 14 or a range such as 1-14\n" + try_help("import ")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const Ran r = run(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
+    });
     // Unique prefixes of long names, options after the operands.
     EXPECT_EQ(run({"show", "U.QB6", "--bri"}).status, 0);
     for (const std::string help : {"--help", "-h"}) {

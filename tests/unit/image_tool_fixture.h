@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,8 +29,46 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// The words of a command line, in parts: fixed words and a case's options.
+inline std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> words;
+    for (const auto& part : parts) words.insert(words.end(), part.begin(), part.end());
+    return words;
+}
+
 class ImageTool : public testing::Test {
 protected:
+    // One command line of a table and the whole answer it is to give.
+    struct Call {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+        std::string what = {};  // names the case in a failure; the words when empty
+    };
+    struct AsItIs {
+        const Call& operator()(const Call& c) const { return c; }
+    };
+    struct NothingMore {
+        template <class Case>
+        void operator()(const Case&) const {}
+    };
+
+    // The case loop of the tables: each case makes its call (putting its
+    // files first, if it has any), the tool's answer is held against it, and
+    // then(c) looks at whatever else the case is to leave behind.
+    template <class Cases, class Make = AsItIs, class Then = NothingMore>
+    void expect_calls(const Cases& cases, Make make = {}, Then then = {}) {
+        for (const auto& c : cases) {
+            const Call call = make(c);
+            SCOPED_TRACE(call.what.empty() ? testing::PrintToString(call.args) : call.what);
+            const Ran r = run(call.args);
+            EXPECT_EQ(r.status, call.status);
+            EXPECT_EQ(r.out, call.out);
+            EXPECT_EQ(r.err, call.err);
+            then(c);
+        }
+    }
+
     // Runs the tool in the private directory; with memory, in that much
     // address space.
     Ran run(const std::vector<std::string>& args, rlim_t memory = RLIM_INFINITY) {

@@ -10,16 +10,8 @@ namespace {
 
 using namespace image_tool_test;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-constexpr bool SANITIZED = __has_feature(address_sanitizer);
-#else
-constexpr bool SANITIZED = false;
-#endif
-
-// The sanitizer's shadow memory needs terabytes of address space.
-constexpr rlim_t MEMORY = SANITIZED ? RLIM_INFINITY : rlim_t{256} << 20;
+using support::SANITIZED;
+constexpr rlim_t MEMORY = support::SMALL_MEMORY;
 // What an import may take of a file within the limit, whatever its rows:
 // 16 MB above the 7 MB the program's own libraries map before it reads one.
 constexpr rlim_t IMPORT_MEMORY = SANITIZED ? RLIM_INFINITY : rlim_t{24} << 20;
@@ -58,7 +50,7 @@ protected:
 TEST_F(Hostile, EveryInputIsRefusedShortAndBounded) {
     const std::vector<std::string> build = {"build", "--json", "IN.json", "OUT.QB6"};
     const std::vector<std::string> import = {"import", "--band", "vhf", "--csv", "IN.csv", "OUT.QB6"};
-    const std::vector<std::string> chirp = {"import", "--band", "vhf", "--format", "chirp", "--csv", "IN.csv", "OUT.QB6"};
+    const std::vector<std::string> chirp = {"import", "--band", "vhf", "--format", "chirp", "--view", "repeater", "--csv", "IN.csv", "OUT.QB6"};
     const std::vector<std::string> fleet = {"fleet", "IN.plan"};
     std::string name_at_depth = "name";
     for (int i = 0; i < 31; ++i) name_at_depth += "[0]";
@@ -136,6 +128,18 @@ TEST_F(Hostile, RunningOutOfMemoryIsSaidNotAnAbort) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "qbt610-image: out of memory\n");
     EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
+}
+
+TEST_F(Hostile, APlansNamesReachTheTerminalEscaped) {
+    put("IN.plan", "/dev/nothing\x1b]0;OWNED\x07 receive OUT\x1b[2J.QB6\n");
+    const Ran r = run({"fleet", "--quiet", "IN.plan"}, MEMORY);
+    EXPECT_EQ(r.status, 6) << r.err;
+    for (const std::string* said : {&r.out, &r.err}) {
+        EXPECT_EQ(said->find('\x1b'), std::string::npos) << *said;
+        EXPECT_EQ(said->find('\x07'), std::string::npos) << *said;
+    }
+    EXPECT_NE(r.out.find("/dev/nothing\\x1b]0;OWNED\\x07"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OUT\\x1b[2J.QB6"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/image/completion.h"
 #include "tools/image/csv.h"
 #include "tools/image/fleet.h"
+#include "tools/image/problems.h"
 
 namespace {
 
@@ -237,6 +238,21 @@ TEST(ChannelText, WritesWhatTheProgramShows) {
     for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
 }
 
+// A quoted value never puts a control byte on the terminal, and its cut
+// never splits a character or an escape.
+TEST(Excerpt, ShowsControlBytesEscapedAndCutsWholeCharacters) {
+    const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
+        {"plain", 40, "plain"},
+        {"\x1b[2J\x7f", 40, "\\x1b[2J\\x7f"},
+        {"\xc2\x9b" "2J caf\xc3\xa9 \xe9", 40, "\\xc2\\x9b" "2J caf\xc3\xa9 \\xe9"},  // C1, UTF-8, Latin-1
+        {"abcdefgh", 8, "abcdefgh"},
+        {"abcdefghi", 8, "abcdefgh..."},
+        {"abcdefg\xc3\xa9", 8, "abcdefg..."},       // the character past the cut is left out whole
+        {"abcdefg\x01z", 8, "abcdefg\\x01..."},     // an escape is never cut
+    };
+    for (const auto& [value, max, shown] : cases) EXPECT_EQ(excerpt(value, max), shown) << value;
+}
+
 TEST(Csv, ReadsWhatSpreadsheetsWrite) {
     struct Case {
         std::string text;
@@ -250,7 +266,9 @@ TEST(Csv, ReadsWhatSpreadsheetsWrite) {
         {",,\n", {{1, {"", "", ""}}}},
         {"\"open,to the end\nx", {{1, {"open,to the end\nx"}}}},
         {"a,", {{1, {"a", ""}}}},
-        {"\"\"\r\nx\r", {{2, {"x\r"}}}},
+        {"\"\"\r\nx\r", {{2, {"x"}}}},
+        // Old Mac exports: CR alone ends a line, inside quotes too.
+        {"a,b\rc\r\r\"d\re\",f\rg", {{1, {"a", "b"}}, {2, {"c"}}, {4, {"d\re", "f"}}, {6, {"g"}}}},
     };
     const auto rows_of = [](std::string_view text) {
         std::vector<std::pair<int, std::vector<std::string>>> rows;

@@ -96,18 +96,17 @@ TEST_F(ImageTool, BuildRefusesWhatTheEditorsWouldNotTake) {
         {"/unknown", Json{{"13", 32}}, false, "unknown.13: 32 would make channels[0].tx_tone read as 192.8"},
         {"/unknown", Json{{"129", 1}}, false, "unknown.129: unknown key: a byte number 1 to 128 is expected"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.err);
-        Json j = base;
-        const Json::json_pointer at(c.pointer);
-        if (c.remove) j[at.parent_pointer()].erase(at.back());
-        else j[at] = c.value;
-        put("IN.json", j.dump(2));
-        const Ran r = run({"build", "--json", "IN.json", "OUT.QB6"});
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "IN.json: " + c.err + "\nOUT.QB6: not written\n");
-        EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6"));
-    }
+    expect_calls(
+        cases,
+        [&](const Case& c) {
+            Json j = base;
+            const Json::json_pointer at(c.pointer);
+            if (c.remove) j[at.parent_pointer()].erase(at.back());
+            else j[at] = c.value;
+            put("IN.json", j.dump(2));
+            return Call{{"build", "--json", "IN.json", "OUT.QB6"}, 2, "", "IN.json: " + c.err + "\nOUT.QB6: not written\n", c.err};
+        },
+        [&](const Case&) { EXPECT_FALSE(fs::exists(dir_ / "OUT.QB6")); });
     put("IN.json", "{\"band\": \"VHF\",\n}");
     const Ran r = run({"build", "--json", "IN.json", "OUT.QB6"});
     EXPECT_EQ(r.status, 2);
@@ -139,18 +138,19 @@ TEST_F(ImageTool, BuildKeepsAndTellsWhatTheEditorsWouldChange) {
         {{{"/common/interval", "0.30"}, {"/common/priority_sampling", false}}, ""},
         {{{"/common/interval", "2.50"}}, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.err);
-        Json j = base;
-        for (const auto& [pointer, value] : c.values) j[Json::json_pointer(pointer)] = value;
-        put("IN.json", j.dump(2));
-        const Ran r = run({"build", "--json", "IN.json", "OUT.QB6"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, "OUT.QB6: built from IN.json\n");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(Json::parse(run({"dump", "--json", "OUT.QB6"}).out), j);
-        fs::remove(dir_ / "OUT.QB6");
-    }
+    Json j;
+    expect_calls(
+        cases,
+        [&](const Case& c) {
+            j = base;
+            for (const auto& [pointer, value] : c.values) j[Json::json_pointer(pointer)] = value;
+            put("IN.json", j.dump(2));
+            return Call{{"build", "--json", "IN.json", "OUT.QB6"}, 0, "OUT.QB6: built from IN.json\n", c.err, c.err};
+        },
+        [&](const Case&) {
+            EXPECT_EQ(Json::parse(run({"dump", "--json", "OUT.QB6"}).out), j);
+            fs::remove(dir_ / "OUT.QB6");
+        });
 }
 
 }  // namespace

@@ -34,10 +34,7 @@ const std::vector<NewCase> NEW_CASES = {
 TEST_F(ImageTool, NewWritesTheDefaultImageAndShowDecodesIt) {
     for (const NewCase& c : NEW_CASES) {
         SCOPED_TRACE(testing::PrintToString(c.options));
-        std::vector<std::string> args = {"new"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back("T.QB6");
-        const Ran made = run(args);
+        const Ran made = run(joined({{"new"}, c.options, {"T.QB6"}}));
         ASSERT_EQ(made.status, 0) << made.err;
         EXPECT_EQ(slurp(dir_ / "T.QB6"), default_file(c.run));
         EXPECT_EQ(listing(), std::vector<std::string>{"T.QB6"});
@@ -143,27 +140,15 @@ TEST_F(ImageTool, CheckSaysWhatIsWrong) {
     put("EMPTY.QB6", "");
     fs::create_directory(dir_ / "DIR.QB6");
 
-    struct Case {
-        std::string name;
-        int status;
-        std::string out, err;
-    };
-    const std::vector<Case> cases = {
-        {"GOOD.QB6", 0, "GOOD.QB6: checksum 117 correct\n", ""},
-        {"LONG.QB6", 1, "", "LONG.QB6: too long: 155 bytes, a data file holds 128\n"},
-        {"BAD.QB6", 1, "", "BAD.QB6: checksum stored 12 computed 117\n"},
-        {"SHORT.QB6", 1, "", "SHORT.QB6: too short: 100 bytes, a data file holds 128\n"},
-        {"EMPTY.QB6", 1, "", "EMPTY.QB6: too short: 0 bytes, a data file holds 128\n"},
-        {"GONE.QB6", 2, "", "GONE.QB6: not found\n"},
-        {"DIR.QB6", 2, "", "DIR.QB6: cannot read: Is a directory\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Ran r = run({"check", c.name});
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
+    expect_calls(std::vector<Call>{
+        {{"check", "GOOD.QB6"}, 0, "GOOD.QB6: checksum 117 correct\n", ""},
+        {{"check", "LONG.QB6"}, 1, "", "LONG.QB6: too long: 155 bytes, a data file holds 128\n"},
+        {{"check", "BAD.QB6"}, 1, "", "BAD.QB6: checksum stored 12 computed 117\n"},
+        {{"check", "SHORT.QB6"}, 1, "", "SHORT.QB6: too short: 100 bytes, a data file holds 128\n"},
+        {{"check", "EMPTY.QB6"}, 1, "", "EMPTY.QB6: too short: 0 bytes, a data file holds 128\n"},
+        {{"check", "GONE.QB6"}, 2, "", "GONE.QB6: not found\n"},
+        {{"check", "DIR.QB6"}, 2, "", "DIR.QB6: cannot read: Is a directory\n"},
+    });
 }
 
 // A short file is no image, as the program's load refuses it.
@@ -234,18 +219,11 @@ TEST_F(ImageTool, DiffSaysEachChangeInWords) {
          }()},
     };
     const std::string vhf = data_file("vhf_default.qb6");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    expect_calls(cases, [&](const Case& c) {
         put("A.QB6", patched(vhf, c.before));
         put("B.QB6", patched(vhf, c.after));
-        std::vector<std::string> args = {"diff"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.insert(args.end(), {"A.QB6", "B.QB6"});
-        const Ran r = run(args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, "");
-    }
+        return Call{joined({{"diff"}, c.options, {"A.QB6", "B.QB6"}}), 1, c.out, "", c.name};
+    });
 }
 
 // Each file is read with the band and first IF of its own byte 6; a changed
@@ -263,8 +241,7 @@ TEST_F(ImageTool, DiffReadsEachFileInItsOwnBand) {
         {"vhf_6k25.qb6", "800_default.qb6", "band: VHF -> 800\nchecksum: 69 -> 130\n",
          "160.6125 -> 860.6125", "160.6125 -> 860.6125"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.head);
+    expect_calls(cases, [&](const Case& c) {
         put("A.QB6", data_file(c.before));
         put("B.QB6", data_file(c.after));
         std::string expected = c.head;
@@ -273,10 +250,8 @@ TEST_F(ImageTool, DiffReadsEachFileInItsOwnBand) {
             if (!c.transmit.empty()) expected += ch + " transmit: " + c.transmit + "\n";
             if (!c.receive.empty()) expected += ch + " receive: " + c.receive + "\n";
         }
-        const Ran r = run({"diff", "A.QB6", "B.QB6"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, expected);
-    }
+        return Call{{"diff", "A.QB6", "B.QB6"}, 1, expected, "", c.head};
+    });
 }
 
 TEST_F(ImageTool, DiffOfAFileItCannotReadIsAnError) {
@@ -284,24 +259,12 @@ TEST_F(ImageTool, DiffOfAFileItCannotReadIsAnError) {
     put("A.QB6", vhf);
     put("SHORT.QB6", vhf.substr(0, 120));
     fs::create_directory(dir_ / "DIR.QB6");
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string out, err;
-    };
-    const std::vector<Case> cases = {
+    expect_calls(std::vector<Call>{
         {{"diff", "A.QB6", "GONE.QB6"}, 2, "", "GONE.QB6: not found\n"},
         {{"diff", "DIR.QB6", "A.QB6"}, 2, "", "DIR.QB6: cannot read: Is a directory\n"},
         {{"diff", "GONE.QB6", "DIR.QB6"}, 2, "", "GONE.QB6: not found\nDIR.QB6: cannot read: Is a directory\n"},
         {{"diff", "A.QB6", "SHORT.QB6"}, 2, "", "SHORT.QB6: too short: 120 bytes, a data file holds 128\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const Ran r = run(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
+    });
 }
 
 std::string csv_rows(const std::string& header, const std::string& row) {
@@ -314,33 +277,19 @@ TEST_F(ImageTool, ExportWritesTheChannelsAsCsv) {
     put("V.QB6", data_file("vhf_default.qb6"));
     put("U.QB6", data_file("uhf_if48.qb6"));
     put("E.QB6", patched(data_file("vhf_default.qb6"), {{3, 0}, {4, 0}}));
-    struct Case {
-        std::vector<std::string> args;
-        std::string out, err;
-    };
-    const std::vector<Case> cases = {
-        {{"export", "--csv", "V.QB6"},
+    expect_calls(std::vector<Call>{
+        {{"export", "--csv", "V.QB6"}, 0,
          csv_rows("Channel,Transmit,Receive,Encode,Decode", "160.6100,160.6100,0.0,67.0"), ""},
-        {{"export", "--edition", "standard", "--csv", "U.QB6"},
+        {{"export", "--edition", "standard", "--csv", "U.QB6"}, 0,
          csv_rows("Channel,Transmit,Receive,Encode,Decode", "460.6125,460.6125,0.0,67.0"), ""},
-        {{"export", "--csv", "--edition", "kalvorin", "V.QB6"},
+        {{"export", "--csv", "--edition", "kalvorin", "V.QB6"}, 0,
          csv_rows("Channel,Transmit,Receive,EMG PL,RPT PL", "160.6100,160.6100,0.0,67.0"), ""},
-        {{"export", "--csv", "--edition", "wqz", "V.QB6"},
+        {{"export", "--csv", "--edition", "wqz", "V.QB6"}, 0,
          csv_rows("Channel,Transmit,Receive,\"\"\"C\"\" PL\",\"\"\"S\"\" PL\",Tx PL", "160.6100,160.6100,0.0,67.0,0.0"), ""},
-        {{"export", "--csv", "E.QB6"}, csv_rows("Channel,Transmit,Receive,Encode,Decode", ",,0.0,67.0"),
+        {{"export", "--csv", "E.QB6"}, 0, csv_rows("Channel,Transmit,Receive,Encode,Decode", ",,0.0,67.0"),
          "E.QB6: no channel step; frequencies left empty\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const Ran r = run(c.args);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
-    const Ran gone = run({"export", "--csv", "GONE.QB6"});
-    EXPECT_EQ(gone.status, 2);
-    EXPECT_EQ(gone.out, "");
-    EXPECT_EQ(gone.err, "GONE.QB6: not found\n");
+        {{"export", "--csv", "GONE.QB6"}, 2, "", "GONE.QB6: not found\n"},
+    });
 }
 
 // A channel of its own in each record shows the rows follow the records.

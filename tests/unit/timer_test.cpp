@@ -101,14 +101,12 @@ TEST_F(TimerTest, MovingTheClockChainsOnceAndLeavesTheOldTime) {
     timer.CLOCK(1, 70, 62, true);
     at_tick(18);
     timer.CLOCK(5, 10, 62, true);
-    EXPECT_TRUE(timer.hooked());
     at_tick(36);
     EXPECT_EQ(earlier, 2);  // once per tick: hooked once, always passed on
     EXPECT_EQ(shown(1, 70, 8), "00:00:01");
     EXPECT_EQ(shown(5, 10, 8), "00:00:02");
 
     timer.UN_CLOCK();
-    EXPECT_FALSE(timer.hooked());
     at_tick(54);
     EXPECT_EQ(earlier, 3);
     EXPECT_EQ(shown(5, 10, 8), "00:00:02");  // the last time drawn stays

@@ -10,6 +10,7 @@
 #include "core/backups.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "platform/system_clock.h"
 #include "tools/image/table.h"
 
@@ -73,7 +74,10 @@ int backups_main(const cli::Call& call) {
     const std::vector<Backup> backups = backups_in(*files);
     if (!days) {
         std::vector<std::vector<std::string>> table = {{"time", "device", "name", "file"}};
-        for (const Backup& b : backups) table.push_back({shown_time(b.stamp), b.device, b.name, backup_path(folder, b.file)});
+        for (const Backup& b : backups) {
+            table.push_back({shown_time(b.stamp), platform::shown_text(b.device), platform::shown_text(b.name),
+                             platform::shown_text(backup_path(folder, b.file))});
+        }
         if (!backups.empty()) print_table(out, table);
         return DONE;
     }
@@ -86,9 +90,9 @@ int backups_main(const cli::Call& call) {
         if (repeaters.emplace(b.device, b.name).second || b.stamp >= oldest_kept) continue;
         const std::string path = backup_path(folder, b.file);
         if (platform::remove_file(path)) {
-            out << "removed " << path << "\n";
+            out << "removed " << platform::shown_text(path) << "\n";
         } else {
-            err << path << ": cannot remove: " << platform::error_text(errno) << "\n";
+            err << platform::shown_text(path) << ": cannot remove: " << platform::error_text(errno) << "\n";
             status = TROUBLE;
         }
     }

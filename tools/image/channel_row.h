@@ -26,10 +26,12 @@ struct ChannelRow {
     int line = 0;
     Field channel;   // the channel number, or CHIRP's Location
     int number = 0;  // the channel it goes to; 0 where that is refused
+    bool in_turn = false;  // takes the next channel left once kept, rather than number
     // Absent where the row says none the repeater could hold, already refused.
     std::optional<Field> transmit, receive;
     std::vector<std::pair<int, Field>> tones;  // record byte and value
     std::vector<Refusal> refusals;             // found while reading the row
+    bool sends_placeholder = false;  // a tone sent that the file most likely meant as none
 };
 
 // Where the rows of a file go as they are read, one at a time.

@@ -11,6 +11,7 @@
 #include "core/rules_channel.h"
 #include "platform/letters.h"
 #include "tools/image/channel_check.h"
+#include "tools/image/channel_list.h"
 #include "tools/image/channel_text.h"
 #include "tools/image/csv.h"
 
@@ -174,7 +175,8 @@ void read_frequencies(const RowFields& field, const Columns& c, ChannelRow& row)
 // The repeater holds CTCSS tones only: a sent tone and a tone listened for.
 void read_tones(const RowFields& field, const Columns& c, ChannelRow& row) {
     const std::string tone = field(c.tone);
-    const std::string cross = c.cross > 0 && !field(c.cross).empty() ? field(c.cross) : std::string(DEFAULT_CROSS);
+    const bool cross_given = c.cross > 0 && !field(c.cross).empty();
+    const std::string cross = cross_given ? field(c.cross) : std::string(DEFAULT_CROSS);
     const Field none{std::string(trimmed(core::NO_TONE)), 0}, rtone{tone_of(field(c.rtone)), c.rtone}, ctone{tone_of(field(c.ctone)), c.ctone};
     auto tones = [&](const Field& sent, const Field& heard) { row.tones = {{5, sent}, {6, heard}}; };
     auto refuse = [&](int column, std::string why) { row.refusals.push_back({column, std::move(why)}); };
@@ -189,6 +191,9 @@ void read_tones(const RowFields& field, const Columns& c, ChannelRow& row) {
     else if (tone == "Cross") refuse(c.cross, "cross mode '" + excerpt(cross) + "' is not Tone->Tone, ->Tone or Tone->");
     else if (tone.starts_with("DTCS")) refuse(c.tone, "tone mode " + excerpt(tone) + ": the repeater has no DCS, only CTCSS tones");
     else refuse(c.tone, "tone mode '" + excerpt(tone) + "' is not '', Tone, TSQL or Cross");
+    // CHIRP writes its placeholder where a tone is not used, so a listen-only
+    // channel saved by a release without CrossMode sends it when read back.
+    row.sends_placeholder = tone == "Cross" && !cross_given && rtone.text == UNUSED_TONE;
 }
 
 // The users' radios transmit where the repeater receives and send what it listens for.
@@ -202,25 +207,62 @@ std::optional<int> location_number(const std::string& text) {
     return std::stoi(text);
 }
 
-// What placing the rows needs before the first: how many there are, and
-// whether a Location 0 says the file counts from 0.
+// What placing the rows needs before the first: how many are chosen,
+// whether a Location 0 says the file counts from 0, and which Locations
+// chosen no row has.
 struct Survey {
     std::size_t rows = 0;
     bool from_zero = false;
+    std::vector<int> absent;  // the first few
+    std::size_t absent_count = 0;
 };
 
-Survey survey(std::string_view text, int location) {
+constexpr std::size_t ABSENT_SHOWN = 10;
+
+Survey survey(std::string_view text, int location, const std::optional<NumberList>& chosen) {
     Columns only{};
     only.location = location;
     CsvReader csv(text);
     std::string first;
     Survey s;
+    std::vector<bool> found(chosen ? chosen->size() : 0);
     for (bool header = true; next_data_row(csv, first); header = false) {
         if (header) continue;
-        ++s.rows;
-        s.from_zero = s.from_zero || location_number(RowFields(csv, only, std::move(first))(location)) == 0;
+        const auto n = location_number(RowFields(csv, only, std::move(first))(location));
+        s.from_zero = s.from_zero || n == 0;
+        const auto place = chosen && n ? chosen->place(*n) : std::nullopt;
+        // A row whose Location is no number is read, to be refused.
+        if (!chosen || !n || place) ++s.rows;
+        if (place) found[*place] = true;
+    }
+    if (!chosen) return s;
+    std::size_t place = 0;
+    for (const NumberList::Range& r : chosen->ranges()) {
+        for (int n = r.first; n <= r.last; ++n, ++place) {
+            if (found[place]) continue;
+            if (s.absent_count++ < ABSENT_SHOWN) s.absent.push_back(n);
+        }
     }
     return s;
+}
+
+// What refuses the choice of rows as a whole, or with skip_invalid is told:
+// Locations no row has, and rows more or fewer than the channels they take.
+void check_choice(const Survey& s, const ChirpPick& pick, Problems& problems, Problems& told) {
+    Problems& to = pick.skip_invalid ? told : problems;
+    if (s.absent_count > 0) {
+        to.add(0, 0, "--rows names " + std::to_string(s.absent_count) + (s.absent_count == 1 ? " Location" : " Locations") +
+                         " no row has: " + number_list_text(s.absent) + (s.absent_count > s.absent.size() ? ", ..." : ""));
+    }
+    // Kept rows take the channels in turn; those left over are left out.
+    if (pick.skip_invalid) return;
+    const std::string rows = std::to_string(s.rows) + (s.rows == 1 ? " row" : " rows") + (pick.rows ? " chosen by --rows" : "");
+    if (pick.channels && pick.channels->size() != s.rows) {
+        problems.add(0, 0, rows + " where --channels names " + std::to_string(pick.channels->size()) + " channels");
+    } else if (!pick.channels && s.rows > static_cast<std::size_t>(core::CHANNEL_COUNT)) {
+        problems.add(0, 0, rows + " where the repeater has " + std::to_string(core::CHANNEL_COUNT) +
+                               " channels (--skip-invalid takes the first that fit)");
+    }
 }
 
 // Location as a channel: the same number, or one more in a file that counts from 0.
@@ -271,8 +313,7 @@ ChirpExport chirp_csv(const core::Image& img, ChirpView view) {
     return out;
 }
 
-void chirp_rows(std::string_view text, ChirpView view, const std::vector<int>* channels, Problems& problems,
-                const RowSink& each) {
+void chirp_rows(std::string_view text, const ChirpPick& pick, Problems& problems, Problems& told, const RowSink& each) {
     CsvReader csv(text);
     std::string first;
     if (!next_data_row(csv, first)) {
@@ -282,27 +323,34 @@ void chirp_rows(std::string_view text, ChirpView view, const std::vector<int>* c
     const std::optional<Columns> header = header_columns(csv, std::move(first), problems);
     if (!header) return;
     const Columns& c = *header;
-    const Survey s = survey(text, c.location);
-    if (s.rows == 0) problems.add(csv.line(), 0, "no rows after the header: no channel to import");
-    const bool listed = channels && channels->size() == s.rows;
-    if (channels && !listed) {
-        problems.add(0, 0, std::to_string(s.rows) + (s.rows == 1 ? " row" : " rows") + " where --channels names " +
-                               std::to_string(channels->size()) + " channels");
-    }
-    for (std::size_t index = 0; next_data_row(csv, first); ++index) {
+    const Survey s = survey(text, c.location, pick.rows);
+    if (s.rows == 0 && !pick.rows) problems.add(csv.line(), 0, "no rows after the header: no channel to import");
+    const bool in_turn = pick.rows || pick.channels;
+    if (in_turn) check_choice(s, pick, problems, told);
+    while (next_data_row(csv, first)) {
         ChannelRow row;
         row.line = csv.line();
         const RowFields field(csv, c, std::move(first));
         row.channel = {field(c.location), c.location};
+        const auto location = location_number(row.channel.text);
+        if (pick.rows && location && !pick.rows->place(*location)) continue;
         if (const std::string mode = field(c.mode); !mode.empty() && mode != "FM" && mode != "NFM")
             row.refusals.push_back({c.mode, "mode " + excerpt(mode) + ": the repeater is FM only"});
         read_frequencies(field, c, row);
         read_tones(field, c, row);
-        if (view == ChirpView::USERS) as_users(row);
-        if (!channels) place_by_location(row, s.from_zero);
-        else if (listed) row.number = (*channels)[index];
+        if (pick.view == ChirpView::USERS) as_users(row);
+        if (!in_turn) place_by_location(row, s.from_zero);
+        else if (pick.rows && !location) row.refusals.push_back({c.location, "Location '" + excerpt(row.channel.text) + "' is not a number"});
+        row.in_turn = in_turn;
         each(row);
     }
+}
+
+std::string placeholder_note(const std::vector<int>& channels, ChirpView view) {
+    const bool users = view == ChirpView::USERS;
+    return channel_list_text(channels) + ": Cross without CrossMode, which CHIRP reads as Tone->Tone: " +
+           (users ? "the users' radios send" : "the repeater sends") + " rToneFreq " + std::string(UNUSED_TONE) +
+           " Hz there, CHIRP's placeholder for no tone" + (users ? ", and the repeater listens for it" : "");
 }
 
 }  // namespace image_tool

@@ -5,11 +5,13 @@
 // tone of record byte 5; cToneFreq, the tone listened for, is its receive
 // (decode) tone of record byte 6.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/image.h"
+#include "tools/image/channel_list.h"
 #include "tools/image/channel_row.h"
 #include "tools/image/problems.h"
 
@@ -30,14 +32,27 @@ struct ChirpExport {
 // image has no step.
 ChirpExport chirp_csv(const core::Image& img, ChirpView view);
 
+// Which rows of a CHIRP file are read, whose radio they describe and where
+// they go.
+struct ChirpPick {
+    ChirpView view = ChirpView::REPEATER;
+    std::optional<NumberList> rows;            // only the rows of these Locations
+    std::optional<std::vector<int>> channels;  // the channels the rows take in turn
+    bool skip_invalid = false;                 // rows the repeater cannot hold left out, taking no channel
+};
+
 // The rows of a CHIRP file, one at a time to each in the repeater's view,
 // '#' lines left out, its columns found by the header's names. Each row goes
 // to the channel its Location names (a file with a Location 0 counts from 0)
-// or, given channels, the row's place in it. A row the repeater cannot hold
-// (DCS, a transmitter off, a mode other than FM) carries the refusal. What
-// refuses the file as a whole goes to problems before any row; a bad header
-// gives no rows.
-void chirp_rows(std::string_view text, ChirpView view, const std::vector<int>* channels, Problems& problems,
-                const RowSink& each);
+// or, given pick.rows or pick.channels, takes the next channel in turn once
+// kept. A row the repeater cannot hold (DCS, a transmitter off, a mode other
+// than FM) carries the refusal. What refuses the file as a whole goes to
+// problems before any row, or with skip_invalid what is only told to told;
+// a bad header gives no rows.
+void chirp_rows(std::string_view text, const ChirpPick& pick, Problems& problems, Problems& told, const RowSink& each);
+
+// The line that names the channels whose Cross row had no CrossMode and so,
+// Tone->Tone as CHIRP reads it, sends rToneFreq's 88.5 placeholder.
+std::string placeholder_note(const std::vector<int>& channels, ChirpView view);
 
 }  // namespace image_tool

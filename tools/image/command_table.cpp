@@ -69,20 +69,23 @@ constexpr cli::Command COMMANDS[] = {
      "  --format native|chirp  the tool's own columns, or CHIRP's\n" EDITION_LINE
      "  --view repeater|users  CHIRP: the repeater's channels, or its users' radios'\n",
      entry<export_command, run_export>},
-    {"import", {CSV, FORMAT, EDITION, BAND, STEP, IF, valued("from", "@QB6"), FORCE, VIEW, valued("channels"),
-      flag("skip-invalid")},
+    {"import", {CSV, FORMAT, EDITION, BAND, STEP, IF, valued("from", "@QB6"), FORCE, VIEW, valued("rows"),
+      valued("channels"), flag("skip-invalid")},
      "@csv @QB6",
      "qbt610-image import --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
      "             [--band vhf|uhf|800] [--step 5|6.25] [--if 45|48] [--from BASE.QB6] [--force]\n"
-     "             [--view repeater|users] [--channels LIST] [--skip-invalid] IN.csv OUT.QB6",
+     "             [--view repeater|users] [--rows LIST] [--channels LIST] [--skip-invalid]\n"
+     "             IN.csv OUT.QB6",
      "Writes an image holding the channels of a CSV file.\n"
      "  --csv                the CSV layout (required)\n"
      "  --format native|chirp  the tool's own columns, or CHIRP's\n" EDITION_LINE
      "  --band, --step, --if  the default image the channels go into\n"
      "  --from BASE.QB6      the image whose other bytes are kept, instead\n"
-     "  --view repeater|users  CHIRP: the repeater's channels, or its users' radios'\n"
-     "  --channels LIST      CHIRP: the channel of each row, in order (3,5,7 or 1-14)\n"
-     "  --skip-invalid       CHIRP: leave out, and list, rows the repeater cannot hold\n" FORCE_LINE,
+     "  --view repeater|users  CHIRP (required): the repeater's channels, or its users' radios'\n"
+     "  --rows LIST          CHIRP: only the rows of these Locations (15-28 or 3,5,9), in turn\n"
+     "  --channels LIST      CHIRP: the channels the rows take in turn (3,5,7 or 1-14)\n"
+     "  --skip-invalid       CHIRP: leave out, and list, rows the repeater cannot hold;\n"
+     "                       a row left out takes no channel\n" FORCE_LINE,
      entry<import_command, run_import>},
     {"dump", {JSON}, "@QB6", "qbt610-image dump --json FILE.QB6",
      "Writes the whole image as JSON on standard output.\n"

@@ -10,6 +10,10 @@ std::string_view without_mark(std::string_view text) {
     return text;
 }
 
+// LF, or a CR alone as old Mac exports end their lines; the CR of a CR LF
+// is not a line end of its own.
+bool line_end(char c, char next) { return c == '\n' || (c == '\r' && next != '\n'); }
+
 }  // namespace
 
 CsvReader::CsvReader(std::string_view text) : text_(without_mark(text)) {}
@@ -54,17 +58,17 @@ void CsvReader::read_field(std::string* into) {
             } else if (c == '"') {
                 quoted = false;
             } else {
-                if (c == '\n') ++line_;
+                if (line_end(c, next)) ++line_;
                 keep(c);
             }
         } else if (c == '"') {
             quoted = true;
-        } else if (c == ',' || c == '\n') {
+        } else if (c == ',' || line_end(c, next)) {
             ++at_;
-            if (c == '\n') ++line_;
+            if (c != ',') ++line_;
             more_ = c == ',';
             return;
-        } else if (c != '\r' || next != '\n') {  // the CR of a CR LF is left out
+        } else if (c != '\r') {  // the CR of a CR LF is left out
             keep(c);
         }
     }

@@ -1,6 +1,6 @@
 // Comma-separated values as spreadsheets write them: fields quoted when they
-// hold a comma, a quote or a line break, quotes doubled, lines ending in CR LF
-// or LF.
+// hold a comma, a quote or a line break, quotes doubled, lines ending in CR LF,
+// LF or CR.
 #pragma once
 #include <string>
 #include <string_view>

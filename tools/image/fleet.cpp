@@ -6,10 +6,12 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <system_error>
 
 #include "platform/exit_guard.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "platform/threads.h"
 #include "tools/image/image_file.h"
 #include "tools/image/problems.h"
@@ -116,10 +118,12 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
     }
 
     std::vector<std::string> labels;
-    for (const PlanLine& l : lines) labels.push_back(l.job.device);
+    // A plan is a file from outside: its names reach the terminal escaped.
+    for (const PlanLine& l : lines) labels.push_back(platform::shown_text(l.job.device));
     Board board(style, err, labels);
     std::vector<std::unique_ptr<Progress>> rows;
-    std::vector<JobResult> results(lines.size());
+    // What a line says when the machine gives it no thread to run in.
+    std::vector<JobResult> results(lines.size(), JobResult{TROUBLE, "not started", 0, {}, {}});
     std::vector<std::function<void()>> tasks;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         rows.push_back(board.row(static_cast<int>(i)));
@@ -128,18 +132,29 @@ int run_fleet(const std::string& plan, const OnlineJob& defaults, ProgressStyle 
     // Catches the ending signals, so that every line opened from here on is
     // given back as it was, whichever of the threads takes the signal.
     const platform::ExitGuard guard;
-    platform::run_together(tasks);
+    // A descriptor for each line, its trace and a backup being written.
+    platform::allow_open_files(3 * lines.size() + 64);
+    std::string not_started;
+    try {
+        platform::run_together(tasks);
+    } catch (const std::system_error& e) {
+        not_started = "qbt610-image: lines not started, no thread to run them in: " + e.code().message() + "\n";
+    }
+    board.finish();
+    err << not_started;
 
     // What each device said, after the board, so nothing writes through it.
     int worst = DONE;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (const std::string& l : results[i].lines) out << lines[i].job.device << ": " << l << "\n";
-        for (const std::string& e : results[i].errors) err << e << "\n";
+        const std::string device = platform::shown_text(lines[i].job.device);
+        for (const std::string& l : results[i].lines) out << device << ": " << l << "\n";
+        for (const std::string& e : results[i].errors) err << platform::shown_text(e) << "\n";
         worst = std::max(worst, results[i].status);
     }
     std::vector<std::vector<std::string>> table = {{"device", "action", "file", "outcome", "seconds"}};
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        table.push_back({lines[i].job.device, std::string(action_word(lines[i].job.action)), lines[i].job.file,
+        table.push_back({platform::shown_text(lines[i].job.device), std::string(action_word(lines[i].job.action)),
+                         platform::shown_text(lines[i].job.file),
                          results[i].outcome, seconds_text(results[i].seconds)});
     }
     print_table(out, table);

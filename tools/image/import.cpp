@@ -67,10 +67,19 @@ bool put_row(ChannelRow& row, core::Image& img, const core::RunSettings& run, Ed
 class ChannelWriter {
 public:
     ChannelWriter(core::Image& img, const core::RunSettings& run, const ImportCommand& cmd, Problems& problems, Problems& told)
-        : img_(img), run_(run), cmd_(cmd), problems_(problems), told_(told) {}
+        : img_(img), run_(run), cmd_(cmd), problems_(problems), told_(told) {
+        if (cmd.chirp.channels) turns_ = *cmd.chirp.channels;
+        else for (int k = 1; k <= core::CHANNEL_COUNT; ++k) turns_.push_back(k);
+    }
 
     void take(ChannelRow& row) {
-        if (row.number > 0) {
+        if (row.in_turn) {
+            if (turn_ == turns_.size()) {
+                if (left_over_++ == 0) left_over_line_ = row.line;
+                return;
+            }
+            row.number = turns_[turn_];
+        } else if (row.number > 0) {
             int& first = first_line_[static_cast<std::size_t>(row.number)];
             if (first > 0) {
                 problems_.add(row.line, row.channel.column,
@@ -80,7 +89,11 @@ public:
             first = row.line;
         }
         std::vector<Refusal> warnings;
-        if (put_row(row, img_, run_, cmd_.edition, warnings)) written_.push_back(row.number);
+        if (put_row(row, img_, run_, cmd_.edition, warnings)) {
+            written_.push_back(row.number);
+            if (row.in_turn) ++turn_;
+            if (row.sends_placeholder) placeholder_.push_back(row.number);
+        }
         for (const Refusal& w : warnings) told_.add(row.line, w.column, "warning: " + w.reason);
         // Once each, in the order of the columns: CHIRP's transmit and receive may be one field.
         std::stable_sort(row.refusals.begin(), row.refusals.end(), [](const Refusal& a, const Refusal& b) { return a.column < b.column; });
@@ -88,9 +101,17 @@ public:
                                        [](const Refusal& a, const Refusal& b) { return a.column == b.column && a.reason == b.reason; }),
                            row.refusals.end());
         for (const Refusal& r : row.refusals) {
-            if (cmd_.skip_invalid) told_.add(row.line, r.column, r.reason + "; row left out");
+            if (cmd_.chirp.skip_invalid) told_.add(row.line, r.column, r.reason + "; row left out");
             else problems_.add(row.line, r.column, r.reason);
         }
+    }
+    // What is told once the rows are in: those no channel was left for, the placeholders sent.
+    void finish(ChirpView view) {
+        if (left_over_ > 0) {
+            told_.add(left_over_line_, 0, std::to_string(left_over_) + (left_over_ == 1 ? " row" : " rows") +
+                                              " left out from here on: " + channel_list_text(turns_) + " taken");
+        }
+        if (!placeholder_.empty()) told_.add(0, 0, placeholder_note(placeholder_, view));
     }
     const std::vector<int>& written() const { return written_; }
     // Whether a row named channel k, refused or not.
@@ -103,6 +124,12 @@ private:
     Problems &problems_, &told_;
     std::array<int, core::CHANNEL_COUNT + 1> first_line_{};  // by channel; 0 before its first row
     std::vector<int> written_;
+    // The channels rows take in turn: --channels, or all in order.
+    std::vector<int> turns_;
+    std::size_t turn_ = 0;
+    std::size_t left_over_ = 0;  // rows kept once every channel was taken
+    int left_over_line_ = 0;     // the first of them
+    std::vector<int> placeholder_;
 };
 
 // The tool's own layout, as export --csv writes it: a header naming the
@@ -133,7 +160,10 @@ bool native_rows(std::string_view text, Edition edition, Problems& problems, con
         fields.assign(header.size(), std::string());
         count = 0;
         while (csv.next_field(count < fields.size() ? fields[count] : got)) ++count;
-        ChannelRow row{csv.line(), {fields[0], 1}, channel_number(fields[0]).value_or(0), {}, {}, {}, {}};
+        ChannelRow row;
+        row.line = csv.line();
+        row.channel = {fields[0], 1};
+        row.number = channel_number(fields[0]).value_or(0);
         if (row.number == 0) row.refusals.push_back({1, "'" + excerpt(fields[0]) + "' is not a channel number 1 to 14"});
         if (count != header.size()) {
             // The first column the row lacks or has too many.
@@ -147,6 +177,16 @@ bool native_rows(std::string_view text, Edition edition, Problems& problems, con
         each(row);
     }
     return true;
+}
+
+// What the first channel written became, in the repeater's terms, so a file
+// read in the wrong view shows at once.
+std::string first_channel_line(const core::Image& img, const core::RunSettings& run, const std::vector<int>& written,
+                               ChirpView view) {
+    const int k = *std::min_element(written.begin(), written.end());
+    const auto ch = core::DECODE_CHANNEL(img, run, k);
+    return "channel " + std::to_string(k) + ": the repeater transmits " + frequency_text(ch->TX_FREQ) + ", receives " +
+           frequency_text(ch->RX_FREQ) + (view == ChirpView::USERS ? " (users' view)" : " (repeater's view)");
 }
 
 }  // namespace
@@ -181,7 +221,8 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     const RowSink each = [&writer](ChannelRow& row) { writer.take(row); };
     const std::vector<int>& written = writer.written();
     if (cmd.format == CsvFormat::CHIRP) {
-        chirp_rows(*text, cmd.view, cmd.channels ? &*cmd.channels : nullptr, problems, each);
+        chirp_rows(*text, cmd.chirp, problems, told, each);
+        writer.finish(cmd.chirp.view);
     } else if (native_rows(*text, cmd.edition, problems, each)) {
         // The tool's own layout is written whole by export; a missing row is a mistake.
         std::vector<int> missing;
@@ -210,6 +251,7 @@ int run_import(const ImportCommand& cmd, std::ostream& out, std::ostream& err) {
     out << cmd.path << ": " << written.size() << (written.size() == 1 ? " channel" : " channels") << " from " << csv_path;
     if (!others.empty()) out << "; " << channel_list_text(others) << " as in " << base_name;
     out << "\n";
+    if (cmd.format == CsvFormat::CHIRP) out << first_channel_line(img, run, written, cmd.chirp.view) << "\n";
     return 0;
 }
 

@@ -5,7 +5,6 @@
 
 #include "tools/image/cli.h"
 #include "tools/image/options.h"
-#include "tools/image/progress.h"
 
 namespace platform {
 class Machine;
@@ -18,9 +17,8 @@ int send_main(const cli::Call& call);
 int verify_main(const cli::Call& call);
 int fleet_main(const cli::Call& call);
 
-// One command's job, its progress in style, its port's waits on machine's
-// pump when one is given (a test's fake clock); its exit status.
-int run_single(const OnlineCommand& cmd, ProgressStyle style, std::ostream& out, std::ostream& err,
-               platform::Machine* machine = nullptr);
+// One command's job, its port's waits on machine's pump when one is given
+// (a test's fake clock); its exit status.
+int run_single(const OnlineCommand& cmd, std::ostream& out, std::ostream& err, platform::Machine* machine = nullptr);
 
 }  // namespace image_tool

@@ -69,9 +69,9 @@ std::string read_format(const cli::Args& args, CsvFormat& format, Edition editio
     return {};
 }
 
-// --view, --channels and --skip-invalid read CHIRP's rows only.
+// --view, --rows, --channels and --skip-invalid read CHIRP's rows only.
 std::string read_chirp_options(const cli::Args& args, CsvFormat format, ChirpView& view) {
-    for (std::string_view name : {"view", "channels", "skip-invalid"})
+    for (std::string_view name : {"view", "rows", "channels", "skip-invalid"})
         if (args.has(name) && format != CsvFormat::CHIRP) return "--" + std::string(name) + " goes with --format chirp only";
     if (const auto v = args.value("view")) {
         if (lower(*v) == "users") view = ChirpView::USERS;
@@ -168,13 +168,18 @@ ParsedCommand<ImportCommand> import_command(const cli::Args& args) {
     if (!args.has("csv")) return "import needs --csv";
     if (auto e = read_edition(args, cmd.edition); !e.empty()) return e;
     if (auto e = read_format(args, cmd.format, cmd.edition); !e.empty()) return e;
-    if (auto e = read_chirp_options(args, cmd.format, cmd.view); !e.empty()) return e;
-    if (const auto v = args.value("channels")) {
-        std::string error;
-        cmd.channels = channel_list(*v, error);
-        if (!cmd.channels) return error;
+    if (auto e = read_chirp_options(args, cmd.format, cmd.chirp.view); !e.empty()) return e;
+    // Published files are mostly for the users' radios, which the repeater's
+    // view would put on the air on their transmit frequency: the file cannot
+    // tell, so its reader says.
+    if (cmd.format == CsvFormat::CHIRP && !args.has("view")) {
+        return "import --format chirp needs --view users (a file for the radios that work through the repeater) "
+               "or --view repeater (the repeater's own channels)";
     }
-    cmd.skip_invalid = args.has("skip-invalid");
+    std::string error;
+    if (const auto v = args.value("rows"); v && !(cmd.chirp.rows = NumberList::parse(*v, LOCATION_RULE, error))) return error;
+    if (const auto v = args.value("channels"); v && !(cmd.chirp.channels = channel_list(*v, error))) return error;
+    cmd.chirp.skip_invalid = args.has("skip-invalid");
     // The base image says its own band, first IF and step.
     if (args.has("from") && (args.has("band") || args.has("step") || args.has("if"))) {
         return "--from does not go with --band, --step or --if";

@@ -50,9 +50,7 @@ struct ImportCommand {
     CsvFormat format = CsvFormat::NATIVE;
     core::RunSettings run;    // of the default image the channels go into, without --from
     std::string base;         // --from: the image whose other bytes are kept
-    ChirpView view = ChirpView::REPEATER;
-    std::optional<std::vector<int>> channels;  // --channels: the channel of each row, in order
-    bool skip_invalid = false;                 // leave out, and list, rows the repeater cannot hold
+    ChirpPick chirp;          // --view, --rows, --channels, --skip-invalid
     bool force = false;
     std::string csv, path;
 };

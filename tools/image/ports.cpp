@@ -1,18 +1,24 @@
 #include "tools/image/ports.h"
 
 #include "platform/serial_ports.h"
+#include "platform/shown_text.h"
 #include "tools/image/cli.h"
 
 namespace image_tool {
 
 namespace {
 
-// "driver ftdi_sio, USB 0403:6001 FTDI FT232R USB UART, serial A50285BI"
+using platform::shown_text;
+
+// "driver ftdi_sio, USB 0403:6001 FTDI FT232R USB UART, serial A50285BI".
+// Every word here is the machine's or the adapter's own.
 std::string details(const platform::SerialPortInfo& port) {
     std::vector<std::string> parts;
-    if (!port.driver.empty()) parts.push_back("driver " + port.driver);
-    if (!port.usb_id.empty()) parts.push_back("USB " + port.usb_id + (port.usb_name.empty() ? "" : " " + port.usb_name));
-    if (!port.serial.empty()) parts.push_back("serial " + port.serial);
+    if (!port.driver.empty()) parts.push_back("driver " + shown_text(port.driver));
+    if (!port.usb_id.empty()) {
+        parts.push_back("USB " + shown_text(port.usb_id) + (port.usb_name.empty() ? "" : " " + shown_text(port.usb_name)));
+    }
+    if (!port.serial.empty()) parts.push_back("serial " + shown_text(port.serial));
     std::string text;
     for (const std::string& p : parts) text += (text.empty() ? "" : ", ") + p;
     return text;
@@ -22,8 +28,9 @@ std::string details(const platform::SerialPortInfo& port) {
 
 void write_ports(const std::vector<platform::SerialPortInfo>& ports, std::ostream& out) {
     for (const platform::SerialPortInfo& port : ports) {
-        if (port.by_id.empty()) out << port.device << "\n";
-        for (const std::string& name : port.by_id) out << name << " -> " << port.device << "\n";
+        const std::string device = shown_text(port.device);
+        if (port.by_id.empty()) out << device << "\n";
+        for (const std::string& name : port.by_id) out << shown_text(name) << " -> " << device << "\n";
         if (const std::string d = details(port); !d.empty()) out << "    " << d << "\n";
         out << "    " << (port.error ? "cannot be opened: " + port.reason : "can be opened") << "\n";
     }

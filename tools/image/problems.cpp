@@ -1,37 +1,41 @@
 #include "tools/image/problems.h"
 
-#include <cstdio>
+#include "platform/shown_text.h"
 
 namespace image_tool {
 
 namespace {
 
 constexpr std::size_t SHOWN = 20;        // lines told before "and N more"
+constexpr std::size_t LONGEST_CHARACTER = 4;  // bytes of UTF-8
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The bytes of what starts at shown[at]: an escape, a character or a byte.
+std::size_t unit_length(std::string_view shown, std::size_t at) {
+    const auto c = static_cast<unsigned char>(shown[at]);
+    if (c == '\\' && at + 3 < shown.size() && shown[at + 1] == 'x') return 4;
+    if (c >= 0xF0) return 4;
+    if (c >= 0xE0) return 3;
+    if (c >= 0xC0) return 2;
+    return 1;
+}
 
 }  // namespace
 
 std::string excerpt(std::string_view value, std::size_t max) {
-    std::string out;
-    std::size_t i = 0;
-    for (; i < value.size() && out.size() < max; ++i) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += value[i];
-        }
+    // Enough of the value for max bytes shown, and the whole of a character
+    // cut there, so its bytes are never shown as strays.
+    const std::size_t taken = max + LONGEST_CHARACTER - 1;
+    const std::string shown = platform::shown_text(value.substr(0, taken));
+    std::size_t cut = 0;
+    while (cut < shown.size() && cut < max) {
+        const std::size_t unit = unit_length(shown, cut);
+        // An escape may run past max, as a control byte did; a character that
+        // does not fit waits for the "...".
+        if (shown[cut] != '\\' && cut + unit > max) break;
+        cut += unit;
     }
-    if (i == value.size()) return out;
-    // Cut before a character whose bytes would not all be shown.
-    while (!out.empty() && continuation(value[i])) {
-        --i;
-        out.pop_back();
-    }
-    return out + "...";
+    if (cut >= shown.size() && value.size() <= taken) return shown;
+    return shown.substr(0, cut) + "...";
 }
 
 void Problems::add(int line, int column, const std::string& reason) {

@@ -8,9 +8,9 @@
 
 namespace image_tool {
 
-// A value as a message quotes it: control bytes (a NUL too) as \xNN, and at
-// most max bytes of it, cut short with "...", so a hostile value never makes
-// a message of its size.
+// A value as a message quotes it: control bytes (a NUL too, and C1) and bytes
+// of no UTF-8 character as \xNN, and at most max bytes of it, cut short with
+// "...", so a hostile value never makes a message of its size.
 std::string excerpt(std::string_view value, std::size_t max = 40);
 
 // The most of a whole reason a line tells, for reasons that quote a value whole.

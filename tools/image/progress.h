@@ -1,14 +1,18 @@
 // How far the exchanges on the serial lines have got, on standard error: a
 // bar of the 16 groups for a person at a terminal, a line a stage for a log.
+// What is shown is written by a writer of its own, so a terminal that stops
+// reading never holds up an exchange.
 #pragma once
+#include <cstddef>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/terminal_size.h"
+#include "tools/image/progress_writer.h"
 
 namespace image_tool {
 
@@ -28,11 +32,15 @@ public:
 // writes nothing but a failure's outcome.
 enum class ProgressStyle { BAR, LINES, QUIET };
 
-// BAR when standard error is a terminal.
-ProgressStyle progress_style(bool quiet);
+// The descriptor a stream writes to: standard error's for std::cerr, none
+// (-1) for any other.
+int descriptor_of(const std::ostream& err);
+
+// BAR when err writes to a terminal.
+ProgressStyle progress_style(bool quiet, const std::ostream& err);
 
 // The progress of a single device. A failure is left to the caller, who
-// names the device with it.
+// names the device with it. Everything shown is out once the object is gone.
 std::unique_ptr<Progress> single_progress(ProgressStyle style, std::ostream& err);
 
 // "[████░░░░░░░░░░░░]" with cells filled.
@@ -43,14 +51,18 @@ platform::TerminalSize room_on_standard_error();
 
 // One row a device: in BAR style the rows stay on the screen and each is
 // redrawn where it stands, the board fitting the terminal (names clipped to
-// its width; a plan taller than it shows the rows still running and a count
-// of the others); otherwise a line a stage, named by the device. The rows may
-// be moved from threads of their own.
+// its width; a plan taller than it shows rows still running and a count of
+// the others, and ends with the count and the failed rows named at its
+// top); otherwise a line a stage, named by the device. The rows may be moved
+// from threads of their own; each move costs the rows it changes.
 class Board {
 public:
     Board(ProgressStyle style, std::ostream& err, std::vector<std::string> labels,
           platform::TerminalSize room = room_on_standard_error());
     std::unique_ptr<Progress> row(int index);
+    // Writes what is left and the board's end, waiting for the reader; the
+    // rows show nothing more.
+    void finish();
 
 private:
     class Row;
@@ -58,20 +70,36 @@ private:
         std::string text = "waiting";
         bool ended = false, failed = false;
     };
-    void show(int index, std::string text, bool ended, bool failed);
-    void line(int index, std::string_view text);
-    std::vector<std::string> board_lines() const;
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    void show(std::size_t index, std::string text, bool ended, bool failed);
+    void line(std::size_t index, std::string_view text);
+    void end_in_slot(std::size_t slot);
+    void mark(std::size_t line);
+    bool taller() const { return slots_ < labels_.size(); }
+    std::string line_text(std::size_t line) const;
     std::string row_line(std::size_t index) const;
+    std::string compose();
+    std::string compact_end();
 
     ProgressStyle style_;
-    std::ostream& err_;
     std::vector<std::string> labels_;  // in BAR style clipped to fit
     std::vector<State> states_;
-    std::vector<std::string> shown_;  // each line of the board as it stands
     std::size_t label_width_ = 0;
     std::size_t columns_ = 0;  // of a line, short of the last column, where a terminal wraps
     std::size_t slots_ = 0;    // rows shown; when fewer than the labels, a count line follows
-    std::mutex mutex_;
+    // A taller plan keeps each running row in its slot until it ends; the
+    // slot then takes the next row not yet shown.
+    std::vector<std::size_t> in_slot_;  // the row each slot shows, or NONE
+    std::vector<std::size_t> slot_of_;  // the slot each row is in, or NONE
+    std::size_t next_unshown_ = 0, running_shown_ = 0;
+    std::size_t ended_ = 0, failed_ = 0;
+    bool drawn_ = false;               // the board's lines are out
+    std::vector<std::string> shown_;   // each line of the board as written
+    std::vector<std::size_t> dirty_;   // the lines changed since
+    std::vector<bool> marked_;
+    std::string log_;  // LINES and QUIET: the lines not yet written
+    std::optional<ProgressWriter> writer_;  // last: its thread reads all above
 };
 
 }  // namespace image_tool

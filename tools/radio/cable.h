@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/open_watch.h"
 #include "platform/serial_device.h"
 
 namespace radio {
@@ -21,20 +22,28 @@ public:
     virtual bool paced() const = 0;
     // The program's end is not open now; only a pseudo-terminal can tell.
     virtual bool program_closed() const = 0;
+    // Readable once the program may have opened its end since forget_opens();
+    // -1: nothing tells, so a closed end is looked at again later.
+    virtual int opens_fd() const { return -1; }
+    virtual void forget_opens() {}
 };
 
 class PseudoTerminalCable : public Cable {
 public:
-    explicit PseudoTerminalCable(platform::PseudoTerminal& pty) : pty_(pty) {}
+    // The pair is open already: its slave's opens are watched from now on.
+    explicit PseudoTerminalCable(platform::PseudoTerminal& pty) : pty_(pty), opens_(pty.slave_path()) {}
     int fd() const override { return pty_.fd(); }
     std::size_t read(std::uint8_t* out, std::size_t max) override { return pty_.read(out, max); }
     bool write(std::uint8_t byte) override { return pty_.write(byte); }
     int speed() const override { return pty_.line_speed(); }
     bool paced() const override { return false; }
     bool program_closed() const override { return pty_.slave_closed(); }
+    int opens_fd() const override { return opens_.fd(); }
+    void forget_opens() override { opens_.forget(); }
 
 private:
     platform::PseudoTerminal& pty_;
+    platform::OpenWatch opens_;
 };
 
 class DeviceCable : public Cable {

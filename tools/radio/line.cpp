@@ -129,7 +129,8 @@ void Line::noise(std::int64_t now) {
 std::optional<int> Line::serve(Wake& wake) {
     const std::int64_t now = clock_.now_us();
     // A pseudo-terminal master reports a hang-up for as long as no one
-    // holds the slave, before the first open too.
+    // holds the slave once it has been held (on some kernels before the
+    // first open too).
     const bool closed = cable_.program_closed();
     if (closed) {
         hang_up(now);
@@ -149,13 +150,16 @@ std::optional<int> Line::serve(Wake& wake) {
     if (!inbound_.empty()) at = std::min(at, inbound_.front().at_us);
     if (!outbound_.empty()) at = std::min(at, outbound_.front().at_us);
     if (const auto n = next_noise(); n && !closed) at = std::min(at, *n);
-    // A hang-up never clears by itself: the cable is looked at again
-    // rather than waited on.
-    const bool look_later = closed || hung_up_;
-    if (look_later) at = std::min(at, now + CLOSED_LOOK_US);
+    if (closed && setup_.once && seen_open_) at = std::min(at, closed_since_us_ + HANG_UP_GRACE_US);
+    // A hang-up never clears by itself, so the cable is not waited on for
+    // input: a closed end sleeps until its next open where the cable shows
+    // opens, and is looked at again later where it does not.
+    const bool gone = closed || hung_up_;
+    wake.on_open = closed && cable_.opens_fd() >= 0;
+    if (gone && !wake.on_open) at = std::min(at, now + CLOSED_LOOK_US);
     wake.at_us = at == std::numeric_limits<std::int64_t>::max() ? std::nullopt : std::optional(at);
     // A full backlog reads no more until its first byte has arrived.
-    wake.on_input = !look_later && inbound_.size() < INBOUND_LIMIT;
+    wake.on_input = !gone && inbound_.size() < INBOUND_LIMIT;
     return std::nullopt;
 }
 
@@ -163,10 +167,15 @@ int Line::run(int signal_fd) {
     for (;;) {
         Wake wake;
         if (const auto end = serve(wake)) return *end;
-        std::array<platform::Watch, 2> watches{{{.fd = signal_fd}, {.fd = wake.on_input ? cable_.fd() : -1}}};
+        std::array<platform::Watch, 3> watches{{{.fd = signal_fd},
+                                                {.fd = wake.on_input ? cable_.fd() : -1},
+                                                {.fd = wake.on_open ? cable_.opens_fd() : -1}}};
         if (!clock_.wait_until(watches, wake.at_us)) return 1;
         if (watches[0].readable) return 0;
         hung_up_ = watches[1].hung_up && !watches[1].readable;
+        // Let go before the next serve looks at the end, so an open after
+        // that look still wakes the next wait.
+        if (watches[2].readable) cable_.forget_opens();
     }
 }
 

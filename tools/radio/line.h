@@ -30,7 +30,7 @@ struct LineSetup {
 // The program's end may close and open again at once (a port change): with
 // once, only a close that lasts this long ends the line.
 constexpr std::int64_t HANG_UP_GRACE_US = 500'000;
-// While no one holds the program's end, it is looked at this often.
+// A hung-up end that cannot show its next open is looked at this often.
 constexpr std::int64_t CLOSED_LOOK_US = 20'000;
 // Bytes read from the program ahead of their arrival, at most: the rest of a
 // flood waits in the kernel, whose full queue holds the writer back as a real
@@ -43,6 +43,7 @@ constexpr std::int64_t NOISE_QUIET_US = 500'000;
 struct Wake {
     std::optional<std::int64_t> at_us;  // something falls due then; none: nothing will
     bool on_input = true;               // bytes from the program wake it too
+    bool on_open = false;               // so does an open of the program's end
 };
 
 class Line {

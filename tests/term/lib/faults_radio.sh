@@ -2,8 +2,9 @@
 # against a repeater emulator started with the case's fault options on port 1,
 # starts a Send or a Receive, and checks the box, how long it took to come,
 # and, for a Receive, which image the program holds afterwards.
-# Source after tmux.sh with build, src and TERM_TEST_NAME set; call
-# radio_setup once, then radio_case for each case.
+# Source after tmux.sh with build, src and TERM_TEST_NAME set, and with
+# radio_only set to one case's emulator options to run that case alone; call
+# radio_setup once, then radio_case for each case, then radio_done.
 
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
@@ -57,7 +58,7 @@ program_start() {
     rm -f "$work"/*.QB6
     term_start "$work" xterm-256color \
         "QBT610_COM1=$work/COM1 QBT610_COM2=$work/none $build/qbt610; echo __EXIT__ \$?"
-    term_wait "File      Data      Radio     Help" || fail "no menu bar"
+    term_past_start
 }
 
 # transfer_box send|receive BOX LIMIT: starts the transfer and waits at most
@@ -103,6 +104,7 @@ program_quit() {
 # radio_case send|receive "OPTIONS" BOX LIMIT [HELD]: one case from the table.
 radio_case() {
     local direction=$1 options=$2 box=$3 limit=$4 held=${5:-}
+    [ -n "${radio_only:-}" ] && [ "$options" != "$radio_only" ] && return 0
     # shellcheck disable=SC2086
     radio_start $options
     program_start
@@ -111,4 +113,11 @@ radio_case() {
     program_quit
     radio_stop
     printf '%-8s %-22s %-24s %5d ms\n' "$direction" "${options:-(none)}" "$box" "$took_ms"
+}
+
+# radio_done WHAT: the closing line; a case asked for that the table does not
+# hold fails rather than passing with nothing run.
+radio_done() {
+    [ -n "${radio_only:-}" ] && [ "$cases" -eq 0 ] && fail "no case with the options '$radio_only'"
+    echo "$1 faults${radio_only:+ ($radio_only)}: ok"
 }

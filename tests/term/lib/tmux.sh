@@ -56,11 +56,20 @@ term_stop_all() {
 # A script that sets its own EXIT trap calls term_stop_all in it.
 trap term_stop_all EXIT
 
+# A server a script runs beside the program (a print service) keeps its
+# process id in $server_pid; server_stop ends it, and so does the exit.
+server_pid=""
+server_stop() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    server_pid=""
+}
+
 # term_workdir: a fresh working directory in $work holding the help file,
-# removed with the tmux server on exit. Needs $src, the source directory.
+# removed with the tmux server and any $server_pid on exit. Needs $src, the
+# source directory.
 term_workdir() {
     work=$(mktemp -d)
-    trap 'term_stop_all; rm -rf "$work"' EXIT
+    trap 'server_stop; term_stop_all; rm -rf "$work"' EXIT
     cp "$src/data/QBT610.HLP" "$work/"
 }
 
@@ -90,6 +99,17 @@ term_gone() {
     done
     echo "still showing: $text" >&2
     return 1
+}
+
+# term_past_start: the start-up's one-second mouse message ended by a key,
+# for a test that is not about start-up, to the menu bar. Only where the
+# port opens, so no box follows the message: a key that comes after the
+# message has ended by itself falls on the menu bar, which takes a blank for
+# nothing.
+term_past_start() {
+    term_wait "Mouse Installed" || fail "no mouse message"
+    term_keys Space
+    term_wait "File      Data      Radio     Help" || fail "no menu bar"
 }
 
 # term_to_menu: past the box of a serial port that cannot be opened (the
