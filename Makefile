@@ -18,8 +18,9 @@ FUZZ_SECONDS ?= 60
 # What building needs (make run installs only these) ...
 DEB_PACKAGES = cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcups2-dev
 # ... and what the tests drive besides: tmux, a private cupsd with a PDF
-# queue, CHIRP as the peer of the CSV round trip, the package and manual-page checks.
-TEST_PACKAGES = tmux cups-daemon cups-client cups-filters printer-driver-cups-pdf poppler-utils chirp lintian mandoc
+# queue, CHIRP as the peer of the CSV round trip, the package and manual-page checks,
+# ser2net as the serial device server of the remote-line tests.
+TEST_PACKAGES = tmux cups-daemon cups-client cups-filters printer-driver-cups-pdf poppler-utils chirp lintian mandoc ser2net
 FUZZ_PACKAGES = clang libclang-rt-dev
 
 .PHONY: all deps test-deps fuzz-deps build asan run test bench fuzz install uninstall deb clean

@@ -49,8 +49,6 @@ const Switch* find_switch(std::string_view argument) {
 
 }  // namespace
 
-Settings decode_settings(std::optional<int> byte) { return byte ? core::settings_of_byte(*byte) : Settings{}; }
-
 Switched apply_switches(const Settings& stored, std::span<const std::string> arguments) {
     Switched switched{.settings = stored, .run = core::last_band(stored)};
     const std::size_t count = std::min(arguments.size(), ARGUMENTS_LOOKED_AT);

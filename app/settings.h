@@ -15,11 +15,8 @@ namespace app {
 
 using core::Settings;
 
-inline constexpr const char* SETTINGS_FILE = "QBT610.LCL";
-
-// From the settings byte, or the defaults when there is no file. The byte is
-// what F_READB gave, so -1 after a read error sets every bit.
-Settings decode_settings(std::optional<int> byte);
+using core::decode_settings;
+using core::SETTINGS_FILE;
 
 // What the switches leave for one run: the kept settings, which go back into
 // the byte, and the rest, which last for this run only.

@@ -9,7 +9,7 @@ idle=${IDLE_SECONDS:-20}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-for b in program_bench transfer_bench fleet_bench serial_bench terminal_bench help_search_bench; do
+for b in program_bench transfer_bench fleet_bench serial_bench terminal_bench remote_bench help_search_bench; do
     if [ ! -x "$build/bench/bench_$b" ]; then
         echo "bench_$b is not built (is Google Benchmark installed?)" >&2
         exit 1
@@ -31,6 +31,12 @@ echo "running: TP_RECV's time-out on a silent line, 5 each way (about 10 s)..." 
 echo "running: the terminal backend alone, idle 10 s included (about 12 s)..." >&2
 "$build/bench/bench_terminal_bench" >"$out/terminal" 2>"$out/terminal.err" ||
     echo "terminal bench failed: $(cat "$out/terminal.err")" >&2
+echo "running: Send and Receive through ser2net, and 64 remote lines (about 100 s)..." >&2
+# Two runs, as their figures have columns of their own.
+"$build/bench/bench_remote_bench" --benchmark_format=csv --benchmark_filter='Send|Receive' >"$out/remote" \
+    2>"$out/remote.err" || echo "remote bench failed: $(cat "$out/remote.err")" >&2
+"$build/bench/bench_remote_bench" --benchmark_format=csv --benchmark_filter=Fleet >"$out/remote_fleet" \
+    2>"$out/remote_fleet.err" || echo "remote fleet bench failed: $(cat "$out/remote_fleet.err")" >&2
 echo "running: F_LOCATE over 1 MB..." >&2
 "$build/bench/bench_help_search_bench" --benchmark_format=csv >"$out/search" 2>"$out/search.err" ||
     echo "help search bench failed: $(cat "$out/search.err")" >&2
@@ -45,6 +51,13 @@ csv() {
         NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
         { name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name) }
         name == b && (c in col) { print $(col[c]) }' "$out/$1"
+}
+# csv_arg FILE BENCH ARG COLUMN: the same, of the run with that argument.
+csv_arg() {
+    awk -F, -v b="$2/$3/" -v c="$4" '
+        NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
+        { name = $1; gsub(/"/, "", name) }
+        index(name, b) == 1 && (c in col) { print $(col[c]) }' "$out/$1"
 }
 # calc FORMAT EXPRESSION: awk arithmetic, printed with FORMAT.
 calc() { awk "BEGIN { printf \"$1\", $2 }" 2>/dev/null; }
@@ -143,5 +156,24 @@ row "terminal backend: bytes of a flush, nothing changed" "${t_none:+$t_none B}"
 row "terminal backend idle 10 s, clock running: CPU" "${t_cpu:+$(calc %.3f "$t_cpu") % of a core}" "< 0.5 % of a core" \
     "$(verdict "$t_cpu" "$t_cpu < 0.5")"
 row "terminal backend idle 10 s: writes a second" "${t_writes:+$t_writes}" "1 a second" "$(verdict "$t_writes" "$t_writes <= 1.1")"
+# remote_row KIND DELAY: a Send or Receive through ser2net at DELAY ms each way.
+remote_row() {
+    local ratio trips
+    ratio=$(csv_arg remote "BM_Remote$1" "$2" ratio)
+    trips=$(csv_arg remote "BM_Remote$1" "$2" round_trips)
+    if [ "$2" = 0 ]; then
+        row "$1 through ser2net, no delay, against a direct line" "${ratio:+$(calc %.3f "$ratio") times}" "-" "n/a"
+    else
+        # The line's set-up on connect takes one of the round trips (the
+        # relay answers the TCP handshake itself).
+        row "$1 through ser2net, $2 ms each way" \
+            "${ratio:+$(calc %.2f "$ratio") times, $(calc %.1f "$trips - 1") round trips + set-up}" \
+            "line time + 10 round trips" "$(verdict "${trips:-}" "${trips:-99} - 1 <= 10")"
+    fi
+}
+for d in 0 200 750; do remote_row Send "$d"; done
+for d in 0 200 750; do remote_row Receive "$d"; done
+remote_fleet=$(csv remote_fleet BM_RemoteFleet64 ratio)
+row "64 remote lines through one ser2net against one Send" "${remote_fleet:+$(calc %.3f "$remote_fleet") times}" "-" "n/a"
 row "F_LOCATE over 1 MB, key at the end" "${found:+$(calc %.3f "$found") ms}" "-" "n/a"
 row "F_LOCATE over 1 MB, key not there" "${missing:+$(calc %.3f "$missing") ms}" "-" "n/a"

@@ -20,6 +20,8 @@ Settings settings_of_byte(int byte) {
     return settings;
 }
 
+Settings decode_settings(std::optional<int> byte) { return byte ? settings_of_byte(*byte) : Settings{}; }
+
 RunSettings last_band(const Settings& settings) {
     std::uint8_t bits = 0;
     for (const BandRules& band : BANDS)

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/image.h"
 
@@ -34,8 +35,14 @@ inline constexpr std::array<SettingsBits, 5> SETTINGS_BITS{{
     {&Settings::PC_WQZ, 0x20},
 }};
 
+// The one-byte settings file, in the current directory.
+inline constexpr const char* SETTINGS_FILE = "QBT610.LCL";
+
 // The settings a byte holds, PC_VHF and PC_800 among them.
 Settings settings_of_byte(int byte);
+// From the settings byte, or the defaults when there is no file. The byte is
+// what F_READB gave, so -1 after a read error sets every bit.
+Settings decode_settings(std::optional<int> byte);
 // The band the settings byte held at the last run's end.
 RunSettings last_band(const Settings& settings);
 // The byte written at quit: the settings, and the bands the run holds.

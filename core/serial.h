@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/serial_trace.h"
+#include "platform/remote_line.h"
 #include "platform/serial_device.h"
 
 namespace platform {
@@ -35,6 +36,8 @@ public:
                     int stop_bits);
     // The system's error number of the last open that failed on the device.
     int open_error() const { return open_error_; }
+    // Why the last open failed, with the device or HOST:PORT it named.
+    std::string open_failure() const;
     // Traces into path from now on (see SerialTrace), whatever QBT610_TRACE says.
     bool start_trace(const std::string& path) { return trace_.start(path); }
     void TP_CLEAROU(int port);
@@ -52,7 +55,15 @@ public:
     // timeout_s (in ticks) has passed since the call began, or on a hang-up.
     std::string TP_RECV(int port, int count, int timeout_s);
 
-    bool is_open(int port) const { return port == port_ && device_.is_open(); }
+    bool is_open(int port) const { return port == port_ && line_->is_open(); }
+
+    // A line at a remote site keeps no timing a local one has: before a
+    // request it waits until the line is quiet, so that a late answer to an
+    // earlier exchange is never this one's, and connects again when the
+    // connection was lost. On a local line it returns at once.
+    void before_request(int port);
+    // The connection of a remote line dropped during the last exchange.
+    bool connection_lost() const { return remote_ && remote_line_.lost(); }
     // The device opened last, by its path.
     const std::string& device_path() const { return path_; }
     // A line of what the port's user did, in the trace when one is kept.
@@ -68,16 +79,37 @@ private:
     void wait_until(std::int64_t deadline, bool for_input);
 
     std::string drain_input();
+    // Remote lines: the round trip the time-outs allow, capped so that a dead
+    // line still fails within seconds.
+    std::int64_t round_trip_allowance() const;
+    // Remote lines: bytes heard, less the echoes still due of what was sent.
+    enum class Heard { READ, AFTER_CUT, DROPPED };
+    std::string heard(std::string_view bytes, Heard how);
+    void clear_remote_input();
+    // Remote lines: drops what comes until nothing has come for a while, or the connection is lost.
+    void wait_until_quiet();
 
     platform::Machine* machine_;
     platform::SerialDevice device_;
+    platform::RemoteLine remote_line_;
+    platform::Line* line_ = &device_;
+    bool remote_ = false;
+    std::string path_;  // as the last open named it
     SerialTrace trace_;  // on from the first open when QBT610_TRACE names a file
     int port_ = 0;
-    std::string path_;
     int open_error_ = 0;
     std::int64_t line_idle_ms_ = 0;  // when the last byte sent will have left the line
     std::string sent_;               // since the last clear or read: what an echo would repeat
     std::string held_;               // input a clear kept, read first
+
+    // An echoing cable on a remote line is told by the echo of the request;
+    // from then on each byte sent comes back once, and is skipped by count.
+    enum class Echo { UNKNOWN, YES, NO };
+    Echo echo_ = Echo::UNKNOWN;
+    std::string echo_due_;             // sent, its echo not yet come
+    std::int64_t last_heard_ms_ = 0;   // when a byte last came in
+    bool answer_may_follow_ = false;   // sent since the line was last found quiet
+    std::int64_t late_until_ms_ = 0;   // an answer that did not come in time may come until then
 };
 
 // Ticks of 1/18.2 s in a time-out of whole seconds.

@@ -77,6 +77,7 @@ std::string Transfer::shown(std::string answer) {
 }
 
 bool Transfer::request(std::uint8_t request) {
+    port_.before_request(number_);
     port_.TP_CLEAROU(number_);
     transmit(std::string(1, static_cast<char>(request)));
     // Whatever came in before (line noise, our own echo) is not the answer.

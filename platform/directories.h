@@ -6,6 +6,9 @@
 
 namespace platform {
 
+// Whether path is a folder, or a link to one; errno says why not.
+bool is_folder(const std::string& path);
+
 // The folder and any missing folder above it, each made private to the user;
 // true when path is a folder at the end. errno says why not.
 bool make_directories(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -27,6 +28,7 @@ struct HeldLine {
     std::atomic<int> state{FREE};
     int fd = -1;
     termios before{};
+    std::array<char, ExitGuard::LOCK_PATH_MAX> lock{};  // "" for none
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -59,12 +61,13 @@ HeldLine* line_at(int slot) {
     return chunk ? &chunk->lines[static_cast<std::size_t>(slot % ExitGuard::LINES_A_CHUNK)] : nullptr;
 }
 
-// Async-signal-safe: two calls on the descriptor.
+// Async-signal-safe: two calls on the descriptor, one on the lock.
 bool take_back(HeldLine& line) {
     int held = HELD;
     if (!line.state.compare_exchange_strong(held, GIVEN_BACK)) return false;
     ::tcsetattr(line.fd, TCSANOW, &line.before);
     ::ioctl(line.fd, TIOCNXCL);
+    if (line.lock[0]) ::unlink(line.lock.data());
     return true;
 }
 
@@ -205,7 +208,8 @@ void ExitGuard::restore() {
     }
 }
 
-int ExitGuard::hold_line(int fd, const termios& before) {
+int ExitGuard::hold_line(int fd, const termios& before, std::string_view lock) {
+    if (lock.size() >= LOCK_PATH_MAX) return -1;
     int slot = 0;
     for (Chunk* c = &first_chunk; c; c = next_chunk(*c)) {
         for (HeldLine& line : c->lines) {
@@ -213,7 +217,9 @@ int ExitGuard::hold_line(int fd, const termios& before) {
             if (line.state.compare_exchange_strong(free, FILLING)) {
                 line.fd = fd;
                 line.before = before;
-                line.state.store(HELD);  // the handlers see fd and settings whole
+                lock.copy(line.lock.data(), lock.size());
+                line.lock[lock.size()] = '\0';
+                line.state.store(HELD);  // the handlers see fd, settings and lock whole
                 return slot;
             }
             ++slot;

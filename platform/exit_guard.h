@@ -4,8 +4,9 @@
 // with a terminal in raw mode, reporting the mouse, without a cursor.
 //
 // The serial lines held open are given back on the same ends (exit() and the
-// signals, a return closes them itself): the settings each had before, and
-// its exclusive-use flag cleared, or every other user finds it busy.
+// signals, a return closes them itself): the settings each had before, its
+// exclusive-use flag cleared, or every other user finds it busy, and the
+// lock file made for it removed.
 //
 // A stop (SIGTSTP) gives the terminal back the same way before the program
 // stops; the continue (SIGCONT) takes every mode again, oldest first, and asks
@@ -16,6 +17,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <string_view>
 
 struct termios;
 
@@ -57,11 +60,15 @@ public:
     // the handlers and never freed, so it holds as many lines as the
     // descriptors allow. A stop keeps the lines.
     static constexpr int LINES_A_CHUNK = 64;
-    // A line about to leave the settings before; its slot, or -1 when no
-    // memory is left for the table.
-    static int hold_line(int fd, const termios& before);
-    // The line's settings back and its exclusive-use flag cleared, once:
-    // here or by a signal's end, whichever comes first. The caller closes it.
+    // The longest lock file name a held line keeps.
+    static constexpr std::size_t LOCK_PATH_MAX = 512;
+    // A line about to leave the settings before, with the lock file made for
+    // it ("" for none); its slot, or -1 when no memory is left for the table
+    // or the lock's name is too long.
+    static int hold_line(int fd, const termios& before, std::string_view lock = {});
+    // The line's settings back, its exclusive-use flag cleared and its lock
+    // removed, once: here or by a signal's end, whichever comes first. The
+    // caller closes it.
     static void give_back_line(int slot);
 
     // For the stop and continue handlers.

@@ -7,13 +7,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/exit_guard.h"
 #include "platform/files.h"
 #include "platform/letters.h"
+#include "platform/port_lock.h"
+#include "platform/serial_ports.h"
 #include "platform/system_clock.h"
 
 namespace platform {
@@ -81,6 +85,11 @@ void make_raw(termios& t, speed_t speed, tcflag_t line) {
     cfsetospeed(&t, speed);
 }
 
+bool held_by_another(const std::string& path) {
+    const auto holders = port_holders(path);
+    return std::any_of(holders.begin(), holders.end(), [](const PortHolder& h) { return h.pid != ::getpid(); });
+}
+
 }  // namespace
 
 bool LineSettings::valid() const {
@@ -100,6 +109,10 @@ std::optional<std::string> serial_port_path(int port) {
     return std::string(port == 1 ? "/dev/ttyS0" : "/dev/ttyS1");
 }
 
+SerialDevice::SerialDevice() : SerialDevice(SystemRoots{}.locks) {}
+
+SerialDevice::SerialDevice(std::vector<std::string> lock_folders) : lock_folders_(std::move(lock_folders)) {}
+
 SerialDevice::~SerialDevice() { close(); }
 
 bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
@@ -107,6 +120,11 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     if (!settings.valid()) return false;
     close();
 
+    // Another's lock keeps us off before the device is touched: an open
+    // raises DTR, on a line that may be in use.
+    const std::string lock = lock_name(path);
+    open_error_ = EBUSY;
+    if (live_lock(lock, lock_folders_)) return false;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         open_error_ = errno;
@@ -120,14 +138,26 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
     };
     termios original{};
     if (tcgetattr(fd, &original) != 0) return fail(errno);
-    // TIOCEXCL keeps others out but not root; the lock keeps out every
-    // program that asks for it, a second copy of this one included. A held
-    // lock says "try again"; to the user the device is busy, as TIOCEXCL says.
+    // TIOCEXCL keeps others out but not root, who must ask whether another
+    // has set it. The flock keeps out every program that asks for it, a
+    // second copy of this one included, and the lock file the terminal
+    // programs that take no flock. A held flock says "try again"; to the
+    // user the device is busy, as TIOCEXCL says.
+    // A flag no other process stands behind was left by one that ended
+    // without clearing it (a pseudo-terminal keeps it while its master is open).
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive && held_by_another(path)) return fail(EBUSY);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
+    TakenLock taken = take_lock(lock, lock_folders_);
+    if (taken.refused) return fail(EBUSY);
+    if (taken.file.size() >= ExitGuard::LOCK_PATH_MAX) ::unlink(std::exchange(taken.file, "").c_str());
     // Held before anything changes, so that from here on every end, a
     // signal's included, gives the line back as it was.
-    const int slot = ExitGuard::hold_line(fd, original);
-    if (slot < 0) return fail(ENOMEM);
+    const int slot = ExitGuard::hold_line(fd, original, taken.file);
+    if (slot < 0) {
+        if (!taken.file.empty()) ::unlink(taken.file.c_str());
+        return fail(ENOMEM);
+    }
     ioctl(fd, TIOCEXCL);
 
     const tcflag_t line = size_flag(settings.data_bits) | parity_flags(upper(settings.parity)) |
@@ -157,7 +187,7 @@ bool SerialDevice::open(const std::string& path, const LineSettings& settings) {
 void SerialDevice::close() {
     if (fd_ < 0) return;
     // The exclusive flag stays on the device after close; a later open by
-    // another user would fail on it.
+    // another user would fail on it. The lock file goes with it.
     ExitGuard::give_back_line(held_slot_);
     ::close(fd_);
     fd_ = -1;

@@ -6,69 +6,57 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/line.h"
 
 namespace platform {
-
-struct LineSettings {
-    int baud = 300;
-    int data_bits = 8;   // 5 to 8
-    char parity = 'N';   // E, M, N, O or S, either case
-    int stop_bits = 1;   // 1 or 2
-
-    // Data bits, parity letter, stop bits and a speed termios knows.
-    bool valid() const;
-    // Bits one character takes on the line: start, data, parity, stop.
-    int bits_per_char() const;
-};
 
 // The device behind serial port 1 or 2: $QBT610_COM1 / $QBT610_COM2, by
 // default /dev/ttyS0 and /dev/ttyS1. Other port numbers have none.
 std::optional<std::string> serial_port_path(int port);
 
-// One open serial device. It owns the descriptor, the exclusive hold and the
-// device's own settings, which go back on close.
-class SerialDevice {
+// One open serial device. It owns the descriptor, the exclusive hold, the
+// lock file and the device's own settings, which go back on close.
+class SerialDevice final : public Line {
 public:
-    SerialDevice() = default;
-    ~SerialDevice();
+    SerialDevice();
+    // Looking for lock files, and keeping its own, in lock_folders in place
+    // of the system's.
+    explicit SerialDevice(std::vector<std::string> lock_folders);
+    ~SerialDevice() override;
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
 
     // Opens path in raw mode with the settings and raises DTR and RTS. Fails
     // on invalid settings (before touching the device), a missing device, one
-    // that is not a terminal, one in use elsewhere (EBUSY), or settings that
-    // do not take, with errno saying why. Closes the device opened before, if any.
+    // that is not a terminal, one in use elsewhere (EBUSY: its exclusive use
+    // already set, our flock held, or a live lock file, even for root), or
+    // settings that do not take, with errno saying why. Closes the device
+    // opened before, if any.
     bool open(const std::string& path, const LineSettings& settings);
     // Why the last open failed, as an errno value (EBUSY: in use elsewhere,
     // EINVAL: settings refused); 0 after one that succeeded.
     int open_error() const { return open_error_; }
-    void close();
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    const LineSettings& settings() const { return settings_; }
+    void close() override;
+    bool is_open() const override { return fd_ >= 0; }
+    int fd() const override { return fd_; }
+    const LineSettings& settings() const override { return settings_; }
 
-    void discard_output();  // queued and not yet sent
-    void discard_input();   // received and not yet read
+    void discard_output() override;
+    void discard_input() override;
 
-    // Writes in order, waiting for room at most timeout_ms in all; returns the
-    // count written.
-    std::size_t write(std::span<const std::uint8_t> bytes, int timeout_ms);
-
-    // Bytes still in the kernel's transmit queue (0 where it cannot tell).
-    int output_queued() const;
-
-    // Reads what has arrived, at most max bytes, without waiting. Returns the
-    // count, or -1 when the line has hung up.
-    int read_available(std::uint8_t* out, std::size_t max);
-
-    // Waits at most timeout_ms for input or a hang-up.
-    void wait_readable(int timeout_ms) const;
+    std::size_t write(std::span<const std::uint8_t> bytes, int timeout_ms) override;
+    int output_queued() const override;
+    int read_available(std::uint8_t* out, std::size_t max) override;
+    void wait_readable(int timeout_ms) const override;
 
 private:
     int fd_ = -1;
     int open_error_ = 0;
     int held_slot_ = -1;  // the device's own settings, in the exit guard's table
     LineSettings settings_{};
+    std::vector<std::string> lock_folders_;
 };
 
 // The master side of a pseudo-terminal, for the repeater emulator: the

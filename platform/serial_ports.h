@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -14,13 +15,27 @@ struct SystemRoots {
     std::string sys = "/sys";
     std::string dev = "/dev";
     std::string proc = "/proc";
+    // Where terminal programs keep the ports' lock files.
+    std::vector<std::string> locks = {"/run/lock", "/var/lock"};
+    // The USB ID databases, the first one there serving: udev's, then usbutils'.
+    std::vector<std::string> usb_ids = {"/usr/lib/udev/hwdb.d/20-usb-vendor-model.hwdb",
+                                        "/lib/udev/hwdb.d/20-usb-vendor-model.hwdb", "/usr/share/hwdata/usb.ids",
+                                        "/usr/share/misc/usb.ids", "/var/lib/usbutils/usb.ids"};
+
+    // Every tree at its place under root, as in a copy of a machine.
+    static SystemRoots under(const std::string& root);
 };
 
-// A process that has the device open.
+// A process that has the device open, or keeps its lock.
 struct PortHolder {
     std::string name;  // as /proc/PID/comm gives it, "" when it cannot be read
     int pid = 0;
 };
+// The process of that pid as /proc names it.
+PortHolder process_holder(int pid, const std::string& proc_root = "/proc");
+
+// A whole decimal number that fits an int, else nullopt.
+std::optional<int> int_of(std::string_view text);
 
 // Who may open a device node.
 struct DeviceNode {
@@ -29,11 +44,16 @@ struct DeviceNode {
 };
 
 struct SerialPortInfo {
-    std::string device;              // the node under /dev
-    std::vector<std::string> by_id;  // the stable names in /dev/serial/by-id that lead to it
+    std::string device;              // the node under /dev; "" for an adapter that has none
+    std::string name;                // the one to give: its stable name, else the device
+    std::vector<std::string> by_id;  // the names in /dev/serial/by-id that lead to it
+    std::vector<std::string> by_path;  // the names in /dev/serial/by-path, one a USB socket or bus place
+    bool named_by_socket = false;    // no serial number of its own tells it from another of its kind
     std::string driver;              // "ftdi_sio", "cdc_acm", "serial8250"
     std::string usb_id;              // vendor:product in hex, "" off USB
     std::string usb_name;            // manufacturer and product as the adapter tells them
+    bool usb_name_from_database = false;  // its own were blank: the USB ID database's
+    std::string usb_place;           // "1-3": where on the bus, for an adapter without a node
     std::string serial;              // the adapter's serial number
     int error = 0;                   // 0 when this user can open it now, else why not
     std::string reason;              // "" or open_failure_reason()
@@ -44,8 +64,12 @@ using AccessCheck = std::function<int(const std::string& path)>;
 int access_for_read_write(const std::string& path);
 
 // Every serial device: those with a stable name first, by that name, then the
-// rest by name. On-board UARTs only where one answers: the driver offers
-// nodes for ports the machine may not have. What the trees will not give
+// rest by name, then the USB adapters a program has taken from the serial
+// driver (brltty does that to some). On-board UARTs only where one answers:
+// the driver offers nodes for ports the machine may not have. The stable
+// name is the one in by-id where the adapter's serial number is its own, else
+// the one in by-path: adapters of one kind without a serial number share the
+// by-id name, and it leads to whichever came last. What the trees will not give
 // (a loop, a folder closed to us, an attribute that is no small ordinary
 // file, a number too long) is left out of its port; it never ends the
 // listing. The strings are as the system gives them: shown_text them.

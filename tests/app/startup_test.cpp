@@ -74,6 +74,15 @@ TEST_F(Startup, APortThatCannotBeOpenedIsReportedWithItsDigit) {
     EXPECT_EQ(term.tones.back().first, 100);
 }
 
+// A server that refuses the connection: -debug says so on the bottom row.
+TEST_F(Startup, ARemoteLineThatCannotBeHadIsReportedWithItsReasonUnderDebug) {
+    support::ScratchDir::install_help();
+    const support::EnvAt line("QBT610_COM1", "rfc2217://127.0.0.1:1");
+    EXPECT_THROW(start({"-c1", "-debug"}), platform::ScriptExhausted);
+    EXPECT_EQ(row(8, 25, 30), "Problem accessing com port # 1");
+    EXPECT_EQ(row(24, 0, 31), "127.0.0.1:1: connection refused");
+}
+
 TEST_F(Startup, UsageBoxEndsStartUpAndHonoursOnlyEarlierSwitches) {
     struct Case {
         Args args;

@@ -729,6 +729,43 @@ TEST_F(Companion, ASendWhoseBackupFailsSendsNothing) {
     EXPECT_TRUE(backups().empty());
 }
 
+// Without --device or --port the port is the one the program would open: the
+// settings file's, else port 2; a byte that names no port is refused.
+TEST_F(Companion, WithoutDeviceOrPortTakesThePortOfTheSettingsFile) {
+    support::CompanionLine radio({});
+    const support::EnvAt com1("QBT610_COM1", radio.path());
+    const support::EnvAt com2("QBT610_COM2", at("COM2"));
+    const std::string settings = at("QBT610.LCL");
+    struct Case {
+        std::optional<std::string> byte;  // the settings file; none: no file
+        std::vector<std::string> port;    // a port given, or none
+        int status;
+        std::string says;
+    };
+    const std::string no_com2 = at("COM2") + ": No such file or directory";
+    const std::vector<Case> cases = {
+        {"\x01", {}, 0, ""},
+        {"\x02", {}, 6, no_com2},
+        {std::nullopt, {}, 6, no_com2},
+        {"\x03", {}, 2, "QBT610.LCL names port 3: give --device or --port"},
+        {"", {}, 2, "QBT610.LCL holds no settings byte: give --device or --port"},
+        {"\x01", {"--port", "2"}, 6, no_com2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.byte) + testing::PrintToString(c.port));
+        fs::remove(settings);
+        if (c.byte) support::ScratchDir::write(settings, *c.byte);
+        std::vector<std::string> args = {"receive", "--quiet"};
+        args.insert(args.end(), c.port.begin(), c.port.end());
+        args.push_back(at("OUT.QB6"));
+        const Ran r = radio.run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
+        EXPECT_EQ(fs::exists(at("OUT.QB6")), c.status == 0);
+        fs::remove(at("OUT.QB6"));
+    }
+}
+
 // The binary itself, at the line's true speed: a Send and a Receive.
 TEST_F(Companion, ASendAndAReceiveAtTrueSpeed) {
     write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));

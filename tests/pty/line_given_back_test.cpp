@@ -1,6 +1,6 @@
 // A companion ended by a signal in the middle of its work on a line: the line
 // is left as it was found, settings and exclusive-use flag, so the next user
-// (not root, whom the flag does not stop) can open it.
+// (not root, whom the flag does not stop) can open it, and its lock file is gone.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,12 +11,16 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/port_lock.h"
 
 #include "tests/support/child.h"
 #include "tests/support/emulator.h"
@@ -43,6 +47,12 @@ struct WatchedLine {
         tcgetattr(fd, &before);
     }
     ~WatchedLine() { ::close(fd); }
+
+    // Where the companion keeps its lock, if the system's lock folder lets it.
+    std::optional<std::string> lock() const {
+        if (::access("/run/lock", W_OK) != 0) return std::nullopt;
+        return "/run/lock/" + platform::lock_name(radio.path());
+    }
 
     bool exclusive() const {
         int on = 0;
@@ -121,6 +131,11 @@ TEST(LineGivenBack, ASignalInTheMiddleOfTheWorkLeavesEachLineAsItWas) {
             const std::string stem = at("case" + std::to_string(c));
             support::Child companion(support::image_tool(k.args(paths, stem)));
             const bool taken = all_taken(lines, companion);
+            for (const auto& l : lines) {
+                if (const auto lock = l->lock()) {
+                    EXPECT_TRUE(std::filesystem::exists(*lock)) << k.name << ": " << *lock;
+                }
+            }
             companion.signal(k.sig);
             const support::Ran ran = companion.finish();
             ASSERT_TRUE(taken) << k.name << ": the companion never held its lines";
@@ -128,6 +143,9 @@ TEST(LineGivenBack, ASignalInTheMiddleOfTheWorkLeavesEachLineAsItWas) {
             for (const auto& l : lines) {
                 EXPECT_TRUE(l->as_before()) << k.name << ": the settings are not given back";
                 EXPECT_FALSE(l->exclusive()) << k.name << ": the exclusive flag is left set";
+                if (const auto lock = l->lock()) {
+                    EXPECT_FALSE(std::filesystem::exists(*lock)) << k.name << ": " << *lock;
+                }
                 const int again = ::open(l->radio.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
                 EXPECT_GE(again, 0) << k.name << ": " << std::strerror(errno);
                 if (again >= 0) ::close(again);

@@ -134,6 +134,7 @@ TEST(RadioProgram, ImageFileIsLoadedAndABadOneRefused) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << "short";
     }
     EXPECT_THROW(Emulator({"--image", file}), std::runtime_error) << "a file that is no image";
+    EXPECT_THROW(Emulator({"--image", scratch.at("none/held.QB6")}), std::runtime_error) << "no folder to make it in";
 }
 
 TEST(RadioProgram, LogsEveryByteBothWays) {

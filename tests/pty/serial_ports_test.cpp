@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/port_lock.h"
+#include "platform/serial_device.h"
 #include "platform/shown_text.h"
 
 #include "tests/support/child.h"
@@ -39,6 +44,41 @@ std::string held_by_this_test() {
     return "held by " + name + ", pid " + std::to_string(::getpid());
 }
 
+// A process of its own name that does what it is given (opens a port, sets
+// its exclusive use) and then stays, until the test is done with it.
+class HolderProcess {
+public:
+    explicit HolderProcess(const std::string& name, const std::function<void()>& take = [] {}) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_NAME, name.c_str());
+            take();
+            (void)!::write(ready[1], "!", 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        (void)!::read(ready[0], &c, 1);
+        ::close(ready[0]);
+    }
+    ~HolderProcess() { end(); }
+    HolderProcess(const HolderProcess&) = delete;
+    HolderProcess& operator=(const HolderProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void end() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
 class FakeMachine : public ::testing::Test {
 protected:
     void SetUp() override { make_root(scratch_.path()); }
@@ -53,8 +93,9 @@ protected:
         root_ = root;
         fs::create_directories(root_ / "sys/class/tty");
         fs::create_directories(root_ / "dev/serial/by-id");
+        fs::create_directories(root_ / "run/lock");
         fs::create_directory_symlink("/proc", root_ / "proc");
-        roots_ = {(root_ / "sys").string(), (root_ / "dev").string(), (root_ / "proc").string()};
+        roots_ = platform::SystemRoots::under(root_.string());
     }
     // A made-up /proc in place of the real one.
     fs::path fake_proc() const {
@@ -175,7 +216,8 @@ TEST_F(FakeMachine, ListsTheStableNameFirstWithWhatSitsBehindEachPort) {
     }
     // The modem's slave is still open here: the test itself holds it.
     EXPECT_TRUE(ports[1].reason.starts_with("Permission denied (")) << ports[1].reason;
-    EXPECT_EQ(ports[4].reason, "No such file or directory (no such device; `qbt610-image ports` lists the serial ports)");
+    // The listing never sends the user to itself.
+    EXPECT_EQ(ports[4].reason, "No such file or directory (the kernel has it, but no node was made for it)");
 }
 
 // A port this test holds open is busy, and says who holds it, through any
@@ -202,8 +244,8 @@ TEST(DeniedHint, JoiningTheGroupIsAdvisedOnlyWhereItWouldOpenTheDevice) {
         std::string hint;
     };
     const std::vector<Case> cases = {
-        {{"root", "dialout", 0660}, false, "join group dialout: sudo adduser $USER dialout, then log in again"},
-        {{"root", "uucp", 0660}, false, "join group uucp: sudo adduser $USER uucp, then log in again"},
+        {{"root", "dialout", 0660}, false, "join group dialout: sudo usermod -aG dialout \"$USER\", then log in again"},
+        {{"root", "uucp", 0660}, false, "join group uucp: sudo usermod -aG uucp \"$USER\", then log in again"},
         // A member refused all the same, or a group without read and write: who may.
         {{"root", "dialout", 0660}, true, "owner root, group dialout, mode 0660"},
         {{"root", "dialout", 0640}, false, "owner root, group dialout, mode 0640"},
@@ -281,7 +323,9 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
     EXPECT_EQ(listed.out, dev("serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0") + " -> " + dev("ttyUSB0") +
                               "\n"
                               "    driver pl2303, USB 067b:2303 USB-Serial Controller\n"
-                              "    can be opened\n" +
+                              "    can be opened\n"
+                              "    QBT610_COM1=" +
+                              dev("serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0") + " qbt610 -c1\n" +
                               dev("ttyS0") +
                               "\n"
                               "    driver serial\n"
@@ -293,6 +337,12 @@ TEST_F(FakeMachine, PortsCommandWritesABlockAPort) {
     const Ran none = run(support::image_tool({"ports", "--root", root_.string()}));
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.err, "no serial ports found\n");
+    // A tree mistyped is not a machine without ports.
+    const std::string nothing = (root_ / "nothing").string();
+    const Ran missing = run(support::image_tool({"ports", "--root", nothing}));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, nothing + ": no tree to look under: No such file or directory\n");
+    EXPECT_EQ(missing.out, "");
 }
 
 // ---- hostile machines ----
@@ -441,26 +491,211 @@ TEST_F(FakeMachine, AHolderNamedWithEscapesIsShownEscaped) {
     support::PtyPair held;
     ASSERT_EQ(::flock(held.slave, LOCK_EX | LOCK_NB), 0);
     ::ioctl(held.slave, TIOCEXCL);
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::prctl(PR_SET_NAME, OWNED.c_str());
-        (void)!::write(ready[1], "!", 1);
-        for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char c = 0;
-    EXPECT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
+    HolderProcess holder(OWNED);
     ::close(std::exchange(held.slave, -1));  // the holder alone has it now
 
     const Ran r = run(support::image_tool({"receive", "--device", held.path, dev("OUT.QB6")}));
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    const pid_t pid = holder.pid();
+    holder.end();
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(r.err, held.path + ": Device or resource busy (held by " + OWNED_SHOWN + ", pid " +
-                         std::to_string(holder) + ")\n");
+                         std::to_string(pid) + ")\n");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a port another program holds, the test running as root ----
+
+// A terminal program sets exclusive use and takes no flock: TIOCEXCL does
+// not stop root, so the tools ask for it before they set their own.
+TEST_F(FakeMachine, ExclusiveUseSetByAnotherProgramIsRefused) {
+    support::PtyPair line;
+    ::close(std::exchange(line.slave, -1));
+    const std::string path = line.path;
+    HolderProcess terminal("terminal", [&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::ioctl(fd, TIOCEXCL);
+    });
+    const std::string refused = path + ": Device or resource busy (held by terminal, pid " +
+                                std::to_string(terminal.pid()) + ")\n";
+    const Ran image = run(support::image_tool({"receive", "--device", path, dev("OUT.QB6")}));
+    EXPECT_EQ(image.status, 6);
+    EXPECT_EQ(image.err, refused);
+    const Ran radio = run({QBT610_BINARY_DIR "/qbt610-radio", "--device", path});
+    EXPECT_EQ(radio.status, 1);
+    EXPECT_EQ(radio.err, "qbt610-radio: " + refused);
+
+    terminal.end();
+    platform::SerialDevice device(roots_.locks);
+    EXPECT_TRUE(device.open(path, {})) << device.open_error();
+}
+
+std::string ten_byte_pid(pid_t pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+    return text;
+}
+
+// A live lock refuses the open, in the words of the listing too; ours is made
+// as theirs are and goes with the close.
+TEST_F(FakeMachine, ALiveLockFileRefusesTheOpenAndOursIsMadeAndRemoved) {
+    support::PtyPair line;
+    ::close(std::exchange(line.slave, -1));
+    device("usb1/1-1/1-1:1.0", "usb", "cdc_acm");
+    tty("ttyACM0", "usb1/1-1/1-1:1.0", line.path);
+    const fs::path lock = root_ / "run/lock" / platform::lock_name(line.path);
+    HolderProcess minicom("minicom");
+    std::ofstream(lock) << ten_byte_pid(minicom.pid());
+
+    platform::SerialDevice device(roots_.locks);
+    EXPECT_FALSE(device.open(line.path, {}));
+    EXPECT_EQ(device.open_error(), EBUSY);
+    const std::string reason = "Device or resource busy (held by minicom, pid " + std::to_string(minicom.pid()) +
+                               "; locked in " + lock.string() + ")";
+    EXPECT_EQ(platform::open_failure_text(line.path, EBUSY, roots_), line.path + ": " + reason);
+    const auto ports = platform::serial_ports(roots_);
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].reason, reason);
+    EXPECT_EQ(support::ScratchDir::text(lock), ten_byte_pid(minicom.pid()));  // theirs untouched
+
+    minicom.end();  // now stale
+    ASSERT_TRUE(device.open(line.path, {})) << device.open_error();
+    EXPECT_EQ(support::ScratchDir::text(lock), ten_byte_pid(::getpid()));
+    device.close();
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+// A stale lock keeps no one out: its process gone, or its pid now another's,
+// born after the lock was written, or no pid in it at all.
+TEST_F(FakeMachine, AStaleLockFileIsNoRefusal) {
+    support::PtyPair line;
+    ::close(std::exchange(line.slave, -1));
+    const fs::path lock = root_ / "run/lock" / platform::lock_name(line.path);
+    HolderProcess gone("gone");
+    const pid_t gone_pid = gone.pid();
+    gone.end();
+    HolderProcess newcomer("newcomer");
+    struct Case {
+        std::string what, text;
+        bool old;
+    };
+    const std::vector<Case> cases = {
+        {"its process gone", ten_byte_pid(gone_pid), false},
+        {"its pid used again", ten_byte_pid(newcomer.pid()), true},
+        {"no pid in it", "uucp\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(lock) << c.text;
+        if (c.old) fs::last_write_time(lock, fs::last_write_time(lock) - std::chrono::hours(24));
+        platform::SerialDevice device(roots_.locks);
+        ASSERT_TRUE(device.open(line.path, {})) << device.open_error();
+        EXPECT_EQ(support::ScratchDir::text(lock), ten_byte_pid(::getpid()));
+        device.close();
+        EXPECT_FALSE(fs::exists(lock));
+    }
+}
+
+// ---- adapters ----
+
+// Two cheap adapters of one kind with blank strings and no serial number:
+// their by-id name is one, leading to whichever came last, so each is named
+// by its USB socket, and by the USB ID database, udev's or usbutils'. One
+// with a serial number of its own keeps its by-id name.
+TEST_F(FakeMachine, AdaptersWithoutSerialNumbersAreToldApartByTheirSockets) {
+    const fs::path machines = root_;
+    struct Database {
+        std::string what, path, text;
+    };
+    const std::vector<Database> databases = {
+        {"udev", "usr/lib/udev/hwdb.d/20-usb-vendor-model.hwdb",
+         "usb:v0403*\n ID_VENDOR_FROM_DATABASE=Future Technology Devices International, Ltd\n\n"
+         "usb:v1A86*\n ID_VENDOR_FROM_DATABASE=QinHeng Electronics\n\n"
+         "usb:v1A86p5523*\n ID_MODEL_FROM_DATABASE=CH341 in serial mode\n\n"
+         "usb:v1A86p7523*\n ID_MODEL_FROM_DATABASE=CH340 serial converter\n"},
+        {"usbutils", "var/lib/usbutils/usb.ids",
+         "# comment\n0403  Future Technology Devices International, Ltd\n\t6001  FT232 Serial (UART) IC\n"
+         "1a86  QinHeng Electronics\n\t5523  CH341 in serial mode\n\t7523  CH340 serial converter\n"
+         "\t\t00  an interface\nC 00  (Defined at Interface level)\n\t7523  not a product\n"},
+    };
+    for (const Database& db : databases) {
+        SCOPED_TRACE(db.what);
+        make_root(machines / db.what);
+        fs::create_directories((root_ / db.path).parent_path());
+        std::ofstream(root_ / db.path) << db.text;
+        support::PtyPair a, b, c;
+        for (auto* pty : {&a, &b, &c}) ::close(std::exchange(pty->slave, -1));
+        const auto adapter = [&](const std::string& at, const std::string& name, const std::string& product,
+                                 const std::string& pty) {
+            device("usb1/" + at + "/" + at + ":1.0/" + name, "usb-serial", "ch341");
+            write(sys("devices/usb1/" + at + "/idVendor"), "1a86");
+            write(sys("devices/usb1/" + at + "/idProduct"), product);
+            tty(name, "usb1/" + at + "/" + at + ":1.0/" + name, pty);
+            link(root_ / ("dev/serial/by-path/pci-0000:00:14.0-usb-0:" + at.substr(2) + ":1.0-port0"), "../../" + name);
+        };
+        adapter("1-1", "ttyUSB0", "7523", a.path);
+        adapter("1-2", "ttyUSB1", "7523", b.path);
+        link(root_ / "dev/serial/by-id/usb-1a86_USB_Serial-if00-port0", "../../ttyUSB1");
+        adapter("1-3", "ttyUSB2", "5523", c.path);
+        write(sys("devices/usb1/1-3/serial"), "CH34X0001");
+        link(root_ / "dev/serial/by-id/usb-1a86_USB_Serial_CH34X0001-if00-port0", "../../ttyUSB2");
+
+        const Ran listed = run(support::image_tool({"ports", "--root", root_.string()}));
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        const auto block = [&](const std::string& name, const std::string& tty, const std::string& product,
+                               const std::string& more) {
+            return name + " -> " + dev(tty) + "\n    driver ch341, USB 1a86:" + product + " QinHeng Electronics " +
+                   (product == "7523" ? "CH340 serial converter" : "CH341 in serial mode") + " (USB ID database)" +
+                   more + "\n    can be opened\n    QBT610_COM1=" + name + " qbt610 -c1\n";
+        };
+        const std::string socket = "\n    no serial number of its own: named by the USB socket it is in";
+        EXPECT_EQ(listed.out,
+                  block(dev("serial/by-id/usb-1a86_USB_Serial_CH34X0001-if00-port0"), "ttyUSB2", "5523",
+                        ", serial CH34X0001") +
+                      block(dev("serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0"), "ttyUSB0", "7523", socket) +
+                      block(dev("serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"), "ttyUSB1", "7523", socket));
+    }
+}
+
+// brltty takes some adapters through usbfs, so no tty is made; ModemManager
+// opens ports it takes for modems. Either is named, with what to do.
+TEST_F(FakeMachine, AnAdapterTakenByBrlttyOrModemManagerSaysSo) {
+    const fs::path proc = fake_proc();
+    device("usb1/1-4/1-4:1.0", "usb", "usbfs");
+    write(sys("devices/usb1/1-4/idVendor"), "1a86");
+    write(sys("devices/usb1/1-4/idProduct"), "7523");
+    write(sys("devices/usb1/1-4/product"), "USB Serial");
+    write(sys("devices/usb1/1-4/busnum"), "1");
+    write(sys("devices/usb1/1-4/devnum"), "4");
+    link(sys("bus/usb/devices/1-4:1.0"), sys("devices/usb1/1-4/1-4:1.0"));
+    write(root_ / "dev/bus/usb/001/004", "");
+    link(proc / "812/fd/9", fs::canonical(root_ / "dev/bus/usb/001/004"));
+    write(proc / "812/comm", "brltty");
+    // A reader claimed through usbfs by a program that is no taker is no adapter of ours.
+    device("usb1/1-5/1-5:1.0", "usb", "usbfs");
+    write(sys("devices/usb1/1-5/idVendor"), "0bda");
+    link(sys("bus/usb/devices/1-5:1.0"), sys("devices/usb1/1-5/1-5:1.0"));
+
+    support::PtyPair modem;
+    device("usb1/1-2/1-2:1.0", "usb", "cdc_acm");
+    write(sys("devices/usb1/1-2/idVendor"), "2341");
+    write(sys("devices/usb1/1-2/idProduct"), "0043");
+    tty("ttyACM0", "usb1/1-2/1-2:1.0", modem.path);
+    link(proc / "640/fd/12", modem.path);
+    write(proc / "640/comm", "ModemManager");
+
+    const Ran listed = run(support::image_tool({"ports", "--root", root_.string()}));
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, dev("ttyACM0") +
+                              "\n    driver cdc_acm, USB 2341:0043\n"
+                              "    cannot be opened: Device or resource busy (held by ModemManager, pid 640; "
+                              "ModemManager tries such ports as modems: sudo systemctl stop ModemManager)\n"
+                              "USB adapter at 1-4\n"
+                              "    driver usbfs, USB 1a86:7523 USB Serial\n"
+                              "    no serial port: taken through usbfs by brltty, pid 812; brltty takes such adapters "
+                              "for braille displays: remove it where none is used\n");
 }
 
 }  // namespace

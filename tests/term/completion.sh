@@ -67,7 +67,8 @@ expect '--help|--version' no qbt610 --
 # the exit statuses, whose words name other commands' options.
 sorted() { tr ' ' '\n' | sed '/^$/d' | sort -u | paste -sd '|'; }
 commands=$(qbt610-image --help | sed -n 's/^\(usage:\|      \) qbt610-image \([a-z][a-z]*\).*/\2/p')
-expect "$(echo "$commands --help --version" | sorted)" no qbt610-image ''
+expect "$(echo "$commands help --help --version" | sorted)" no qbt610-image ''
+expect "$(echo "$commands" | sorted)" no qbt610-image help ''
 for command in $commands; do
     usage=$(qbt610-image help "$command" | sed '/^Exit status:/,$d')
     expect "$(echo "$(grep -o -- '--[a-z][a-z-]*' <<<"$usage") --help --version" | sorted)" no qbt610-image "$command" --
@@ -106,18 +107,24 @@ expect '' no qbt610-image '$(touch ran)' ''
 expect 'PLANT7.QB6|a dir|my file.QB6|old.qb6|sub' yes qbt610-image show '$(touch ran)' ''
 [ ! -e ran ] || { echo "FAIL: a typed word was run"; failures=$((failures + 1)); }
 
-# Devices: serial adapters only, never the consoles among /dev/tty*; a name
-# outside /dev (the emulator's link) is a file.
-for program in qbt610-image qbt610-radio; do
-    complete_words $program --device ''
-    for reply in "${COMPREPLY[@]}"; do
-        case $reply in
-            /dev/serial/by-id/* | /dev/ttyUSB* | /dev/ttyACM*) ;;
-            *) echo "FAIL: $program --device offers $reply"; failures=$((failures + 1)) ;;
-        esac
-    done
+# Devices: the serial adapters this machine has, else its on-board UARTs,
+# never the consoles among /dev/tty*; a path the user types out (a UART
+# beside an adapter, the emulator's link) is completed as a file.
+existing() {
+    local f
+    for f in "$@"; do [[ -e $f ]] && echo "$f"; done | sort | paste -sd '|'
+}
+adapters=$(existing /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM*)
+uarts=$(existing /dev/ttyS*)
+for program in 'qbt610-image send' qbt610-radio; do
+    # shellcheck disable=SC2086
+    [[ -n $adapters$uarts ]] && expect "${adapters:-$uarts}" yes $program --device ''
+    # shellcheck disable=SC2086
+    expect "$uarts" yes $program --device /dev/ttyS
 done
 expect 'sub' yes qbt610-image receive --device su
+expect "$work/sub" yes qbt610-image receive --device "$work/su"
+expect "$work/a dir" yes qbt610-radio --device "$work/a"
 
 # What was typed stays as typed, in bash's own completion: a quote or a
 # backslash that is part of a name is neither lost nor unquoted twice.

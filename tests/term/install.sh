@@ -40,6 +40,12 @@ for program in qbt610 qbt610-radio qbt610-image; do
         lint=$(mandoc -T lint -W warning "$page" 2>&1)
         [ -z "$lint" ] || fail "$program.1.gz: $lint"
     fi
+    # An 80-column terminal shows every line of the page whole.
+    if command -v man >/dev/null; then
+        wide=$(MANWIDTH=80 man -l "$page" 2>/dev/null | LC_ALL=C.UTF-8 bash -c \
+            'while IFS= read -r line; do [ ${#line} -le 80 ] || echo "$line"; done')
+        [ -z "$wide" ] || fail "$program.1.gz has lines over 80 columns: $wide"
+    fi
     [ ! -e "$prefix/share/man/man1/$program.1" ] || fail "$program.1 installed uncompressed too"
     completion=$prefix/share/bash-completion/completions/$program
     if [ ! -f "$completion" ]; then

@@ -41,10 +41,31 @@ TEST_F(Backups, ListsTheBackupsNewestFirstAndNothingElse) {
                                    "1990-01-01 00:00:00.000  pts-3                                -        "
                                    "kept/19900101-000000.000_pts-3_-.QB6",
                                }));
-    // A folder not made yet holds no backups.
-    const Ran none = run({"backups", "--backup-dir", "nowhere"});
-    EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out, "");
+}
+
+// An empty answer says why: a folder with no backups in it, or no folder,
+// which is likelier a folder mistyped than one never used.
+TEST_F(Backups, AFolderWithoutBackupsOrNoFolderSaysSo) {
+    fs::create_directories(dir_ / "empty");
+    put("empty/notes.txt", "not a backup");
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"backups", "--backup-dir", "empty"}, 0, "empty: no backups\n"},
+        {{"backups", "--backup-dir", "empty", "--prune", "7"}, 0, "empty: no backups\n"},
+        {{"backups", "--backup-dir", "nowhere"}, 2, "nowhere: no such folder: no backup was kept there\n"},
+        {{"backups", "--backup-dir", "nowhere", "--prune", "7"}, 2, "nowhere: no such folder: no backup was kept there\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Ran r = run(c.words);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 // The names of the files in folder, sorted.

@@ -102,6 +102,29 @@ TEST(CompanionCommandLine, EveryCommandAnswersAlike) {
     EXPECT_EQ(run({"help", "frob"}).status, TROUBLE);
 }
 
+// A command's --help lists the exit statuses it can give and no other; the
+// program's lists them all.
+TEST(CompanionCommandLine, EachCommandsHelpListsOnlyTheStatusesItGives) {
+    const auto statuses = [](const std::string& usage) {
+        std::string listed;
+        std::istringstream in(usage.substr(usage.find("Exit status:\n")));
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("  ")) listed += line.substr(2, 1);
+        return listed;
+    };
+    const std::vector<std::pair<std::string, std::string>> gives = {
+        {"new", "02"},     {"show", "012"},      {"check", "012"},     {"diff", "012"},    {"export", "02"},
+        {"import", "02"},  {"dump", "02"},       {"build", "02"},      {"receive", "023456"},
+        {"send", "0123456"}, {"verify", "0123456"}, {"fleet", "0123456"}, {"ports", "02"}, {"backups", "02"},
+    };
+    for (const auto& [name, listed] : gives) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(statuses(run({name, "--help"}).out), listed);
+    }
+    EXPECT_EQ(gives.size(), commands().size());
+    EXPECT_EQ(statuses(run({"--help"}).out), "0123456");
+}
+
 // A file that is not there is trouble, status 2, for whichever command reads it;
 // for the serial-line commands before any port is opened.
 TEST(CompanionCommandLine, AMissingFileIsTroubleForEveryCommand) {
@@ -166,6 +189,9 @@ TEST(CompanionCompletion, ReadsTheWordsBeforeAsTheParserDoes) {
     };
     const std::vector<Case> cases = {
         {{"b"}, {"build", "backups"}},
+        {{"he"}, {"help"}},
+        {{"help", "ba"}, {"backups"}},
+        {{"help", "backups", ""}, {}},
         {{"new", "--band", "u"}, {"uhf"}},
         {{"new", "--ba", ""}, {"vhf", "uhf", "800"}},  // a unique prefix takes its value too
         {{"new", "--band=vhf", ""}, {"@QB6"}},
@@ -209,6 +235,10 @@ TEST(FleetPlan, TakesLinesAndRefusesTheFirstBadOne) {
         {"/dev/a receive A B", "P:1: expected DEVICE ACTION FILE, found 4 fields"},
         {"# note\n/dev/a fetch A", "P:2: unknown action \"fetch\"; one of send, receive, verify"},
         {"/dev/a receive A\n/dev/a verify B", "P:2: /dev/a is in the plan twice; one line a port"},
+        {"rfc2217://127.0.0.1:2000 receive A\ntcp://127.0.0.1:2000?latency=50 verify B",
+         "P:2: tcp://127.0.0.1:2000?latency=50 is in the plan twice (as rfc2217://127.0.0.1:2000); one line a port"},
+        {"rfc2217://[::1]:2000 receive A\nrfc2217://[0:0::1]:2000 verify B",
+         "P:2: rfc2217://[0:0::1]:2000 is in the plan twice (as rfc2217://[::1]:2000); one line a port"},
         {"/dev/a receive A\n/dev/b receive A", "P:2: A is received into twice"},
         {"/dev/a send /nonexistent-qbt610/S.QB6", "P:1: /nonexistent-qbt610/S.QB6: not found"},
         {"/dev/a receive A\n/dev/b fetch B\n/dev/a receive A", "P:2: unknown action \"fetch\"; one of send, receive, verify"},

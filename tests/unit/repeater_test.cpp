@@ -6,7 +6,9 @@
 
 #include "core/protocol.h"
 #include "tests/support/images.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/radio/options.h"
+#include "tools/radio/station.h"
 
 namespace {
 
@@ -228,6 +230,39 @@ TEST(RadioOptions, ParseIntoTheSettingsTheyName) {
         const auto o = radio::parse_options(c.args, error);
         ASSERT_TRUE(o) << error;
         EXPECT_TRUE(c.check(*o));
+    }
+}
+
+// The image held at start, and what the emulator says of it: a file not
+// there yet is the default image, said so, unless its folder is not there either.
+TEST(RadioImage, IsTheFilesOrTheDefaultWhereTheFileIsStillToCome) {
+    const support::ScratchDir dir;
+    support::ScratchDir::write(dir.at("held.QB6"), support::bytes_of(data_image("pattern.qb6")));
+    support::ScratchDir::write(dir.at("short.QB6"), std::string_view("short"));
+    const core::Image fallback = core::DEFAULT_IMAGE(core::RunSettings{});
+    struct Case {
+        std::string path;
+        bool loads;
+        core::Image image;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"", true, fallback, ""},
+        {dir.at("held.QB6"), true, data_image("pattern.qb6"), ""},
+        {dir.at("new.QB6"), true, fallback,
+         dir.at("new.QB6") + ": not there yet; starting from the default UHF image, which the first Send writes there"},
+        {dir.at("none/new.QB6"), false, fallback,
+         dir.at("none/new.QB6") + ": no folder to keep the image in: No such file or directory"},
+        {dir.at("short.QB6/new.QB6"), false, fallback, dir.at("short.QB6/new.QB6") + ": Not a directory"},
+        {dir.at("short.QB6"), false, fallback, dir.at("short.QB6") + ": holds 5 bytes, not 128"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        core::Image image;
+        std::string said = "left over";
+        EXPECT_EQ(radio::load_image(c.path, image, said), c.loads);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(image, c.image);
     }
 }
 

@@ -66,12 +66,15 @@ int backups_main(const cli::Call& call) {
     if (folder.empty()) return call.usage_error("no folder for backups: HOME is not set; give --backup-dir");
 
     const auto files = platform::ordinary_files_in(folder);
+    const std::string shown_folder = platform::shown_text(folder);
     if (!files) {
-        if (errno == ENOENT) return DONE;  // nothing kept yet
-        err << folder << ": cannot read: " << platform::error_text(errno) << "\n";
+        if (errno == ENOENT) err << shown_folder << ": no such folder: no backup was kept there\n";
+        else err << shown_folder << ": cannot read: " << platform::error_text(errno) << "\n";
         return TROUBLE;
     }
     const std::vector<Backup> backups = backups_in(*files);
+    // An empty answer would not tell an empty folder from the wrong one.
+    if (backups.empty()) err << shown_folder << ": no backups\n";
     if (!days) {
         std::vector<std::vector<std::string>> table = {{"time", "device", "name", "file"}};
         for (const Backup& b : backups) {

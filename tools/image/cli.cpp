@@ -64,13 +64,28 @@ std::string indented(std::string_view text, std::string_view first) {
 }
 
 constexpr std::string_view SHARED_WORDS =
-    "  PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1)\n"
+    "  PORT: --device PATH, or --port 1|2 ($QBT610_COM1/$QBT610_COM2, default /dev/ttyS0, /dev/ttyS1);\n"
+    "        neither: the port in QBT610.LCL here, else 2, as the program takes it\n"
+    "        PATH may be rfc2217://HOST:PORT or tcp://HOST:PORT, a serial device server's port\n"
     "  DIR: default $XDG_STATE_HOME/qbt610/backups, or ~/.local/state/qbt610/backups\n"
     "Every command takes -h/--help, its own usage, and --version; options may be written --opt=value.\n";
 
+std::string status_line(int status, std::string_view words) {
+    return "  " + std::to_string(status) + "  " + std::string(words) + "\n";
+}
+
 std::string exit_statuses() {
     std::string text = "Exit status:\n";
-    for (const StatusMeaning& s : STATUS_MEANINGS) text += "  " + std::to_string(s.status) + "  " + std::string(s.words) + "\n";
+    for (const StatusMeaning& s : STATUS_MEANINGS) text += status_line(s.status, s.words);
+    return text;
+}
+
+// Those a command gives, 0 and 1 in its own words.
+std::string exit_statuses(const Gives& gives) {
+    std::string text = "Exit status:\n" + status_line(DONE, gives.done);
+    if (!gives.different.empty()) text += status_line(DIFFERENT, gives.different);
+    for (const StatusMeaning& s : STATUS_MEANINGS)
+        if (s.status == TROUBLE || (gives.line && s.status > TROUBLE)) text += status_line(s.status, s.words);
     return text;
 }
 
@@ -191,7 +206,7 @@ std::string program_usage(std::span<const Command> commands) {
 }
 
 std::string command_usage(const Command& command) {
-    return indented(command.synopsis, "usage: ") + std::string(command.details) + exit_statuses();
+    return indented(command.synopsis, "usage: ") + std::string(command.details) + exit_statuses(command.gives);
 }
 
 int dispatch(std::span<const Command> commands, std::span<const std::string> words, std::ostream& out,

@@ -97,8 +97,18 @@ struct Call {
     int usage_error(std::string_view message) const;
 };
 
+// The exit statuses a command can give, for its own --help: every command
+// ends done or in trouble (2), some also with 1, and those on a serial line
+// with the line's own (3 to 6).
+struct Gives {
+    std::string_view done = "done";    // what its 0 says
+    std::string_view different = {};   // what its 1 says; empty: it gives none
+    bool line = false;
+};
+
 // A command of the program: its name, the options it knows, what its
-// operands name, its usage and what runs it on its parsed words.
+// operands name, its usage, what runs it on its parsed words and the exit
+// statuses it can give.
 struct Command {
     std::string_view name;
     Options options;
@@ -112,12 +122,13 @@ struct Command {
     // What it does and its options, for its own --help.
     std::string_view details;
     int (*run)(const Call& call);
+    Gives gives = {};
 };
 
 // The whole usage: every command's synopsis, the words they share and the
 // exit statuses.
 std::string program_usage(std::span<const Command> commands);
-// One command's: its synopsis, its details and the exit statuses.
+// One command's: its synopsis, its details and the exit statuses it gives.
 std::string command_usage(const Command& command);
 
 // Finds the command named by the first word, parses the rest with its

@@ -14,8 +14,9 @@ namespace {
 #define EDITION_LINE "  --edition standard|kalvorin|wqz  the customer edition whose tone names are used\n"
 #define FORCE_LINE "  -f, --force          replace an existing output file\n"
 #define PORT_LINES                                                                                       \
-    "  --device PATH        the serial device\n"                                                         \
-    "  --port 1|2           $QBT610_COM1 or $QBT610_COM2 (default /dev/ttyS0, /dev/ttyS1); port 1 without either\n"
+    "  --device PATH        the serial device, or rfc2217://HOST:PORT or tcp://HOST:PORT\n"                \
+    "  --port 1|2           $QBT610_COM1 or $QBT610_COM2 (default /dev/ttyS0, /dev/ttyS1)\n"          \
+    "                       neither: the port in QBT610.LCL here, else 2, as the program takes it\n"
 #define RUN_LINES                                                                  \
     "  --quiet              show only a failure\n"                                 \
     "  --trace FILE         append the serial trace to FILE\n"
@@ -56,11 +57,13 @@ constexpr cli::Command COMMANDS[] = {
      "Prints the configuration as the program's report.\n"
      "  -a, --all            channels 1 to 14 rather than channel 1\n"
      "  --brief              one line a file: name, band, first IF, step, checksum, firmware\n",
-     show_main},
+     show_main, {.different = "a file not sound (--brief)"}},
     {"check", {}, "@QB6", "qbt610-image check FILE.QB6...",
-     "Checks that each file holds exactly 128 bytes with its checksum right.\n", entry<check_command, run_check>},
+     "Checks that each file holds exactly 128 bytes with its checksum right.\n", entry<check_command, run_check>,
+     {.different = "a file not sound"}},
     {"diff", {EDITION}, "@QB6", "qbt610-image diff [--edition standard|kalvorin|wqz] A.QB6 B.QB6",
-     "Prints each setting that differs, in the program's words.\n" EDITION_LINE, entry<diff_command, run_diff>},
+     "Prints each setting that differs, in the program's words.\n" EDITION_LINE, entry<diff_command, run_diff>,
+     {"done: the images are alike", "the images differ"}},
     {"export", {CSV, FORMAT, EDITION, VIEW}, "@QB6",
      "qbt610-image export --csv [--format native|chirp] [--edition standard|kalvorin|wqz]\n"
      "             [--view repeater|users] FILE.QB6",
@@ -98,7 +101,7 @@ constexpr cli::Command COMMANDS[] = {
     {"receive", {DEVICE, PORT, BACKUP_DIR, QUIET, TRACE}, "@QB6",
      "qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6",
      "Reads the repeater's image into OUT.QB6, written only when it came in whole.\n" PORT_LINES BACKUP_DIR_LINE RUN_LINES,
-     receive_main},
+     receive_main, {.line = true}},
     {"send", {DEVICE, PORT, MULTI, valued("backup", "@QB6"), BACKUP_DIR, NO_BACKUP, flag("verify"), DRY_RUN, EDITION,
       QUIET, TRACE},
      "@QB6",
@@ -111,12 +114,12 @@ constexpr cli::Command COMMANDS[] = {
      "  --no-backup          send without reading the repeater's image first\n"
      "  --verify             read the image back and compare it\n"
      "  --dry-run            read and list what would change, and send nothing\n" EDITION_LINE RUN_LINES,
-     send_main},
+     send_main, {.different = "--verify or --dry-run found differences", .line = true}},
     {"verify", {DEVICE, PORT, MULTI, EDITION, QUIET, TRACE}, "@QB6",
      "qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6",
      "Compares the repeater's image with what a send of FILE.QB6 would put there.\n" PORT_LINES
      "  --multi              as a send with --multi would have\n" EDITION_LINE RUN_LINES,
-     verify_main},
+     verify_main, {"done: the repeater holds the image", "differences found", true}},
     {"fleet", {MULTI, EDITION, BACKUP_DIR, NO_BACKUP, DRY_RUN, QUIET}, "@file",
      "qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--dry-run]\n"
      "             [--quiet] PLAN",
@@ -124,7 +127,7 @@ constexpr cli::Command COMMANDS[] = {
      "  --multi, --edition, --backup-dir, --no-backup  as for send and verify, on every line\n"
      "  --dry-run            the send lines only read and list what would change\n"
      "  --quiet              show only a failure\n",
-     fleet_main},
+     fleet_main, {"done on every line", "a verify or a dry run found differences", true}},
     {"ports", {valued("root", "@dir")}, "", "qbt610-image ports [--root DIR]",
      "Lists the serial ports, and whether this user can open each.\n"
      "  --root DIR           look under DIR/sys, DIR/dev and DIR/proc\n",

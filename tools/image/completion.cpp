@@ -49,10 +49,12 @@ const cli::Option* waiting_for_value(const cli::Options& options, std::string_vi
 
 std::vector<std::string> completions(std::span<const cli::Command> commands, std::span<const std::string> words) {
     const std::string typed = words.empty() ? "" : words.back();
+    std::vector<std::string_view> names;
+    for (const cli::Command& c : commands) names.push_back(c.name);
+    // "help COMMAND" takes one command's name.
+    if (words.size() == 2 && words[0] == "help") return fitting(names, typed);
     if (words.size() <= 1) {
-        std::vector<std::string_view> names;
-        for (const cli::Command& c : commands) names.push_back(c.name);
-        names.insert(names.end(), {"--help", "--version"});
+        names.insert(names.end(), {"help", "--help", "--version"});
         return fitting(names, typed);
     }
     const cli::Command* command = nullptr;

@@ -11,7 +11,9 @@
 #include "platform/exit_guard.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
+#include "platform/line_address.h"
 #include "platform/shown_text.h"
+#include "platform/tcp_connect.h"
 #include "platform/threads.h"
 #include "tools/image/image_file.h"
 #include "tools/image/problems.h"
@@ -35,21 +37,31 @@ std::vector<std::string> fields_of(std::string_view line) {
     return fields;
 }
 
-// The lines' devices, each known by what it is rather than how it is written;
-// a name that is not there is known by its text alone.
+// The lines' devices, each known by what it is rather than how it is written
+// (a remote line by the address and port its host resolves to); a name that
+// is not there is known by its text alone.
 class DevicesSeen {
 public:
     // None, or the name under which an earlier line gave the same device.
     std::optional<std::string> add(const std::string& name) {
         Key key = name;
-        if (const auto identity = platform::identity_of(name)) key = *identity;
+        if (const auto address = platform::line_address(name)) {
+            if (const auto endpoint = platform::resolved_endpoint(*address, LOOKUP_LIMIT_MS)) key = Endpoint{*endpoint};
+        } else if (const auto identity = platform::identity_of(name)) {
+            key = *identity;
+        }
         const auto [at, added] = seen_.emplace(key, name);
         if (added) return std::nullopt;
         return at->second;
     }
 
 private:
-    using Key = std::variant<platform::FileIdentity, std::string>;
+    static constexpr int LOOKUP_LIMIT_MS = 5000;
+    struct Endpoint {
+        std::string text;
+        auto operator<=>(const Endpoint&) const = default;
+    };
+    using Key = std::variant<platform::FileIdentity, std::string, Endpoint>;
     std::map<Key, std::string> seen_;
 };
 

@@ -83,7 +83,7 @@ bool opened(const OnlineJob& job, core::SerialPort& port, JobResult& result) {
         return fail(TROUBLE, "bad trace", *job.trace + ": cannot write: " + platform::error_text(errno));
     }
     if (port.open_device(PORT_NUMBER, job.device, p::BAUD, p::DATA_BITS, p::PARITY, p::STOP_BITS) != 0) {
-        return fail(NO_PORT, "cannot open", platform::open_failure_text(job.device, port.open_error()));
+        return fail(NO_PORT, "cannot open", port.open_failure());
     }
     return true;
 }
@@ -146,6 +146,10 @@ JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progres
             result.lines.push_back("firmware (byte 7, not compared): " + firmware_text(r.verified->after(core::B_FIRMWARE)));
             const std::vector<std::string> lines = difference_lines(*r.verified, job.edition);
             result.lines.insert(result.lines.end(), lines.begin(), lines.end());
+        }
+        // A remote line that dropped says so first: it is why the exchange failed.
+        if (r.exchange != core::Outcome::COMPLETE && port.connection_lost()) {
+            result.errors.push_back(job.device + ": connection lost");
         }
         result.errors.insert(result.errors.end(), r.errors.begin(), r.errors.end());
         result.status = status_of(r.end);

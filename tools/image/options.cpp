@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/backups.h"
+#include "core/program_settings.h"
 #include "core/rules_channel.h"
 #include "core/rules_common.h"
+#include "platform/files.h"
 #include "platform/letters.h"
 #include "platform/serial_device.h"
 #include "tools/image/channel_list.h"
@@ -102,14 +104,39 @@ std::string read_job_options(const cli::Args& args, OnlineJob& job) {
     return {};
 }
 
-// --device or --port into the serial device's path.
+// The port the program would open here: the settings file's, or the
+// program's default where there is no file it can open.
+std::string port_of_settings_file(int& port) {
+    const std::string file = core::SETTINGS_FILE;
+    std::optional<int> byte;
+    if (const int fd = platform::open_file(file, platform::Access::READ); fd >= 0) {
+        unsigned char b = 0;
+        const long n = platform::read_some(fd, &b, 1);
+        platform::close_file(fd);
+        if (n != 1) return file + " holds no settings byte: give --device or --port";
+        byte = b;
+    }
+    port = core::decode_settings(byte).PC_COM;
+    // A damaged byte names port 0 or 3, which the program cannot open either.
+    if (port != 1 && port != 2) return file + " names port " + std::to_string(port) + ": give --device or --port";
+    return {};
+}
+
+// --device, --port or the settings file into the serial device's path.
 std::string read_device(const cli::Args& args, std::string& path) {
     const auto device = args.value("device");
-    const auto port = args.value("port");
-    if (port && *port != "1" && *port != "2") return "--port is 1 or 2, not '" + *port + "'";
-    if (device && port) return "--device and --port name the same thing: give one";
+    const auto given = args.value("port");
+    if (given && *given != "1" && *given != "2") return "--port is 1 or 2, not '" + *given + "'";
+    if (device && given) return "--device and --port name the same thing: give one";
+    if (device) {
+        path = *device;
+        return {};
+    }
+    int port = 0;
+    if (given) port = (*given)[0] - '0';
+    else if (auto e = port_of_settings_file(port); !e.empty()) return e;
     // The port's variable, or else its default device: ports 1 and 2 always have a path.
-    path = device ? *device : platform::serial_port_path(port ? (*port)[0] - '0' : 1).value_or("");
+    path = platform::serial_port_path(port).value_or("");
     return {};
 }
 

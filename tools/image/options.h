@@ -1,5 +1,5 @@
 // What each command of qbt610-image is asked to do, made from its words
-// without touching any file.
+// without touching any file but the program's settings byte.
 #pragma once
 #include <optional>
 #include <string>
@@ -88,8 +88,9 @@ ParsedCommand<ExportCommand> export_command(const cli::Args& args);
 ParsedCommand<ImportCommand> import_command(const cli::Args& args);
 ParsedCommand<DumpCommand> dump_command(const cli::Args& args);
 ParsedCommand<BuildCommand> build_command(const cli::Args& args);
-// The port of --device or --port (port 1 without either) and the backup
-// folder come from the environment, as a run of the program takes them.
+// The port of --device or --port, without either the port of the settings
+// file here, and the backup folder come from the environment and that file,
+// as a run of the program takes them.
 ParsedCommand<OnlineCommand> online_command(const cli::Args& args, Action action);
 ParsedCommand<FleetCommand> fleet_command(const cli::Args& args);
 

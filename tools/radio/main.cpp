@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
     const radio::Options& o = *options;
 
     core::Image image;
-    if (!radio::load_image(o.image_path, image, error)) return fail(error);
+    std::string said;
+    if (!radio::load_image(o.image_path, image, said)) return fail(said);
+    if (!said.empty()) std::fprintf(stderr, "qbt610-radio: %s\n", said.c_str());
     radio::Repeater repeater = radio::repeater_of(o, image);
 
     std::FILE* log = nullptr;

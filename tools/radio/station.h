@@ -12,9 +12,10 @@
 namespace radio {
 
 // The image held at start: the file's, or the default UHF image when there
-// is none yet (the first image received creates it). False with error set
-// when the file cannot be read or holds no image.
-bool load_image(const std::string& path, core::Image& image, std::string& error);
+// is none yet (the first image received creates it), which said tells. False
+// with said giving the reason when the file cannot be read, holds no image,
+// or has no folder to be made in.
+bool load_image(const std::string& path, core::Image& image, std::string& said);
 
 Repeater repeater_of(const Options& o, const core::Image& image);
 LineSetup line_setup_of(const Options& o, std::FILE* log);
