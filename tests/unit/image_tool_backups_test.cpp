@@ -6,6 +6,7 @@
 
 #include "platform/system_clock.h"
 #include "tests/support/env_at.h"
+#include "core/backups.h"
 #include "tools/image/backups.h"
 #include "tests/unit/image_tool_fixture.h"
 
@@ -85,8 +86,8 @@ core::Image named(const std::string& name) {
 // repeater (device and name), however old; 0 days only with --force.
 TEST_F(Backups, PruneKeepsTheNewestOfEachRepeater) {
     fill(dir_ / "kept");
-    const std::string hour_ago = image_tool::backup_file_name(platform::local_time_ago(3600), "/dev/ttyUSB1", named("REPTR01"));
-    const std::string hours_ago = image_tool::backup_file_name(platform::local_time_ago(7200), "/dev/ttyUSB1", named("REPTR01"));
+    const std::string hour_ago = core::backup_file_name(platform::local_time_ago(3600), "/dev/ttyUSB1", named("REPTR01"));
+    const std::string hours_ago = core::backup_file_name(platform::local_time_ago(7200), "/dev/ttyUSB1", named("REPTR01"));
     for (const std::string& name : {hour_ago, hours_ago, std::string("19950101-000000.000_ttyUSB1_REPTR01.QB6"),
                                     std::string("19900101-000000.000_ttyUSB1_REPTR02.QB6")}) {
         std::ofstream(dir_ / "kept" / name) << std::string(128, 'x');
@@ -148,9 +149,9 @@ TEST(BackupName, KeepsEveryDeviceAndNameApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string file = image_tool::backup_file_name(when, c.device, named(c.name));
+        const std::string file = core::backup_file_name(when, c.device, named(c.name));
         EXPECT_EQ(file, c.file);
-        EXPECT_TRUE(image_tool::backup_named(file)) << "listed and pruned as a backup";
+        EXPECT_TRUE(core::backup_named(file)) << "listed and pruned as a backup";
     }
 }
 
