@@ -64,9 +64,17 @@ public:
     void before_request(int port);
     // The connection of a remote line dropped during the last exchange.
     bool connection_lost() const { return remote_ && remote_line_.lost(); }
+    // The device opened last, by its path.
+    const std::string& device_path() const { return path_; }
+    // A line of what the port's user did, in the trace when one is kept.
+    void note(std::string_view text) { trace_.note(text); }
+
+    // The port's clock: the machine's, else the monotonic one.
+    std::int64_t now_ms() const;
+    // Waits ms on that clock, the machine's pump running.
+    void pause(int ms) { wait_until(now_ms() + ms, false); }
 
 private:
-    std::int64_t now_ms() const;
     // Waits until deadline or, with for_input, until input or a hang-up.
     void wait_until(std::int64_t deadline, bool for_input);
 

@@ -1,16 +1,17 @@
 // Send and Receive against the repeater emulator's own line, run inside the
 // test on the program's fake clock: the repeater's pacing, echo and faults,
 // and the box and image each leaves.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/emulated_line.h"
+#include "tests/support/env_at.h"
 #include "tests/support/images.h"
 #include "tests/support/radio_rig.h"
 #include "tests/support/scratch_dir.h"
@@ -18,9 +19,7 @@
 namespace {
 
 constexpr int SEND = 1, RECEIVE = 2;
-// A character at 300 bit/s, 10 bits, in the log's milliseconds.
-constexpr double CHAR_MS = 10'000.0 / 300;
-
+using support::CHAR_MS;
 using support::CHECKSUM_ERROR;
 using support::COMPLETE;
 using support::data_image;
@@ -40,15 +39,7 @@ protected:
         open_port(line_->path());
     }
     // The bytes that went one way ("in", "out"), in the order of the log.
-    std::vector<double> logged(const std::string& way) const {
-        std::istringstream log(support::ScratchDir::text(dir_.at("line.log")));
-        std::vector<double> at;
-        double ms;
-        std::string what, byte;
-        while (log >> ms >> what >> byte)
-            if (what == way) at.push_back(ms);
-        return at;
-    }
+    std::vector<double> logged(const std::string& way) const { return support::logged_ms(dir_.at("line.log"), way); }
 
     std::unique_ptr<support::EmulatedLine> line_;
 };
@@ -88,6 +79,43 @@ TEST_F(Emulated, ReceiveTakesTheRepeatersImageAndBand) {
     const std::vector<double> out = logged("out");
     ASSERT_EQ(out.size(), 129u);
     for (std::size_t i = 1; i < out.size(); ++i) EXPECT_NEAR(out[i] - out[i - 1], CHAR_MS, 1.0) << "byte " << i;
+}
+
+// Every image that comes in sound is kept in the backup folder, named by the
+// device and the image's name; a Send reads nothing first and keeps nothing.
+TEST_F(Emulated, ReceiveKeepsTheImageInTheBackupFolderAndASendNothing) {
+    core::Image held = data_image("vhf_if48.qb6");
+    for (int i = 0; i < 8; ++i) held(core::B_NAME + i) = static_cast<std::uint8_t>("SITE 7  "[i]);
+    held(core::B_CHECKSUM) = core::CHECKSUM(held);
+    start({"--echo"}, held);
+    run(RECEIVE);
+    EXPECT_EQ(box_, COMPLETE);
+    const auto kept = backups();
+    ASSERT_EQ(kept.size(), 1u);
+    std::string device = line_->path().substr(5);  // without /dev/
+    device.replace(device.find('/'), 1, "+2F");
+    EXPECT_THAT(kept[0].filename().string(), testing::EndsWith("_" + device + "_SITE+207_received.QB6"));
+    EXPECT_EQ(support::image_of(support::ScratchDir::text(kept[0])), held);
+
+    box_.clear();
+    run(SEND);
+    EXPECT_EQ(box_, COMPLETE);
+    EXPECT_EQ(backups().size(), 1u);
+}
+
+// A backup that cannot be written leaves the Receive as it is without one;
+// the serial trace says why.
+TEST_F(Emulated, ABackupNotWrittenChangesNothingTheReceiveShows) {
+    support::ScratchDir::write(state_.at("state"), std::string_view("a file, not a folder"));
+    const support::EnvAt trace("QBT610_TRACE", dir_.at("serial.log"));
+    const core::Image held = data_image("vhf_if48.qb6");
+    start({"--echo"}, held);
+    run(RECEIVE);
+    EXPECT_EQ(box_, COMPLETE);
+    EXPECT_EQ(session.MAP, held);
+    EXPECT_EQ(row(0, 63, 6), "48 MHz");
+    EXPECT_EQ(row(24), std::string(80, ' '));
+    EXPECT_THAT(support::ScratchDir::text(dir_.at("serial.log")), testing::HasSubstr("# backup not kept: "));
 }
 
 TEST_F(Emulated, SilentRepeaterDoesNotRespondToASend) {
@@ -133,6 +161,7 @@ TEST_F(Emulated, ReceivedImageWithAWrongChecksumIsKeptWithItsBand) {
     EXPECT_EQ(session.MAP, expected);
     EXPECT_FALSE(session.run.VHF());
     EXPECT_TRUE(session.run.EHM());
+    EXPECT_TRUE(backups().empty()) << "only a sound image is kept";
 }
 
 // An image that does not come in whole leaves the one in memory and its band.

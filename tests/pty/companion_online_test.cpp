@@ -1,6 +1,9 @@
-// qbt610-image's commands on a serial line, run as the program is run,
-// against qbt610-radio and its faults. Transfers take seconds in real time,
-// so the independent cases of a test run at once, each on its own emulator.
+// qbt610-image's commands on a serial line against qbt610-radio and its
+// faults: a command's job inside the test on the fake clock, against the
+// emulator's own repeater and line; a fleet, a signal and a terminal, and one
+// Send and one Receive at true speed, as the programs are run. Those take
+// seconds in real time, so the independent cases of a test run at once, each
+// on its own emulator.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +30,7 @@
 
 #include "core/image.h"
 #include "tests/support/child.h"
+#include "tests/support/companion_line.h"
 #include "tests/support/emulator.h"
 #include "tests/support/env_at.h"
 #include "tests/support/images.h"
@@ -215,18 +220,18 @@ TEST_F(Companion, EachOutcomeHasItsExitStatusAndAFailureLeavesNoFile) {
         {"dual tone", {}, {"send", "--device", "@", at("DUAL.QB6")}, 2, "", "dual tone"},
     };
     std::vector<std::string> device(cases.size());
-    const std::vector<Ran> ran = run_each(cases.size(), [&](std::size_t i) {
+    std::vector<Ran> ran(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        std::optional<support::Emulator> radio;
-        if (!c.emulator.empty()) radio.emplace(c.emulator);
-        device[i] = radio ? radio->path() : at("nothing-here");
+        support::CompanionLine radio(c.emulator);
+        device[i] = c.emulator.empty() ? at("nothing-here") : radio.path();
         std::vector<std::string> args = c.args;
         for (std::string& a : args) {
             if (a == "@") a = device[i];
             if (a == "--device=@") a = "--device=" + device[i];
         }
-        return run(args);
-    });
+        ran[i] = radio.run(args);
+    }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(ran[i].status, cases[i].status) << ran[i].err;
@@ -254,19 +259,16 @@ TEST_F(Companion, SendWithBackupAndVerifyThenReceiveAndVerifyAgainstTheRepeater)
     write_image(at("CHANGED.QB6"), changed);
     write_image(at("DEFAULT.QB6"), held);
 
-    support::Emulator sent_to({"--image", at("HELD.QB6")});
-    support::Emulator multi({"--image", at("DEFAULT.QB6")});
-    support::Emulator receive_from({"--firmware", "99"});
-    support::Emulator differs({"--image", at("MINE.QB6")});
-    support::Emulator firmware_only({"--image", at("MINE.QB6"), "--firmware", "77"});
-    Ran send, send_multi, receive, verify_changed, verify_same;
-    at_once({
-        [&] { send = run({"send", "--device", sent_to.path(), "--backup", at("BACKUP.QB6"), "--verify", at("MINE.QB6")}); },
-        [&] { send_multi = run({"send", "--multi", "--verify", "--device", multi.path(), "--", at("MINE.QB6")}); },
-        [&] { receive = run({"receive", "--trace", at("trace.log"), "--device", receive_from.path(), at("GOT.QB6")}); },
-        [&] { verify_changed = run({"verify", "--device", differs.path(), at("CHANGED.QB6")}); },
-        [&] { verify_same = run({"verify", "--quiet", "--device", firmware_only.path(), at("MINE.QB6")}); },
-    });
+    support::CompanionLine sent_to({"--image", at("HELD.QB6")});
+    support::CompanionLine multi({"--image", at("DEFAULT.QB6")});
+    support::CompanionLine receive_from({"--firmware", "99"});
+    support::CompanionLine differs({"--image", at("MINE.QB6")});
+    support::CompanionLine firmware_only({"--image", at("MINE.QB6"), "--firmware", "77"});
+    const Ran send = sent_to.run({"send", "--device", sent_to.path(), "--backup", at("BACKUP.QB6"), "--verify", at("MINE.QB6")});
+    const Ran send_multi = multi.run({"send", "--multi", "--verify", "--device", multi.path(), "--", at("MINE.QB6")});
+    const Ran receive = receive_from.run({"receive", "--trace", at("trace.log"), "--device", receive_from.path(), at("GOT.QB6")});
+    const Ran verify_changed = differs.run({"verify", "--device", differs.path(), at("CHANGED.QB6")});
+    const Ran verify_same = firmware_only.run({"verify", "--quiet", "--device", firmware_only.path(), at("MINE.QB6")});
 
     EXPECT_EQ(send.status, 0) << send.err;
     EXPECT_EQ(send.err, "receiving\nsending\nverifying\ncomplete\n");
@@ -651,19 +653,15 @@ TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
     write_image(at("HELD.QB6"), held);
     write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
     write_image(at("UNKEPT.QB6"), held);
-    support::Emulator sent_to({"--image", at("HELD.QB6")}), received_from({}), unkept({"--image", at("UNKEPT.QB6")}),
+    support::CompanionLine sent_to({"--image", at("HELD.QB6")}), received_from({}), unkept({"--image", at("UNKEPT.QB6")}),
         received_unkept({});
     const std::string device = at("odd_dev ice");
     fs::create_symlink(sent_to.path(), device);
-    Ran send, receive, plain, receive_unkept;
-    at_once({
-        [&] { send = run({"send", "--device", device, at("MINE.QB6")}); },
-        [&] { receive = run({"receive", "--backup-dir", at("elsewhere"), "--device", received_from.path(), at("GOT.QB6")}); },
-        [&] { plain = run({"send", "--no-backup", "--device", unkept.path(), at("MINE.QB6")}); },
-        [&] {
-            receive_unkept = run({"receive", "--backup-dir", at("MINE.QB6"), "--device", received_unkept.path(), at("GOT2.QB6")});
-        },
-    });
+    const Ran send = sent_to.run({"send", "--device", device, at("MINE.QB6")});
+    const Ran receive = received_from.run({"receive", "--backup-dir", at("elsewhere"), "--device", received_from.path(), at("GOT.QB6")});
+    const Ran plain = unkept.run({"send", "--no-backup", "--device", unkept.path(), at("MINE.QB6")});
+    const Ran receive_unkept =
+        received_unkept.run({"receive", "--backup-dir", at("MINE.QB6"), "--device", received_unkept.path(), at("GOT2.QB6")});
 
     EXPECT_EQ(send.status, 0) << send.err;
     EXPECT_EQ(send.err, "receiving\nsending\ncomplete\n");
@@ -712,20 +710,24 @@ TEST_F(Companion, ASendWhoseBackupFailsSendsNothing) {
     };
     const core::Image held = support::data_image("uhf_default.qb6");
     for (std::size_t i = 0; i < cases.size(); ++i) write_image(at("HELD" + std::to_string(i)), held);
-    const std::vector<Ran> ran = run_each(cases.size(), [&](std::size_t i) {
+    std::vector<Ran> ran(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         std::vector<std::string> options = c.emulator;
         options.insert(options.end(), {"--image", at("HELD" + std::to_string(i))});
-        support::Emulator radio(options);
-        std::vector<std::string> args = {"send", "--device", radio.path()};
+        // A fleet runs its lines on ports of their own, as the program is run.
         if (c.name == "fleet line") {
+            support::Emulator radio(options);
             std::ofstream(at("plan")) << radio.path() << " send " << at("MINE.QB6") << "\n";
-            args = {"fleet", at("plan")};
+            ran[i] = run({"fleet", at("plan")});
+            continue;
         }
+        support::CompanionLine radio(options);
+        std::vector<std::string> args = {"send", "--device", radio.path()};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        if (args[0] == "send") args.push_back(at("MINE.QB6"));
-        return run(args);
-    });
+        args.push_back(at("MINE.QB6"));
+        ran[i] = radio.run(args);
+    }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(ran[i].status, cases[i].status) << ran[i].err;
@@ -740,7 +742,7 @@ TEST_F(Companion, ASendWhoseBackupFailsSendsNothing) {
 // Without --device or --port the port is the one the program would open: the
 // settings file's, else port 2; a byte that names no port is refused.
 TEST_F(Companion, WithoutDeviceOrPortTakesThePortOfTheSettingsFile) {
-    const support::Emulator radio({});
+    support::CompanionLine radio({});
     const support::EnvAt com1("QBT610_COM1", radio.path());
     const support::EnvAt com2("QBT610_COM2", at("COM2"));
     const std::string settings = at("QBT610.LCL");
@@ -766,12 +768,106 @@ TEST_F(Companion, WithoutDeviceOrPortTakesThePortOfTheSettingsFile) {
         std::vector<std::string> args = {"receive", "--quiet"};
         args.insert(args.end(), c.port.begin(), c.port.end());
         args.push_back(at("OUT.QB6"));
-        const Ran r = run(args);
+        const Ran r = radio.run(args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_THAT(r.err, HasSubstr(c.says));
         EXPECT_EQ(fs::exists(at("OUT.QB6")), c.status == 0);
         fs::remove(at("OUT.QB6"));
     }
+}
+
+// The binary itself, at the line's true speed: a Send and a Receive.
+TEST_F(Companion, ASendAndAReceiveAtTrueSpeed) {
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    write_image(at("HELD.QB6"), support::data_image("uhf_default.qb6"));
+    support::Emulator sent_to({"--image", at("HELD.QB6")}), received_from({});
+    Ran send, receive;
+    at_once({
+        [&] { send = run({"send", "--no-backup", "--device", sent_to.path(), at("MINE.QB6")}); },
+        [&] { receive = run({"receive", "--device", received_from.path(), at("GOT.QB6")}); },
+    });
+    EXPECT_EQ(send.status, 0) << send.err;
+    EXPECT_EQ(image_of(read_file(at("HELD.QB6"))), support::data_image("pattern.qb6"));
+    EXPECT_EQ(receive.status, 0) << receive.err;
+    EXPECT_EQ(read_file(at("GOT.QB6")).size(), 128u);
+    EXPECT_EQ(backups().size(), 1u);
+}
+
+// A send lists what it changes on the repeater, in diff's words, once it has
+// read the repeater's image and before the image goes.
+TEST_F(Companion, ASendListsWhatItChangesBeforeItSends) {
+    const core::Image held = support::data_image("uhf_default.qb6");
+    const core::Image mine = support::data_image("pattern.qb6");
+    write_image(at("HELD.QB6"), held);
+    write_image(at("MINE.QB6"), mine);
+    const Ran diff = run({"diff", at("HELD.QB6"), at("MINE.QB6")});
+    support::CompanionLine radio({"--image", at("HELD.QB6"), "--log", at("line.log")});
+    const Ran send = radio.run({"send", "--device", radio.path(), at("MINE.QB6")}, true);
+    EXPECT_EQ(send.status, 0) << send.out;
+    // The line's time passes on the fake clock, a character at a time.
+    const std::vector<double> in = support::logged_ms(at("line.log"), "in");
+    ASSERT_EQ(in.size(), 130u) << "two requests and the image";
+    for (std::size_t i = 1; i < in.size(); ++i) EXPECT_GE(in[i] - in[i - 1], support::CHAR_MS - 0.002) << "byte " << i;
+    std::string listed;
+    std::istringstream lines(diff.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("firmware")) listed += line + "\n";  // the repeater's own
+    ASSERT_THAT(listed, HasSubstr("name: "));
+    EXPECT_EQ(send.out, "receiving\n" + listed + "sending\ncomplete\n");
+}
+
+// A dry run reads and lists, and sends nothing: 1 when the send would change
+// something, 0 when the repeater holds the image already.
+TEST_F(Companion, ADryRunReadsAndListsAndSendsNothing) {
+    const core::Image held = support::data_image("uhf_default.qb6");
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    write_image(at("SAME.QB6"), held);
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;  // HasSubstr; "" for none at all
+    };
+    const std::vector<Case> cases = {
+        {"would change", {"--dry-run", at("MINE.QB6")}, 1, "name: \"QUORVEX \" -> ", "would change"},
+        {"alike", {"--dry-run", at("SAME.QB6")}, 0, "", "receiving\nalike\n"},
+        {"not with --no-backup", {"--dry-run", "--no-backup", at("MINE.QB6")}, 2, "", "not with --no-backup"},
+        {"not with --verify", {"--dry-run", "--verify", at("MINE.QB6")}, 2, "", "not with --verify"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_image(at("HELD.QB6"), held);
+        support::CompanionLine radio({"--image", at("HELD.QB6")});
+        std::vector<std::string> args = {"send", "--device", radio.path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Ran ran = radio.run(args);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        if (c.out.empty()) EXPECT_EQ(ran.out, ""); else EXPECT_THAT(ran.out, HasSubstr(c.out));
+        EXPECT_THAT(ran.err, HasSubstr(c.err));
+        EXPECT_THAT(ran.err, Not(HasSubstr("sending")));
+        EXPECT_EQ(image_of(read_file(at("HELD.QB6"))), held);
+    }
+}
+
+// A plan's dry run: each send line's changes and the table; 1 when any would change.
+TEST_F(Companion, AFleetDryRunListsEachLineAndSendsNothing) {
+    const core::Image held = support::data_image("uhf_default.qb6");
+    write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
+    write_image(at("SAME.QB6"), held);
+    write_image(at("HELD1.QB6"), held);
+    write_image(at("HELD2.QB6"), held);
+    support::Emulator changes({"--image", at("HELD1.QB6")}), alike({"--image", at("HELD2.QB6")});
+    std::ofstream(at("plan")) << changes.path() << " send " << at("MINE.QB6") << "\n"
+                              << alike.path() << " send " << at("SAME.QB6") << "\n";
+    const Ran fleet = run({"fleet", "--dry-run", at("plan")});
+    EXPECT_EQ(fleet.status, 1) << fleet.err << fleet.out;
+    EXPECT_THAT(fleet.out, HasSubstr(changes.path() + ": name: "));
+    EXPECT_THAT(fleet.out, Not(HasSubstr(alike.path() + ": ")));
+    EXPECT_THAT(fleet.out, ::testing::ContainsRegex(changes.path() + " +send +[^ ]+ +would change "));
+    EXPECT_THAT(fleet.out, ::testing::ContainsRegex(alike.path() + " +send +[^ ]+ +alike "));
+    EXPECT_THAT(fleet.err, Not(HasSubstr("sending")));
+    EXPECT_EQ(image_of(read_file(at("HELD1.QB6"))), held);
+    EXPECT_EQ(image_of(read_file(at("HELD2.QB6"))), held);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <span>
@@ -97,6 +98,21 @@ private:
     std::optional<radio::Line> line_;
     std::FILE* log_ = nullptr;
 };
+
+// The times, in the log of --log, of the bytes that went one way ("in",
+// "out"), in order.
+inline std::vector<double> logged_ms(const std::string& log_path, const std::string& way) {
+    std::ifstream log(log_path);
+    std::vector<double> at;
+    double ms;
+    std::string what, byte;
+    while (log >> ms >> what >> byte)
+        if (what == way) at.push_back(ms);
+    return at;
+}
+
+// A character at 300 bit/s, 10 bits, in the log's milliseconds.
+constexpr double CHAR_MS = 10'000.0 / 300;
 
 // The program's console, serving an emulated line at every wait.
 class LineTerminal : public platform::Headless {

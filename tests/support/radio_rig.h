@@ -20,6 +20,7 @@
 #include "platform/headless.h"
 #include "screens/port.h"
 #include "screens/radio.h"
+#include "tests/support/env_at.h"
 #include "tests/support/images.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/scratch_dir.h"
@@ -52,10 +53,23 @@ protected:
         screens::RADIO(this->ui, this->session, choice);
     }
 
+    // The files in the folder the program keeps received images in.
+    std::vector<std::filesystem::path> backups() const {
+        std::vector<std::filesystem::path> files;
+        std::error_code none;
+        for (const auto& e : std::filesystem::directory_iterator(state_.path() / "state/qbt610/backups", none))
+            files.push_back(e.path());
+        return files;
+    }
+
     // The attribute a scheme writes ordinary text in.
     std::uint8_t standard(std::string_view ui::Schemes::*scheme) const {
         return ui::parse_color({}, this->ui.schemes.*scheme).standard;
     }
+
+    // Every Receive keeps its image: in a folder of the test's own.
+    ScratchDir state_;
+    EnvAt state_home_{"XDG_STATE_HOME", state_.at("state")};
 };
 
 // A Send or a Receive against a repeater whose image lives in a scratch

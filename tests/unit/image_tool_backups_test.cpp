@@ -7,6 +7,7 @@
 
 #include "platform/system_clock.h"
 #include "tests/support/env_at.h"
+#include "core/backups.h"
 #include "tools/image/backups.h"
 #include "tests/unit/image_tool_fixture.h"
 
@@ -112,10 +113,10 @@ core::Image named(const std::string& name) {
 TEST_F(Backups, PruneKeepsTheNewestOfEachRepeater) {
     fill(dir_ / "kept");
     // The newest is kept whatever its kind, and a name without a kind is of the same repeater.
-    const std::string hour_ago = image_tool::backup_file_name(platform::local_time_ago(3600), "/dev/ttyUSB1",
-                                                              named("REPTR01"), image_tool::BackupKind::BEFORE_SEND);
-    const std::string hours_ago = image_tool::backup_file_name(platform::local_time_ago(7200), "/dev/ttyUSB1",
-                                                               named("REPTR01"), image_tool::BackupKind::RECEIVED);
+    const std::string hour_ago = core::backup_file_name(platform::local_time_ago(3600), "/dev/ttyUSB1",
+                                                              named("REPTR01"), core::BackupKind::BEFORE_SEND);
+    const std::string hours_ago = core::backup_file_name(platform::local_time_ago(7200), "/dev/ttyUSB1",
+                                                               named("REPTR01"), core::BackupKind::RECEIVED);
     for (const std::string& name : {hour_ago, hours_ago, std::string("19950101-000000.000_ttyUSB1_REPTR01.QB6"),
                                     std::string("19900101-000000.000_ttyUSB1_REPTR02.QB6")}) {
         std::ofstream(dir_ / "kept" / name) << std::string(128, 'x');
@@ -165,10 +166,10 @@ TEST(BackupName, KeepsEveryDeviceNameAndKindApart) {
     when.date.tm_min = 30;
     when.date.tm_sec = 12;
     when.ms = 345;
-    using enum image_tool::BackupKind;
+    using enum core::BackupKind;
     struct Case {
         std::string device, name;
-        image_tool::BackupKind kind;
+        core::BackupKind kind;
         std::string file;
     };
     const std::vector<Case> cases = {
@@ -183,16 +184,16 @@ TEST(BackupName, KeepsEveryDeviceNameAndKindApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string file = image_tool::backup_file_name(when, c.device, named(c.name), c.kind);
+        const std::string file = core::backup_file_name(when, c.device, named(c.name), c.kind);
         EXPECT_EQ(file, c.file);
-        const auto read = image_tool::backup_named(file);
+        const auto read = core::backup_named(file);
         ASSERT_TRUE(read) << "listed and pruned as a backup";
         EXPECT_EQ(read->stamp, "20261225-153012.345");
         EXPECT_EQ(read->device, c.device.starts_with("/dev/") ? c.device.substr(5) : c.device);
         EXPECT_EQ(read->name, c.name);
         EXPECT_EQ(read->kind, c.kind);
     }
-    const auto old = image_tool::backup_named("20261225-153012.345_ttyUSB0_REPTR01.QB6");
+    const auto old = core::backup_named("20261225-153012.345_ttyUSB0_REPTR01.QB6");
     ASSERT_TRUE(old) << "a backup named before the kind was";
     EXPECT_EQ(old->kind, std::nullopt);
 }
@@ -219,7 +220,7 @@ TEST_F(Backups, TheHeadingNamesTheLineShortly) {
         SCOPED_TRACE(c.device);
         fs::remove_all(dir_ / "kept");
         fs::create_directories(dir_ / "kept");
-        std::ofstream(dir_ / "kept" / image_tool::backup_file_name(when, c.device, named("R"), image_tool::BackupKind::RECEIVED))
+        std::ofstream(dir_ / "kept" / core::backup_file_name(when, c.device, named("R"), core::BackupKind::RECEIVED))
             << std::string(128, 'x');
         const Ran r = run({"backups", "--backup-dir", "kept"});
         EXPECT_EQ(r.status, 0) << r.err;

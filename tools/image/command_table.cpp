@@ -40,6 +40,7 @@ constexpr cli::Option PORT = valued("port", "1 2");
 constexpr cli::Option MULTI = flag("multi");
 constexpr cli::Option BACKUP_DIR = valued("backup-dir", "@dir");
 constexpr cli::Option NO_BACKUP = flag("no-backup");
+constexpr cli::Option DRY_RUN = flag("dry-run");
 constexpr cli::Option QUIET = flag("quiet");
 constexpr cli::Option TRACE = valued("trace", "@file");
 
@@ -101,27 +102,32 @@ constexpr cli::Command COMMANDS[] = {
      "qbt610-image receive [PORT] [--backup-dir DIR] [--quiet] [--trace FILE] OUT.QB6",
      "Reads the repeater's image into OUT.QB6, written only when it came in whole.\n" PORT_LINES BACKUP_DIR_LINE RUN_LINES,
      receive_main, {.line = true}},
-    {"send", {DEVICE, PORT, MULTI, valued("backup", "@QB6"), BACKUP_DIR, NO_BACKUP, flag("verify"), EDITION, QUIET, TRACE},
+    {"send", {DEVICE, PORT, MULTI, valued("backup", "@QB6"), BACKUP_DIR, NO_BACKUP, flag("verify"), DRY_RUN, EDITION,
+      QUIET, TRACE},
      "@QB6",
-     "qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--backup-dir DIR | --no-backup] [--verify]\n"
-     "             [--edition NAME] [--quiet] [--trace FILE] FILE.QB6",
-     "Sends FILE.QB6 to the repeater, after keeping the repeater's own image.\n" PORT_LINES
+     "qbt610-image send [PORT] [--multi] [--backup OUT.QB6] [--backup-dir DIR | --no-backup]\n"
+     "             [--verify | --dry-run] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6",
+     "Sends FILE.QB6 to the repeater, after keeping the repeater's own image and\n"
+     "listing what the send changes there.\n" PORT_LINES
      "  --multi              byte 2 says the 14 channels of the multi-channel edition\n"
      "  --backup OUT.QB6     the repeater's image first, into OUT.QB6\n" BACKUP_DIR_LINE
      "  --no-backup          send without reading the repeater's image first\n"
-     "  --verify             read the image back and compare it\n" EDITION_LINE RUN_LINES,
-     send_main, {.different = "--verify found differences", .line = true}},
+     "  --verify             read the image back and compare it\n"
+     "  --dry-run            read and list what would change, and send nothing\n" EDITION_LINE RUN_LINES,
+     send_main, {.different = "--verify or --dry-run found differences", .line = true}},
     {"verify", {DEVICE, PORT, MULTI, EDITION, QUIET, TRACE}, "@QB6",
      "qbt610-image verify [PORT] [--multi] [--edition NAME] [--quiet] [--trace FILE] FILE.QB6",
      "Compares the repeater's image with what a send of FILE.QB6 would put there.\n" PORT_LINES
      "  --multi              as a send with --multi would have\n" EDITION_LINE RUN_LINES,
      verify_main, {"done: the repeater holds the image", "differences found", true}},
-    {"fleet", {MULTI, EDITION, BACKUP_DIR, NO_BACKUP, QUIET}, "@file",
-     "qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--quiet] PLAN",
+    {"fleet", {MULTI, EDITION, BACKUP_DIR, NO_BACKUP, DRY_RUN, QUIET}, "@file",
+     "qbt610-image fleet [--multi] [--edition NAME] [--backup-dir DIR | --no-backup] [--dry-run]\n"
+     "             [--quiet] PLAN",
      "Runs every line \"DEVICE send|receive|verify FILE\" of PLAN at once, a port each.\n"
      "  --multi, --edition, --backup-dir, --no-backup  as for send and verify, on every line\n"
+     "  --dry-run            the send lines only read and list what would change\n"
      "  --quiet              show only a failure\n",
-     fleet_main, {"done on every line", "a verify found differences", true}},
+     fleet_main, {"done on every line", "a verify or a dry run found differences", true}},
     {"ports", {valued("root", "@dir")}, "", "qbt610-image ports [--root DIR]",
      "Lists the serial ports, and whether this user can open each.\n"
      "  --root DIR           look under DIR/sys, DIR/dev and DIR/proc\n",

@@ -120,6 +120,12 @@ std::vector<std::string> image_differences(const core::Image& before, const core
     return lines;
 }
 
+std::vector<std::string> difference_lines(const core::Differences& d, Edition edition) {
+    core::Image compared = d.after;
+    compared(core::B_FIRMWARE) = d.before(core::B_FIRMWARE);
+    return image_differences(d.before, compared, edition);
+}
+
 int run_diff(const DiffCommand& cmd, std::ostream& out, std::ostream& err) {
     const auto before = load_image(file_to_read(cmd.before), err);
     const auto after = load_image(file_to_read(cmd.after), err);

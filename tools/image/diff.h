@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/differences.h"
 #include "core/image.h"
 #include "tools/image/edition.h"
 
@@ -14,5 +15,9 @@ namespace image_tool {
 // program carries but never reads) follows as "byte 24: 0 -> 5", so the list
 // is empty only when the images are equal.
 std::vector<std::string> image_differences(const core::Image& before, const core::Image& after, Edition edition);
+
+// What the repeater holds against another image, in the same words; the
+// firmware is the repeater's own and not compared.
+std::vector<std::string> difference_lines(const core::Differences& differences, Edition edition);
 
 }  // namespace image_tool

@@ -8,7 +8,7 @@ namespace image_tool {
 
 enum Status : int {
     DONE = 0,            // or alike, for diff and verify
-    DIFFERENT = 1,       // diff or verify found differences; check found a file not sound
+    DIFFERENT = 1,       // diff, verify or a dry run found differences; check found a file not sound
     TROUBLE = 2,         // a wrong command line; a file missing, unreadable, refused or not writable
     NOT_RESPONDING = 3,
     TIMED_OUT = 4,
@@ -23,8 +23,8 @@ struct StatusMeaning {
 
 // As --help tells them.
 inline constexpr std::array<StatusMeaning, 7> STATUS_MEANINGS = {{
-    {DONE, "done (alike, for diff and verify)"},
-    {DIFFERENT, "differences found (diff, verify), a file not sound (check, show --brief)"},
+    {DONE, "done (alike, for diff, verify and send --dry-run)"},
+    {DIFFERENT, "differences found (diff, verify, send --dry-run), a file not sound (check, show --brief)"},
     {TROUBLE, "a wrong command line, or a file missing, unreadable, refused or not writable"},
     {NOT_RESPONDING, "the repeater is not responding"},
     {TIMED_OUT, "time-out"},

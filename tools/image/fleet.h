@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "tools/image/job.h"
+#include "tools/image/online_job.h"
 #include "tools/image/progress.h"
 
 namespace image_tool {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/backups.h"
 #include "core/program_settings.h"
 #include "core/rules_channel.h"
 #include "core/rules_common.h"
 #include "platform/files.h"
 #include "platform/letters.h"
 #include "platform/serial_device.h"
-#include "tools/image/backups.h"
 #include "tools/image/channel_list.h"
 #include "tools/image/channel_text.h"
 
@@ -88,14 +88,20 @@ std::string operand_count(const cli::Args& args, std::string_view command, std::
     return {};
 }
 
-// What a job takes from the options its command knows; the others are never given.
-void read_job_options(const cli::Args& args, OnlineJob& job) {
+// What a job takes from the options its command knows, the others never
+// given; an error text, or empty.
+std::string read_job_options(const cli::Args& args, OnlineJob& job) {
+    job.dry_run = args.has("dry-run");
+    // A dry run is the read before a send and what it finds.
+    if (job.dry_run && args.has("no-backup")) return "--dry-run reads the repeater's image first: not with --no-backup";
+    if (job.dry_run && args.has("verify")) return "--dry-run sends nothing to verify: not with --verify";
     job.multi = args.has("multi");
     job.backup = args.value("backup");
     job.verify_after = args.has("verify");
     job.backup_before_send = !args.has("no-backup");
     job.trace = args.value("trace");
-    job.backup_folder = backup_folder(args.value("backup-dir"));
+    job.backup_folder = core::backup_folder(args.value("backup-dir"));
+    return {};
 }
 
 // The port the program would open here: the settings file's, or the
@@ -238,7 +244,7 @@ ParsedCommand<OnlineCommand> online_command(const cli::Args& args, Action action
     if (auto e = read_device(args, cmd.job.device); !e.empty()) return e;
     if (auto e = operand_count(args, action_word(action), 1, "file operand"); !e.empty()) return e;
     cmd.job.file = args.operands[0];
-    read_job_options(args, cmd.job);
+    if (auto e = read_job_options(args, cmd.job); !e.empty()) return e;
     cmd.quiet = args.has("quiet");
     return cmd;
 }
@@ -248,7 +254,7 @@ ParsedCommand<FleetCommand> fleet_command(const cli::Args& args) {
     if (auto e = read_edition(args, cmd.defaults.edition); !e.empty()) return e;
     if (auto e = operand_count(args, "fleet", 1, "plan operand"); !e.empty()) return e;
     cmd.plan = args.operands[0];
-    read_job_options(args, cmd.defaults);
+    if (auto e = read_job_options(args, cmd.defaults); !e.empty()) return e;
     cmd.quiet = args.has("quiet");
     return cmd;
 }

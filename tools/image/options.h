@@ -10,7 +10,7 @@
 #include "tools/image/chirp.h"
 #include "tools/image/cli.h"
 #include "tools/image/edition.h"
-#include "tools/image/job.h"
+#include "tools/image/online_job.h"
 
 namespace image_tool {
 

@@ -1,7 +1,8 @@
-// One job on one serial line: a receive, a send or a verify, each exchange
-// after another through the program's own exchange in core, with its
-// backups and its progress. The commands and a fleet's lines run it alike.
+// One device's work as the companion gives it to the job runner in core:
+// what a command line or a line of a plan asks, the file it reads first, and
+// the outcome in the companion's words and exit statuses.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +13,16 @@
 #include "tools/image/exit_status.h"
 #include "tools/image/progress.h"
 
+namespace platform {
+class Machine;
+}
+
 namespace image_tool {
 
 enum class Action { RECEIVE, SEND, VERIFY };
 std::string_view action_word(Action action);
 std::optional<Action> action_named(std::string_view word);
 
-// One device's work, as a command line or a line of a plan gives it.
 struct OnlineJob {
     Action action = Action::RECEIVE;
     std::string device;  // the serial device's path
@@ -28,6 +32,7 @@ struct OnlineJob {
     std::string backup_folder;          // where images received and replaced are kept
     bool backup_before_send = true;     // send: the repeater's image first, into the folder
     bool verify_after = false;          // send: read back and compare
+    bool dry_run = false;               // send: read first and list what would change; nothing goes
     std::optional<std::string> trace;   // the serial trace into this file
     Edition edition = Edition::STANDARD;  // the words of the differences
 };
@@ -48,12 +53,13 @@ struct JobResult {
     std::vector<std::string> errors;  // for standard error: a file or the port that failed
 };
 
-// Runs the job on a port of its own; only the progress is shown meanwhile.
-JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progress);
+// Where a send's changes go as soon as they are known: a single command
+// shows them before the image goes; a fleet keeps them for after its board.
+using ChangesShown = std::function<void(const std::vector<std::string>& lines)>;
 
-// The differences a verify reports between the image expected and the one
-// the repeater holds: every byte the checksum covers, in the words of diff,
-// then the checksum. The firmware byte is the repeater's own and not compared.
-std::vector<std::string> verify_differences(const core::Image& expected, const core::Image& held, Edition edition);
+// Runs the job on a port of its own, its waits on machine's pump when one is
+// given; only the progress (and a send's changes, to shown) go out meanwhile.
+JobResult run_job(const OnlineJob& job, const JobInput& input, Progress& progress, const ChangesShown& shown = {},
+                  platform::Machine* machine = nullptr);
 
 }  // namespace image_tool
