@@ -1,9 +1,13 @@
 #include "core/backups.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/data_file.h"
 #include "platform/directories.h"
@@ -17,6 +21,21 @@ constexpr std::string_view SUFFIX = ".QB6";
 constexpr std::size_t STAMP_SIZE = 19;  // "YYYYMMDD-HHMMSS.mmm"
 constexpr char SEPARATOR = '_';
 constexpr std::string_view NO_NAME = "-";
+
+struct KindMark {
+    BackupKind kind;
+    std::string_view mark;  // the last part of the file's name
+};
+constexpr std::array<KindMark, 2> KIND_MARKS = {{
+    {BackupKind::RECEIVED, "received"},
+    {BackupKind::BEFORE_SEND, "before-send"},
+}};
+
+std::string_view mark_of(BackupKind kind) {
+    for (const KindMark& k : KIND_MARKS)
+        if (k.kind == kind) return k.mark;
+    return {};
+}
 
 bool is_stamp(std::string_view text) {
     if (text.size() != STAMP_SIZE || text[8] != '-' || text[15] != '.') return false;
@@ -42,6 +61,26 @@ std::string safe_part(std::string_view text) {
         part += plain(c) ? std::string(1, c) : hex;
     }
     return part;
+}
+
+// The text a part stands for: '+' and two hex digits are their byte, "-"
+// alone is no name. A '+' without them, in a file not of our making, stays.
+std::string text_of_part(std::string_view part) {
+    if (part == NO_NAME) return {};
+    std::string text;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        unsigned byte = 0;
+        const char* digits = part.data() + i + 1;
+        if (part[i] == '+' && i + 2 < part.size() && std::isxdigit(static_cast<unsigned char>(digits[0])) &&
+            std::isxdigit(static_cast<unsigned char>(digits[1]))) {
+            std::from_chars(digits, digits + 2, byte, 16);
+            text += static_cast<char>(byte);
+            i += 2;
+        } else {
+            text += part[i];
+        }
+    }
+    return text;
 }
 
 std::string device_part(std::string_view device) {
@@ -82,24 +121,35 @@ std::string backup_folder(const std::optional<std::string>& given) {
     return backup_path(home, ".local/state/" + std::string(BELOW));
 }
 
-std::string backup_file_name(const platform::LocalTime& when, std::string_view device, const core::Image& image) {
-    return backup_stamp(when) + SEPARATOR + device_part(device) + SEPARATOR + name_part(image) + std::string(SUFFIX);
+std::string backup_file_name(const platform::LocalTime& when, std::string_view device, const core::Image& image,
+                             BackupKind kind) {
+    return backup_stamp(when) + SEPARATOR + device_part(device) + SEPARATOR + name_part(image) + SEPARATOR +
+           std::string(mark_of(kind)) + std::string(SUFFIX);
 }
 
 std::optional<Backup> backup_named(std::string_view file) {
     if (!file.ends_with(SUFFIX) || file.size() <= STAMP_SIZE || file[STAMP_SIZE] != SEPARATOR) return std::nullopt;
     const std::string_view stamp = file.substr(0, STAMP_SIZE);
-    const std::string_view rest = file.substr(STAMP_SIZE + 1, file.size() - STAMP_SIZE - 1 - SUFFIX.size());
-    const std::size_t split = rest.find(SEPARATOR);
-    if (!is_stamp(stamp) || split == std::string_view::npos || rest.find(SEPARATOR, split + 1) != std::string_view::npos) {
-        return std::nullopt;
+    if (!is_stamp(stamp)) return std::nullopt;
+    // Device, name and the kind's mark; the mark is missing from the names
+    // of backups kept before it was. No part holds a separator of its own.
+    std::vector<std::string_view> parts;
+    std::string_view rest = file.substr(STAMP_SIZE + 1, file.size() - STAMP_SIZE - 1 - SUFFIX.size());
+    for (std::size_t split; (split = rest.find(SEPARATOR)) != std::string_view::npos; rest.remove_prefix(split + 1))
+        parts.push_back(rest.substr(0, split));
+    parts.push_back(rest);
+    if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
+    Backup b{std::string(stamp), text_of_part(parts[0]), text_of_part(parts[1]), std::string(file), std::nullopt};
+    if (parts.size() == 3) {
+        const auto k = std::find_if(KIND_MARKS.begin(), KIND_MARKS.end(), [&](const KindMark& m) { return m.mark == parts[2]; });
+        if (k == KIND_MARKS.end()) return std::nullopt;
+        b.kind = k->kind;
     }
-    return Backup{std::string(stamp), std::string(rest.substr(0, split)), std::string(rest.substr(split + 1)),
-                  std::string(file)};
+    return b;
 }
 
 std::string keep_backup(const std::string& folder, std::string_view device, const core::Image& image,
-                        std::string& error) {
+                        BackupKind kind, std::string& error) {
     if (folder.empty()) {
         error = "no folder for backups: HOME is not set";
         return {};
@@ -108,7 +158,7 @@ std::string keep_backup(const std::string& folder, std::string_view device, cons
         error = folder + ": cannot make the backup folder: " + platform::error_text(errno);
         return {};
     }
-    const std::string path = backup_path(folder, backup_file_name(platform::local_time_now(), device, image));
+    const std::string path = backup_path(folder, backup_file_name(platform::local_time_now(), device, image, kind));
     if (!core::store_image(path, image, false)) {
         error = path + ": cannot write: " + platform::error_text(errno);
         return {};

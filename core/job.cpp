@@ -50,10 +50,10 @@ public:
 
     // Into the backup folder; a kept image that cannot be written there fails
     // the job only where it was to stand in for the repeater's own.
-    bool keep(const Image& image, bool required) {
+    bool keep(const Image& image, BackupKind kind) {
         std::string error;
-        if (!keep_backup(job_.backup_folder, job_.device, image, error).empty()) return true;
-        if (!required) {
+        if (!keep_backup(job_.backup_folder, job_.device, image, kind, error).empty()) return true;
+        if (kind == BackupKind::RECEIVED) {
             result_.errors.push_back(std::move(error));
             return true;
         }
@@ -66,7 +66,7 @@ public:
         const bool into_file = job_.backup.has_value();
         if (!into_file && !job_.read_first && !job_.dry_run) return true;
         const auto old = receive(JobStep::RECEIVING);
-        const bool kept = old && (!into_file || store(*job_.backup, *old)) && (!job_.read_first || keep(*old, true));
+        const bool kept = old && (!into_file || store(*job_.backup, *old)) && (!job_.read_first || keep(*old, BackupKind::BEFORE_SEND));
         if (!kept) {
             // One line says it all: a failed read's own outcome goes into it.
             result_.errors.push_back(job_.device + ": not sent: the repeater's own image was not read and kept first" +
@@ -125,7 +125,7 @@ JobResult run_job(const Job& job, SerialPort& port, int port_number, JobHooks ho
         switch (job.action) {
         case JobAction::RECEIVE:
             if (const auto image = run.receive(JobStep::RECEIVING); image && (job.file.empty() || run.store(job.file, *image)))
-                run.keep(*image, false);
+                run.keep(*image, BackupKind::RECEIVED);
             return;
         case JobAction::VERIFY:
             if (const auto held = run.receive(JobStep::VERIFYING)) run.compare(job.image, *held);

@@ -94,7 +94,7 @@ TEST_F(Emulated, ReceiveKeepsTheImageInTheBackupFolderAndASendNothing) {
     ASSERT_EQ(kept.size(), 1u);
     std::string device = line_->path().substr(5);  // without /dev/
     device.replace(device.find('/'), 1, "+2F");
-    EXPECT_THAT(kept[0].filename().string(), testing::EndsWith("_" + device + "_SITE+207.QB6"));
+    EXPECT_THAT(kept[0].filename().string(), testing::EndsWith("_" + device + "_SITE+207_received.QB6"));
     EXPECT_EQ(support::image_of(support::ScratchDir::text(kept[0])), held);
 
     box_.clear();

@@ -39,6 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -642,7 +643,8 @@ TEST_F(Companion, AStalledTerminalHoldsUpNoExchange) {
 
 // Every image received, and the image a repeater held before a send, kept in
 // the backup folder under a name made safe from the device's path and the
-// image's name bytes; --no-backup sends without reading first.
+// image's name bytes, and marked with its kind; --no-backup sends without
+// reading first. A received image whose backup cannot be kept is still written.
 TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
     core::Image held = support::data_image("uhf_default.qb6");
     const std::string name = "A/B\x01_C  ";
@@ -651,12 +653,15 @@ TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
     write_image(at("HELD.QB6"), held);
     write_image(at("MINE.QB6"), support::data_image("pattern.qb6"));
     write_image(at("UNKEPT.QB6"), held);
-    support::CompanionLine sent_to({"--image", at("HELD.QB6")}), received_from({}), unkept({"--image", at("UNKEPT.QB6")});
+    support::CompanionLine sent_to({"--image", at("HELD.QB6")}), received_from({}), unkept({"--image", at("UNKEPT.QB6")}),
+        received_unkept({});
     const std::string device = at("odd_dev ice");
     fs::create_symlink(sent_to.path(), device);
     const Ran send = sent_to.run({"send", "--device", device, at("MINE.QB6")});
     const Ran receive = received_from.run({"receive", "--backup-dir", at("elsewhere"), "--device", received_from.path(), at("GOT.QB6")});
     const Ran plain = unkept.run({"send", "--no-backup", "--device", unkept.path(), at("MINE.QB6")});
+    const Ran receive_unkept =
+        received_unkept.run({"receive", "--backup-dir", at("MINE.QB6"), "--device", received_unkept.path(), at("GOT2.QB6")});
 
     EXPECT_EQ(send.status, 0) << send.err;
     EXPECT_EQ(send.err, "receiving\nsending\ncomplete\n");
@@ -670,17 +675,22 @@ TEST_F(Companion, ImagesReceivedAndReplacedAreKeptInTheBackupFolder) {
     }
     const std::string file = kept[0].filename().string();
     EXPECT_THAT(file.substr(0, 19), ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}\\.[0-9]{3}"));
-    EXPECT_EQ(file.substr(19), "_" + safe_device + "_A+2FB+01+5FC.QB6");
+    EXPECT_EQ(file.substr(19), "_" + safe_device + "_A+2FB+01+5FC_before-send.QB6");
     EXPECT_EQ(image_of(read_file(kept[0])), held);
 
     EXPECT_EQ(receive.status, 0) << receive.err;
     const std::vector<fs::path> received = backups(at("elsewhere"));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_THAT(received[0].filename().string(), HasSubstr("_pts+2F"));
+    EXPECT_THAT(received[0].filename().string(), EndsWith("_received.QB6"));
     EXPECT_EQ(read_file(received[0]), read_file(at("GOT.QB6")));
 
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, "sending\ncomplete\n");
+
+    EXPECT_EQ(receive_unkept.status, 0) << receive_unkept.err;
+    EXPECT_THAT(receive_unkept.err, HasSubstr("cannot make the backup folder"));
+    EXPECT_EQ(read_file(at("GOT2.QB6")), read_file(at("GOT.QB6")));
 }
 
 // A send whose backup cannot be read or kept sends nothing, and says so.

@@ -1,5 +1,6 @@
-// qbt610-image backups: the images the serial commands keep, listed newest
-// first and pruned by age only when asked, in the folder given or the user's own.
+// qbt610-image backups: the images the serial commands keep, listed by
+// repeater newest first with what each is, and pruned by age only when asked,
+// in the folder given or the user's own.
 #include <gmock/gmock.h>
 
 #include <optional>
@@ -16,31 +17,56 @@ using namespace image_tool_test;
 
 class Backups : public ImageTool {
 protected:
-    // A folder of backups beside files the command must leave alone.
+    // A folder of backups, named before they said their kind, beside files
+    // the command must leave alone.
     void fill(const fs::path& folder) const {
         fs::create_directories(folder);
         for (const char* name : {"20261224-090000.001_ttyUSB0_REPTR01.QB6", "19900101-000000.000_pts-3_-.QB6",
                                  "29991231-235959.999_serial-by-id-usb-FTDI-A1-if00-port0_SITE.7.QB6",
                                  // not of a backup's name
-                                 "notes.txt", "MINE.QB6", "20261224-090000.001_no-name.QB6", "2026122x-090000.001_a_b.QB6"}) {
+                                 "notes.txt", "MINE.QB6", "20261224-090000.001_no-name.QB6", "2026122x-090000.001_a_b.QB6",
+                                 "20261224-090000.001_a_b_sent.QB6"}) {
             std::ofstream(folder / name) << std::string(128, 'x');
         }
     }
 };
 
-TEST_F(Backups, ListsTheBackupsNewestFirstAndNothingElse) {
+// A heading per repeater (name and device), the groups in the order of their
+// newest backup, each repeater's backups newest first under it; the same name
+// on another line is another repeater.
+TEST_F(Backups, ListsTheBackupsByRepeaterNewestFirstAndNothingElse) {
     fill(dir_ / "kept");
+    for (const char* name : {"20261225-080010.000_ttyUSB0_REPTR01_received.QB6",
+                             "20261225-080000.000_ttyUSB0_REPTR01_before-send.QB6",
+                             "20261224-120000.000_serial+2Fby-id+2Fusb-FTDI+5FFT232R+5FUSB+5FUART+5FA1-if00-port0_"
+                             "REPTR02_received.QB6",
+                             "20261223-070000.000_rfc2217+3A+2F+2Fsite7.example+3A4001_REPTR01_before-send.QB6"}) {
+        std::ofstream(dir_ / "kept" / name) << std::string(128, 'x');
+    }
     const Ran r = run({"backups", "--backup-dir", "kept"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
-                                   "time                     device                               name     file",
-                                   "2999-12-31 23:59:59.999  serial-by-id-usb-FTDI-A1-if00-port0  SITE.7   "
-                                   "kept/29991231-235959.999_serial-by-id-usb-FTDI-A1-if00-port0_SITE.7.QB6",
-                                   "2026-12-24 09:00:00.001  ttyUSB0                              REPTR01  "
-                                   "kept/20261224-090000.001_ttyUSB0_REPTR01.QB6",
-                                   "1990-01-01 00:00:00.000  pts-3                                -        "
-                                   "kept/19900101-000000.000_pts-3_-.QB6",
-                               }));
+    EXPECT_EQ(lines_of(r.out),
+              (std::vector<std::string>{
+                  "SITE.7 on serial-by-id-usb-FTDI-A1-if00-port0",
+                  "  2999-12-31 23:59:59.999  kind not recorded   "
+                  "kept/29991231-235959.999_serial-by-id-usb-FTDI-A1-if00-port0_SITE.7.QB6",
+                  "",
+                  "REPTR01 on ttyUSB0",
+                  "  2026-12-25 08:00:10.000  received            kept/20261225-080010.000_ttyUSB0_REPTR01_received.QB6",
+                  "  2026-12-25 08:00:00.000  read before a send  kept/20261225-080000.000_ttyUSB0_REPTR01_before-send.QB6",
+                  "  2026-12-24 09:00:00.001  kind not recorded   kept/20261224-090000.001_ttyUSB0_REPTR01.QB6",
+                  "",
+                  "REPTR02 on FTDI_FT232R_USB_UART_A1",
+                  "  2026-12-24 12:00:00.000  received            kept/20261224-120000.000_serial+2Fby-id+2Fusb-FTDI+5FFT232R+5FUSB"
+                  "+5FUART+5FA1-if00-port0_REPTR02_received.QB6",
+                  "",
+                  "REPTR01 on site7.example:4001",
+                  "  2026-12-23 07:00:00.000  read before a send  "
+                  "kept/20261223-070000.000_rfc2217+3A+2F+2Fsite7.example+3A4001_REPTR01_before-send.QB6",
+                  "",
+                  "(no name) on pts-3",
+                  "  1990-01-01 00:00:00.000  kind not recorded   kept/19900101-000000.000_pts-3_-.QB6",
+              }));
 }
 
 // An empty answer says why: a folder with no backups in it, or no folder,
@@ -86,8 +112,11 @@ core::Image named(const std::string& name) {
 // repeater (device and name), however old; 0 days only with --force.
 TEST_F(Backups, PruneKeepsTheNewestOfEachRepeater) {
     fill(dir_ / "kept");
-    const std::string hour_ago = core::backup_file_name(platform::local_time_ago(3600), "/dev/ttyUSB1", named("REPTR01"));
-    const std::string hours_ago = core::backup_file_name(platform::local_time_ago(7200), "/dev/ttyUSB1", named("REPTR01"));
+    // The newest is kept whatever its kind, and a name without a kind is of the same repeater.
+    const std::string hour_ago = core::backup_file_name(platform::local_time_ago(3600), "/dev/ttyUSB1",
+                                                              named("REPTR01"), core::BackupKind::BEFORE_SEND);
+    const std::string hours_ago = core::backup_file_name(platform::local_time_ago(7200), "/dev/ttyUSB1",
+                                                               named("REPTR01"), core::BackupKind::RECEIVED);
     for (const std::string& name : {hour_ago, hours_ago, std::string("19950101-000000.000_ttyUSB1_REPTR01.QB6"),
                                     std::string("19900101-000000.000_ttyUSB1_REPTR02.QB6")}) {
         std::ofstream(dir_ / "kept" / name) << std::string(128, 'x');
@@ -126,8 +155,9 @@ TEST_F(Backups, PruneKeepsTheNewestOfEachRepeater) {
 }
 
 // A byte that is no letter, digit, '.' or '-' is '+' and its hex digits, so
-// devices or names that differ only there keep apart; ordinary ones read as they are.
-TEST(BackupName, KeepsEveryDeviceAndNameApart) {
+// devices or names that differ only there keep apart; ordinary ones read as
+// they are. The kind is the name's last part, and all of it reads back.
+TEST(BackupName, KeepsEveryDeviceNameAndKindApart) {
     platform::LocalTime when{};
     when.date.tm_year = 2026 - 1900;
     when.date.tm_mon = 11;
@@ -136,22 +166,65 @@ TEST(BackupName, KeepsEveryDeviceAndNameApart) {
     when.date.tm_min = 30;
     when.date.tm_sec = 12;
     when.ms = 345;
+    using enum core::BackupKind;
     struct Case {
-        std::string device, name, file;
+        std::string device, name;
+        core::BackupKind kind;
+        std::string file;
     };
     const std::vector<Case> cases = {
-        {"/dev/ttyUSB0", "REPTR01", "20261225-153012.345_ttyUSB0_REPTR01.QB6"},
-        {"/dev/site 1", "A", "20261225-153012.345_site+201_A.QB6"},
-        {"/dev/site_1", "A", "20261225-153012.345_site+5F1_A.QB6"},
-        {"/dev/pts/3", "", "20261225-153012.345_pts+2F3_-.QB6"},
-        {"/dev/x", "-", "20261225-153012.345_x_+2D.QB6"},
-        {"/dev/x", "A+B\x01_C", "20261225-153012.345_x_A+2BB+01+5FC.QB6"},
+        {"/dev/ttyUSB0", "REPTR01", RECEIVED, "20261225-153012.345_ttyUSB0_REPTR01_received.QB6"},
+        {"/dev/ttyUSB0", "REPTR01", BEFORE_SEND, "20261225-153012.345_ttyUSB0_REPTR01_before-send.QB6"},
+        {"/dev/site 1", "A", RECEIVED, "20261225-153012.345_site+201_A_received.QB6"},
+        {"/dev/site_1", "A", RECEIVED, "20261225-153012.345_site+5F1_A_received.QB6"},
+        {"/dev/pts/3", "", BEFORE_SEND, "20261225-153012.345_pts+2F3_-_before-send.QB6"},
+        {"/dev/x", "-", RECEIVED, "20261225-153012.345_x_+2D_received.QB6"},
+        {"/dev/x", "A+B\x01_C", RECEIVED, "20261225-153012.345_x_A+2BB+01+5FC_received.QB6"},
+        {"rfc2217://[::1]:4001", "R", BEFORE_SEND, "20261225-153012.345_rfc2217+3A+2F+2F+5B+3A+3A1+5D+3A4001_R_before-send.QB6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string file = core::backup_file_name(when, c.device, named(c.name));
+        const std::string file = core::backup_file_name(when, c.device, named(c.name), c.kind);
         EXPECT_EQ(file, c.file);
-        EXPECT_TRUE(core::backup_named(file)) << "listed and pruned as a backup";
+        const auto read = core::backup_named(file);
+        ASSERT_TRUE(read) << "listed and pruned as a backup";
+        EXPECT_EQ(read->stamp, "20261225-153012.345");
+        EXPECT_EQ(read->device, c.device.starts_with("/dev/") ? c.device.substr(5) : c.device);
+        EXPECT_EQ(read->name, c.name);
+        EXPECT_EQ(read->kind, c.kind);
+    }
+    const auto old = core::backup_named("20261225-153012.345_ttyUSB0_REPTR01.QB6");
+    ASSERT_TRUE(old) << "a backup named before the kind was";
+    EXPECT_EQ(old->kind, std::nullopt);
+}
+
+// A line is headed by the name a person knows it by, its control bytes escaped.
+TEST_F(Backups, TheHeadingNamesTheLineShortly) {
+    platform::LocalTime when{};
+    when.date.tm_year = 2026 - 1900;
+    when.date.tm_mday = 1;
+    struct Case {
+        std::string device, heading;
+    };
+    const std::vector<Case> cases = {
+        {"/dev/ttyUSB0", "R on ttyUSB0"},
+        {"/dev/pts/3", "R on pts/3"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", "R on FTDI_FT232R_USB_UART_A1B2C3"},
+        {"/dev/serial/by-id/usb-Arduino__www.arduino.cc__0043_8573-if00", "R on Arduino__www.arduino.cc__0043_8573"},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "R on serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"},
+        {"rfc2217://site7.example:4001", "R on site7.example:4001"},
+        {"tcp://[fe80::1]:7000?latency=40", "R on [fe80::1]:7000"},
+        {"/dev/tty\x1b[2J", "R on tty\\x1b[2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        fs::remove_all(dir_ / "kept");
+        fs::create_directories(dir_ / "kept");
+        std::ofstream(dir_ / "kept" / core::backup_file_name(when, c.device, named("R"), core::BackupKind::RECEIVED))
+            << std::string(128, 'x');
+        const Ran r = run({"backups", "--backup-dir", "kept"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lines_of(r.out).at(0), c.heading);
     }
 }
 
@@ -194,7 +267,8 @@ TEST_F(Backups, NamesInASharedFolderAreShownEscaped) {
     const std::string shown = "19900101-000000.000_\\x1b]0;OWNED\\x07_\\x1b[2J\\xc2\\x9b.QB6";
     const Ran listed = run({"backups", "--backup-dir", "shared"});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_THAT(listed.out, testing::EndsWith("  \\x1b]0;OWNED\\x07  \\x1b[2J\\xc2\\x9b  shared/" + shown + "\n"));
+    EXPECT_THAT(listed.out, testing::StartsWith("\\x1b[2J\\xc2\\x9b on \\x1b]0;OWNED\\x07\n"));
+    EXPECT_THAT(listed.out, testing::EndsWith("  shared/" + shown + "\n"));
     const Ran pruned = run({"backups", "--backup-dir", "shared", "--prune", "30"});
     EXPECT_EQ(pruned.status, 0) << pruned.err;
     EXPECT_EQ(pruned.out, "removed shared/" + shown + "\n");

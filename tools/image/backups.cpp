@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -10,15 +11,16 @@
 #include "core/backups.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/line_address.h"
 #include "platform/shown_text.h"
 #include "platform/system_clock.h"
-#include "tools/image/table.h"
 
 namespace image_tool {
 
 namespace {
 
 using core::Backup;
+using core::BackupKind;
 using core::backup_path;
 
 constexpr int LONGEST_PRUNE_DAYS = 36500;
@@ -44,6 +46,64 @@ std::vector<Backup> backups_in(const std::vector<std::string>& files) {
         if (auto b = core::backup_named(f)) found.push_back(std::move(*b));
     std::sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) { return a.file > b.file; });
     return found;
+}
+
+std::string_view kind_word(const std::optional<BackupKind>& kind) {
+    if (!kind) return "kind not recorded";  // either kind, kept before the name said which
+    switch (*kind) {
+    case BackupKind::BEFORE_SEND: return "read before a send";
+    case BackupKind::RECEIVED: break;
+    }
+    return "received";
+}
+
+// "-if00-port0" and the like: the interface and port udev puts after an
+// adapter's own strings.
+std::string_view without_numbered_end(std::string_view id, std::string_view marker) {
+    const std::size_t at = id.rfind(marker);
+    if (at == std::string_view::npos || at + marker.size() == id.size()) return id;
+    const std::string_view number = id.substr(at + marker.size());
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return id;
+    return id.substr(0, at);
+}
+
+// What a person knows a line by: HOST:PORT of a remote one, an adapter's
+// stable name without the bus before its strings and the interface and port
+// after them, else the node below /dev as it was named.
+std::string short_device(std::string_view device) {
+    constexpr std::string_view BY_ID = "serial/by-id/", BUS = "usb-";
+    if (const auto remote = platform::line_address(device)) return remote->shown();
+    if (!device.starts_with(BY_ID)) return std::string(device);
+    std::string_view id = device.substr(BY_ID.size());
+    if (id.starts_with(BUS)) id.remove_prefix(BUS.size());
+    id = without_numbered_end(without_numbered_end(id, "-port"), "-if");
+    return std::string(id.empty() ? device : id);
+}
+
+// A heading a repeater (its name and device), the groups in the order of
+// their newest backup, and under each its backups newest first: time, kind, path.
+void list_backups(std::ostream& out, const std::string& folder, const std::vector<Backup>& newest_first) {
+    std::vector<std::vector<const Backup*>> groups;
+    std::map<std::pair<std::string, std::string>, std::size_t> group_of;  // by device and name
+    std::size_t kind_width = 0;
+    for (const Backup& b : newest_first) {
+        const auto [at, added] = group_of.emplace(std::pair(b.device, b.name), groups.size());
+        if (added) groups.emplace_back();
+        groups[at->second].push_back(&b);
+        kind_width = std::max(kind_width, kind_word(b.kind).size());
+    }
+    for (const auto& group : groups) {
+        const Backup& newest = *group.front();
+        if (&group != &groups.front()) out << "\n";
+        out << (newest.name.empty() ? "(no name)" : platform::shown_text(newest.name)) << " on "
+            << platform::shown_text(short_device(newest.device)) << "\n";
+        for (const Backup* b : group) {
+            const std::string_view kind = kind_word(b->kind);
+            out << "  " << shown_time(b->stamp) << "  " << kind << std::string(kind_width - kind.size() + 2, ' ')
+                << platform::shown_text(backup_path(folder, b->file)) << "\n";
+        }
+    }
 }
 
 }  // namespace
@@ -76,12 +136,7 @@ int backups_main(const cli::Call& call) {
     // An empty answer would not tell an empty folder from the wrong one.
     if (backups.empty()) err << shown_folder << ": no backups\n";
     if (!days) {
-        std::vector<std::vector<std::string>> table = {{"time", "device", "name", "file"}};
-        for (const Backup& b : backups) {
-            table.push_back({shown_time(b.stamp), platform::shown_text(b.device), platform::shown_text(b.name),
-                             platform::shown_text(backup_path(folder, b.file))});
-        }
-        if (!backups.empty()) print_table(out, table);
+        list_backups(out, folder, backups);
         return DONE;
     }
     int status = DONE;

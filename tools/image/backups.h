@@ -1,5 +1,5 @@
 // qbt610-image backups: the images the serial commands keep (core/backups.h),
-// listed newest first, and pruned by age only when asked.
+// listed by repeater with what each is, newest first, and pruned by age only when asked.
 #pragma once
 #include "tools/image/cli.h"
 

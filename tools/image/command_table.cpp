@@ -133,7 +133,7 @@ constexpr cli::Command COMMANDS[] = {
      "  --root DIR           look under DIR/sys, DIR/dev and DIR/proc\n",
      ports_main},
     {"backups", {BACKUP_DIR, valued("prune"), FORCE}, "", "qbt610-image backups [--backup-dir DIR] [--prune DAYS [--force]]",
-     "Lists the automatic backups, newest first.\n" BACKUP_DIR_LINE
+     "Lists the automatic backups by repeater, newest first: each received, or read before a send.\n" BACKUP_DIR_LINE
      "  --prune DAYS         remove instead those older than DAYS days, but each repeater's newest\n"
      "  -f, --force          let --prune 0 remove all but each repeater's newest\n",
      backups_main},
