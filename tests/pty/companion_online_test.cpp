@@ -389,6 +389,9 @@ TEST_F(Companion, AFleetOfHundredsOpensEveryLineUpToTheOpenFilesLimit) {
     EXPECT_THAT(ran[0].out, ::testing::ContainsRegex(radios[1]->path() + " +receive +[^ ]+ +complete"));
     EXPECT_TRUE(fs::exists(at("LAST0.QB6")) && fs::exists(at("LAST1.QB6")));
 
+    // The sanitizer checks an object's type through a pipe of its own: out of
+    // descriptors, it takes every object for a bad one and ends the program.
+    if (support::SANITIZED) GTEST_SKIP() << "the sanitizer needs descriptors of its own";
     EXPECT_EQ(ran[1].status, 6) << ran[1].err;
     EXPECT_THAT(ran[1].err, HasSubstr(": Too many open files (the limit of open files, RLIMIT_NOFILE, is 48; "
                                       "`ulimit -n` raises it)\n"));
