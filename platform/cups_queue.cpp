@@ -19,8 +19,10 @@ constexpr int STOPPED = 5;  // printer-state of a disabled queue
 // The most any call to the server may take, from the connection to the last
 // byte of the answer.
 constexpr std::int64_t CALL_LIMIT_MS = 5'000;
-// How often a wait for the server looks whether it is to stop.
-constexpr double WAIT_SLICE_S = 0.2;
+// How often a wait for the server looks whether it is to stop. A stop also
+// shuts the socket, which ends any wait at once, so the slice can be long
+// enough that a server slowed by a busy machine is still waited for.
+constexpr double WAIT_SLICE_S = 1.0;
 // Far more than a queue's state or a job's receipt; a server that goes on
 // past it is not answering.
 constexpr std::size_t ANSWER_LIMIT = 64 * 1024;
