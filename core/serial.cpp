@@ -81,10 +81,9 @@ int SerialPort::open_device(int port, const std::string& path, int baud, int dat
     port_ = 0;
     path_ = path;
     trace_.start_from_environment();
-    remote_ = platform::names_remote_line(path);
-    line_ = remote_ ? static_cast<platform::Line*>(&remote_line_) : &device_;
+    line_ = platform::names_remote_line(path) ? static_cast<platform::Line*>(&remote_line_) : &device_;
     bool opened = false;
-    if (!remote_) {
+    if (!remote()) {
         opened = device_.open(path, settings);
         open_error_ = opened ? 0 : device_.open_error();
     } else if (const auto address = platform::line_address(path)) {
@@ -94,9 +93,9 @@ int SerialPort::open_device(int port, const std::string& path, int baud, int dat
         open_error_ = EINVAL;
     }
     trace_.note("open port " + std::to_string(port) + " " + platform::shown_text(path) + " " + line_text(settings) +
-                (opened ? "" : " failed: " + (remote_ ? open_failure() : platform::error_text(open_error_))));
+                (opened ? "" : " failed: " + (remote() ? open_failure() : platform::error_text(open_error_))));
     if (!opened) return NO_PORT;
-    if (remote_) trace_.note("round trip " + std::to_string(line_->round_trip_ms()) + " ms");
+    if (remote()) trace_.note("round trip " + std::to_string(line_->round_trip_ms()) + " ms");
     port_ = port;
     line_idle_ms_ = now_ms();
     last_heard_ms_ = line_idle_ms_;
@@ -110,7 +109,7 @@ int SerialPort::open_device(int port, const std::string& path, int baud, int dat
 }
 
 std::string SerialPort::open_failure() const {
-    if (!remote_) return platform::open_failure_text(path_, open_error_);
+    if (!remote()) return platform::open_failure_text(path_, open_error_);
     const auto address = platform::line_address(path_);
     if (!address) return path_ + ": not a line address (rfc2217://HOST:PORT or tcp://HOST:PORT)";
     return address->shown() + ": " + remote_line_.open_failure();
@@ -132,7 +131,7 @@ int SerialPort::TP_SEND(int port, std::string_view bytes, int timeout_s) {
     const std::size_t sent = line_->write({data, bytes.size()}, std::max(timeout_s, 0) * 1000);
     trace_.sent(bytes.substr(0, sent), bytes.size());
     sent_.append(bytes.substr(0, sent));
-    if (remote_) {
+    if (remote()) {
         echo_due_.append(bytes.substr(0, sent));
         answer_may_follow_ = sent > 0;
     }
@@ -210,7 +209,7 @@ void SerialPort::clear_remote_input() {
 }
 
 void SerialPort::before_request(int port) {
-    if (!remote_ || port != port_) return;
+    if (!remote() || port != port_) return;
     wait_until_quiet();
     if (remote_line_.lost()) {
         const bool again = remote_line_.reopen();
@@ -249,7 +248,7 @@ void SerialPort::wait_until_quiet() {
 
 void SerialPort::TP_CLEARIN(int port) {
     if (!is_open(port)) return;
-    if (remote_) return clear_remote_input();
+    if (remote()) return clear_remote_input();
     const std::string input = held_ + drain_input();
     // At most one character comes in a character time: so many of the last
     // bytes can have come after the line went idle. Once anything was read
@@ -272,23 +271,23 @@ std::string SerialPort::TP_RECV(int port, int count, int timeout_s) {
     // The plain clock counts whole milliseconds: a call begun late in one
     // still waits its whole time-out. On a remote line it counts from when
     // the far line has sent our last byte and its answer can be back.
-    const std::int64_t start = remote_ ? std::max(now_ms(), line_idle_ms_ + round_trip_allowance()) : now_ms();
+    const std::int64_t start = remote() ? std::max(now_ms(), line_idle_ms_ + round_trip_allowance()) : now_ms();
     const std::int64_t deadline = start + platform::ticks_to_ms(timeout_ticks(timeout_s)) + (machine_ ? 0 : 1);
     std::uint8_t buf[256];
     for (;;) {
         const std::size_t want = std::min<std::size_t>(sizeof buf, count - got.size());
-        if (remote_) heard(remote_line_.take_dropped(), Heard::DROPPED);
+        if (remote()) heard(remote_line_.take_dropped(), Heard::DROPPED);
         const int n = line_->read_available(buf, want);
         if (n < 0) {  // hung up: what arrived is all there is
             trace_.received(got, true);
             return got;
         }
         const std::string_view bytes(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-        if (remote_) got += heard(bytes, remote_line_.take_cut() ? Heard::AFTER_CUT : Heard::READ);
+        if (remote()) got += heard(bytes, remote_line_.take_cut() ? Heard::AFTER_CUT : Heard::READ);
         else got.append(bytes);
         if (got.size() >= static_cast<std::size_t>(count) || now_ms() >= deadline) {
             // What did not come in time may yet come: as late again as the wait was long.
-            if (remote_ && got.size() < static_cast<std::size_t>(count)) late_until_ms_ = 2 * deadline - start;
+            if (remote() && got.size() < static_cast<std::size_t>(count)) late_until_ms_ = 2 * deadline - start;
             trace_.received(got, false);
             return got;
         }

@@ -63,7 +63,7 @@ public:
     // connection was lost. On a local line it returns at once.
     void before_request(int port);
     // The connection of a remote line dropped during the last exchange.
-    bool connection_lost() const { return remote_ && remote_line_.lost(); }
+    bool connection_lost() const { return remote() && remote_line_.lost(); }
     // The device opened last, by its path.
     const std::string& device_path() const { return path_; }
     // A line of what the port's user did, in the trace when one is kept.
@@ -88,12 +88,12 @@ private:
     void clear_remote_input();
     // Remote lines: drops what comes until nothing has come for a while, or the connection is lost.
     void wait_until_quiet();
+    bool remote() const { return line_ == &remote_line_; }
 
     platform::Machine* machine_;
     platform::SerialDevice device_;
     platform::RemoteLine remote_line_;
-    platform::Line* line_ = &device_;
-    bool remote_ = false;
+    platform::Line* line_ = &device_;  // the one of the two the last open named
     std::string path_;  // as the last open named it
     SerialTrace trace_;  // on from the first open when QBT610_TRACE names a file
     int port_ = 0;
